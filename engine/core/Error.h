@@ -1,0 +1,29 @@
+#pragma once
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+// Configuration and programming errors carry a fixed message; the frame loop catches them at the
+// engine-callback boundary, logs them and goes on. The stack is captured where the error is made.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message);
+    const std::string& stackTrace() const { return m_stack; }
+
+private:
+    std::string m_stack;
+};
+
+// "Type: message" for any caught exception (type demangled), and the stack when it is known.
+std::string DescribeException(const std::exception& e);
+std::string DescribeCurrentException();
+std::string CurrentExceptionStack();
+std::string CaptureStackTrace(int skip = 1);
+std::string Demangle(const char* mangled);
+
+// Logs the exception in flight as an error, prefixed by context. Never throws.
+void LogCurrentException(const std::string& context = {});
+
+} // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+// A scene object: name, tag, layer, active flag, a Transform and components. Owned by the World;
+// code outside a frame keeps Ref<GameObject>, never the raw pointer.
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    // A new empty object in the current scene (see World::CreateGameObject).
+    static GameObject* Create(const std::string& name, Transform* parent = nullptr);
+
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void setTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    int layer() const { return m_layer; }
+    void setLayer(int layer) { m_layer = layer; }
+
+    Transform* transform() { return &m_transform; }
+    const Transform* transform() const { return &m_transform; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    // Persistent objects (and their children) survive scene loads.
+    bool IsPersistent() const;
+    int sceneId() const;
+
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    Component* AttachComponent(std::unique_ptr<Component> c);
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : m_components)
+            if (!c->m_destroyQueued)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* c : m_transform.children())
+            if (auto* t = c->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T> T* GetComponentInParent() {
+        for (Transform* t = &m_transform; t; t = t->parent())
+            if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    bool destroyQueued() const { return m_destroyQueued; }
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit GameObject(std::string name);
+
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* c : m_transform.children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+    }
+    void OnHierarchyChanged(bool wasActiveInHierarchy);
+    void PropagateActivation(bool nowActive);
+
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_persistent = false;
+    bool m_destroyQueued = false;
+    int m_sceneId = 0;
+    Transform m_transform{this};
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+} // namespace engine

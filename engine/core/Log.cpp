@@ -1,0 +1,111 @@
+#include "engine/core/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::recursive_mutex mutex;
+    LogLevel minLevel = LogLevel::Info;
+    bool console = true;
+    std::FILE* file = nullptr;
+    std::vector<std::pair<int, Log::Listener>> listeners;
+    int nextId = 1;
+    bool inListener = false;
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+} // namespace
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+bool Log::ParseLevel(std::string_view text, LogLevel& out) {
+    if (text == "info") out = LogLevel::Info;
+    else if (text == "warning") out = LogLevel::Warning;
+    else if (text == "error") out = LogLevel::Error;
+    else return false;
+    return true;
+}
+
+void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
+void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+void Log::Error(std::string_view m, std::string_view st) { Write(LogLevel::Error, m, st); }
+
+void Log::Write(LogLevel level, std::string_view message, std::string_view stackTrace) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (level < s.minLevel) return;
+    const char* tag = level == LogLevel::Info ? "[I] " : (level == LogLevel::Warning ? "[W] " : "[E] ");
+    if (s.console) {
+        std::fprintf(stderr, "%s%.*s\n", tag, int(message.size()), message.data());
+        if (!stackTrace.empty()) std::fprintf(stderr, "%.*s\n", int(stackTrace.size()), stackTrace.data());
+    }
+    if (s.file) {
+        std::fprintf(s.file, "%s%.*s\n", tag, int(message.size()), message.data());
+        if (!stackTrace.empty()) std::fprintf(s.file, "%.*s\n", int(stackTrace.size()), stackTrace.data());
+        std::fflush(s.file);
+    }
+    // A listener that logs must not recurse into the listeners.
+    if (s.inListener || s.listeners.empty()) return;
+    s.inListener = true;
+    std::string msg(message), st(stackTrace);
+    auto listeners = s.listeners;
+    for (auto& [id, l] : listeners) {
+        try {
+            l(level, msg, st);
+        } catch (...) {
+        }
+    }
+    s.inListener = false;
+}
+
+void Log::SetMinimumLevel(LogLevel level) {
+    std::lock_guard lock(State().mutex);
+    State().minLevel = level;
+}
+LogLevel Log::MinimumLevel() {
+    std::lock_guard lock(State().mutex);
+    return State().minLevel;
+}
+void Log::SetConsoleEnabled(bool enabled) {
+    std::lock_guard lock(State().mutex);
+    State().console = enabled;
+}
+
+bool Log::SetLogFile(const std::string& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "w");
+    return s.file != nullptr;
+}
+
+int Log::AddListener(Listener listener) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Log::RemoveListener(int id) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.listeners, [id](auto& p) { return p.first == id; });
+}
+
+} // namespace engine

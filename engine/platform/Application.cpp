@@ -1,0 +1,179 @@
+#include "engine/platform/Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/SqlitePreferenceStorage.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+namespace {
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr int kMaxFixedStepsPerFrame = 8;
+} // namespace
+
+Application& Application::Get() {
+    static Application app;
+    return app;
+}
+
+std::filesystem::path Application::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "driftrails";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "driftrails";
+    return std::filesystem::current_path() / "driftrails-data";
+}
+
+void Application::Init(const AppConfig& config) {
+    m_config = config;
+    if (m_config.dataDir.empty()) m_config.dataDir = DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(m_config.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(m_config.dataDir))
+        throw Error("Cannot create the data directory \"" + m_config.dataDir.string() + "\": " +
+                    (ec ? ec.message() : "not a directory"));
+    std::string logPath = (m_config.dataDir / "driftrails.log").string();
+    if (!Log::SetLogFile(logPath)) Log::Warning("Cannot write the log file " + logPath);
+    Log::Info("Data directory: " + m_config.dataDir.string());
+    Resources::SetRoot(m_config.assetsDir);
+    if (m_config.hasSeed) Random::Seed(m_config.seed);
+    PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
+    Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
+    m_quitRequested = false;
+    m_shutDown = false;
+}
+
+void Application::SetWindow(std::unique_ptr<PlatformWindow> window) {
+    m_window = std::move(window);
+    if (m_window) Input::SetScreenSize(m_window->width(), m_window->height());
+}
+
+void Application::AddSystem(EngineSystem* system) {
+    if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end()) m_systems.push_back(system);
+}
+
+void Application::RemoveSystem(EngineSystem* system) { std::erase(m_systems, system); }
+
+void Application::Frame(double unscaledDelta) {
+    World& world = World::Get();
+    Input::BeginFrame();
+    if (m_window) {
+        if (!m_window->PollEvents()) m_quitRequested = true;
+        Input::SetScreenSize(m_window->width(), m_window->height());
+        if (m_window->hasFocus() != m_focus) {
+            m_focus = m_window->hasFocus();
+            world.BroadcastApplicationFocus(m_focus);
+        }
+    }
+    Time::BeginFrame(unscaledDelta);
+    if (m_scripted) m_scripted->Apply(Time::frameCount());
+    SceneManager::SetInFrame(true);
+    for (auto* s : m_systems) s->BeforeUpdate();
+
+    int steps = 0;
+    while (Time::fixedAccumulator() >= Time::fixedDeltaTime() - 1e-7 && steps < kMaxFixedStepsPerFrame) {
+        Time::BeginFixedStep();
+        world.RunFixedUpdate();
+        for (auto* s : m_systems) s->FixedStep(Time::fixedDeltaTime());
+        world.RunAfterFixedStep();
+        Time::EndFixedStep();
+        ++steps;
+    }
+    if (steps == kMaxFixedStepsPerFrame) {
+        // Drop the backlog instead of spiralling after a long stall.
+        while (Time::fixedAccumulator() >= Time::fixedDeltaTime()) Time::BeginFixedStep(), Time::EndFixedStep();
+    }
+
+    world.RunStart();
+    world.RunUpdate();
+    world.RunTasksAndTimers();
+    world.RunLateUpdate();
+    for (auto* s : m_systems) s->Render();
+    if (m_window) m_window->Present();
+    world.RunEndOfFrame();
+    SceneManager::ProcessEndOfFrame();
+    SceneManager::SetInFrame(false);
+    for (auto* s : m_systems) s->EndOfFrame();
+}
+
+long Application::Run() {
+    SceneManager::LoadScene(m_config.firstScene);
+    long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
+        double dt = kHeadlessStep;
+        if (!m_config.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
+            last = now;
+        }
+        Frame(dt);
+        ++frames;
+        if (!m_config.headless && m_targetFrameRate > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
+            auto spent = std::chrono::steady_clock::now() - last;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    Shutdown();
+    return frames;
+}
+
+void Application::Shutdown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    World::Get().BroadcastApplicationQuit();
+    try {
+        if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
+    } catch (...) {
+        LogCurrentException("Preferences could not be saved at quit: ");
+    }
+}
+
+bool Application::OpenURL(const std::string& url) {
+    // Only web links, and never through a shell: the URL is one argument of the opener.
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        Log::Warning("Refused to open a URL that is not http or https: " + url);
+        return false;
+    }
+    Log::Info("Opening URL " + url);
+    if (m_config.headless) return true;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid > 0;
+}
+
+const char* Application::platformName() const {
+#if defined(__ANDROID__)
+    return "Android";
+#else
+    return "Linux";
+#endif
+}
+
+void Application::Reset() {
+    m_systems.clear();
+    m_window.reset();
+    m_scripted = nullptr;
+    m_quitRequested = false;
+    m_shutDown = false;
+}
+
+} // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/PlatformWindow.h"
+
+namespace engine {
+
+class ScriptedInput;
+
+struct AppConfig {
+    bool headless = false;
+    long frames = -1; // -1: until quit
+    bool hasSeed = false;
+    unsigned seed = 0;
+    std::filesystem::path dataDir;   // empty: the platform default
+    std::filesystem::path assetsDir; // resolved by the caller
+    std::string firstScene = "Start";
+    int windowWidth = 540, windowHeight = 960;
+};
+
+// The process: data directory, log file, preferences, the frame loop and the quit path.
+// Also the application services the game asks of the platform (quit, URLs, frame cap, sleep).
+class Application {
+public:
+    static Application& Get();
+
+    // Prepares the data directory, log file, preferences and content root. Throws engine::Error
+    // with a clear message when the data directory cannot be created.
+    void Init(const AppConfig& config);
+    void SetWindow(std::unique_ptr<PlatformWindow> window);
+    PlatformWindow* window() const { return m_window.get(); }
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+    void SetScriptedInput(ScriptedInput* input) { m_scripted = input; }
+
+    // Loads the first scene and runs frames until quit or the frame budget; then the quit path.
+    // Returns the number of frames run.
+    long Run();
+    // One frame of the loop (tests drive the engine frame by frame with this).
+    void Frame(double unscaledDelta);
+    // The quit path: OnApplicationQuit to every component, then preferences are committed.
+    void Shutdown();
+
+    void Quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+    bool OpenURL(const std::string& url);
+    void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
+    int targetFrameRate() const { return m_targetFrameRate; }
+    void SetSleepTimeout(int seconds) { m_sleepTimeout = seconds; }
+    int sleepTimeout() const { return m_sleepTimeout; }
+    const char* platformName() const;
+    bool isHeadless() const { return m_config.headless; }
+    const std::filesystem::path& persistentDataPath() const { return m_config.dataDir; }
+    const AppConfig& config() const { return m_config; }
+
+    static std::filesystem::path DefaultDataDir();
+
+    // Test support: forget systems, window and quit flag.
+    void Reset();
+
+private:
+    AppConfig m_config;
+    std::unique_ptr<PlatformWindow> m_window;
+    std::vector<EngineSystem*> m_systems;
+    ScriptedInput* m_scripted = nullptr;
+    bool m_quitRequested = false;
+    bool m_shutDown = false;
+    bool m_focus = true;
+    int m_targetFrameRate = 60;
+    int m_sleepTimeout = -2; // the platform's "system setting"
+};
+
+} // namespace engine

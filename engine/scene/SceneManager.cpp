@@ -1,0 +1,204 @@
+#include "engine/scene/SceneManager.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Resources.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Event<const std::string&> SceneManager::sceneLoaded;
+
+namespace {
+
+struct PendingLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> op; // null for a synchronous load
+    std::shared_ptr<Template> parsed;   // the scene file as one template tree
+    int framesWaited = 0;
+};
+
+struct SceneState {
+    std::map<std::string, SceneManager::Builder> builders;
+    std::string active;
+    std::vector<PendingLoad> pending;
+    bool inFrame = false;
+    int nextSceneId = 2;
+};
+SceneState& S() {
+    static SceneState s;
+    return s;
+}
+
+// A scene file is {"objects": [ {"template": "Path", "name": ..., "transform": ...,
+// "active": ..., "persistent": ...} | <inline object> ]}.
+struct SceneEntry {
+    std::shared_ptr<const Template> tmpl;
+    std::shared_ptr<Template> inlineObject;
+    std::string name;
+    bool hasTransform = false;
+    Vector3 position, scale = Vector3::one();
+    Quaternion rotation;
+    bool active = true;
+    bool persistent = false;
+};
+
+std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
+    std::string path = "Scenes/" + name + ".scene";
+    auto text = Resources::LoadText(path);
+    if (!text) throw Error("Scene \"" + name + "\" not found (" + path + ".json)");
+    std::string file = (Resources::Root() / (path + ".json")).string();
+    json j;
+    try {
+        j = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        throw Error(file + ": not valid JSON: " + e.what());
+    }
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        throw Error(file + ": expected {\"objects\": [...]}");
+    std::vector<SceneEntry> out;
+    for (size_t i = 0; i < j["objects"].size(); ++i) {
+        const json& o = j["objects"][i];
+        std::string where = "$.objects[" + std::to_string(i) + "]";
+        SceneEntry e;
+        if (o.contains("template")) {
+            CompileContext c{file, where};
+            if (!o["template"].is_string()) c.Fail("template: expected a resource path");
+            std::string tp = o["template"].get<std::string>();
+            e.tmpl = Resources::LoadTemplate(tp);
+            if (!e.tmpl) CompileContext{file, where + ".template"}.Fail("no template \"" + tp + "\"");
+            e.name = o.value("name", e.tmpl->name());
+            if (o.contains("transform")) {
+                e.hasTransform = true;
+                const json& t = o["transform"];
+                if (t.contains("position")) e.position = ReadVector3(t["position"], {file, where + ".transform.position"});
+                if (t.contains("rotation")) e.rotation = ReadRotation(t["rotation"], {file, where + ".transform.rotation"});
+                if (t.contains("scale")) e.scale = ReadVector3(t["scale"], {file, where + ".transform.scale"});
+            }
+            e.active = o.value("active", true);
+        } else {
+            json copy = o;
+            copy.erase("persistent");
+            e.inlineObject = Template::Parse(copy.dump(), "Scenes/" + name, file + " " + where);
+            e.name = e.inlineObject->name();
+            e.active = e.inlineObject->root().active;
+        }
+        e.persistent = o.value("persistent", false);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void BuildEntries(const std::vector<SceneEntry>& entries) {
+    for (auto& e : entries) {
+        const Template* t = e.tmpl ? e.tmpl.get() : e.inlineObject.get();
+        GameObject* go = t->InstantiateAs(e.name);
+        if (e.hasTransform) {
+            go->transform()->setLocalPosition(e.position);
+            go->transform()->setLocalRotation(e.rotation);
+            go->transform()->setLocalScale(e.scale);
+        }
+        if (!e.active) go->SetActive(false);
+        if (e.persistent) World::Get().MarkPersistent(go);
+    }
+}
+
+} // namespace
+
+void SceneManager::RegisterScene(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+
+bool SceneManager::SceneExists(const std::string& name) {
+    if (S().builders.count(name)) return true;
+    return Resources::Resolve("Scenes/" + name + ".scene", {".json"}).has_value();
+}
+
+const std::string& SceneManager::activeSceneName() { return S().active; }
+bool SceneManager::isLoading() { return !S().pending.empty(); }
+
+void SceneManager::LoadNow(const std::string& name) {
+    World& world = World::Get();
+    world.DestroySceneObjects();
+    world.setCurrentSceneId(S().nextSceneId++);
+    S().active = name;
+    if (auto it = S().builders.find(name); it != S().builders.end()) {
+        it->second();
+    } else {
+        BuildEntries(ParseSceneFile(name));
+    }
+    Log::Info("Scene loaded: " + name);
+    sceneLoaded.Raise(name);
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+    if (!SceneExists(name)) {
+        Log::Error("Scene \"" + name + "\" not found");
+        return;
+    }
+    if (!S().inFrame) {
+        LoadNow(name);
+        return;
+    }
+    S().pending.push_back({name, nullptr, nullptr, 0});
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!SceneExists(name)) {
+        Log::Error("Scene \"" + name + "\" not found");
+        op->isDone = true;
+        op->progress = 1;
+        return op;
+    }
+    S().pending.push_back({name, op, nullptr, 0});
+    return op;
+}
+
+void SceneManager::SetInFrame(bool inFrame) { S().inFrame = inFrame; }
+
+void SceneManager::ProcessEndOfFrame() {
+    auto& pending = S().pending;
+    if (pending.empty()) return;
+    PendingLoad& p = pending.front();
+    try {
+        if (p.op) {
+            // Spread over frames so loading screens can show progress: read, then switch.
+            ++p.framesWaited;
+            if (p.framesWaited == 1) {
+                if (!S().builders.count(p.name)) ParseSceneFile(p.name); // warms the template cache
+                p.op->progress = 0.5f;
+                return;
+            }
+            if (p.framesWaited == 2) {
+                p.op->progress = 0.9f;
+                return;
+            }
+        }
+        std::string name = p.name;
+        auto op = p.op;
+        pending.erase(pending.begin());
+        LoadNow(name);
+        if (op) {
+            op->progress = 1;
+            op->isDone = true;
+        }
+    } catch (...) {
+        LogCurrentException("Scene load failed: ");
+        if (!pending.empty() && pending.front().op) {
+            pending.front().op->isDone = true;
+            pending.front().op->progress = 1;
+        }
+        if (!pending.empty()) pending.erase(pending.begin());
+    }
+}
+
+void SceneManager::Reset() {
+    S().pending.clear();
+    S().active.clear();
+    S().inFrame = false;
+}
+
+} // namespace engine

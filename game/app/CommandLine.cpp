@@ -1,0 +1,67 @@
+#include "game/app/CommandLine.h"
+
+#include <charconv>
+
+namespace drift {
+
+namespace {
+template <class T> bool ParseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && p == s.data() + s.size();
+}
+} // namespace
+
+std::string CommandLine::Usage() {
+    return "Usage: driftrails [options]\n"
+           "  --headless              simulate without a window (exact 1/60 s frames)\n"
+           "  --frames N              run N frames, then quit\n"
+           "  --seed N                seed the random generator\n"
+           "  --data-dir DIR          where saves and the log live (default $XDG_DATA_HOME/driftrails)\n"
+           "  --scene NAME            the first scene (default Start)\n"
+           "  --window WxH            window size (default 540x960)\n"
+           "  --log-level LEVEL       info, warning or error\n"
+           "  --assets DIR            content folder (default: assets beside the program, else the source tree)\n"
+           "  --help                  this text\n";
+}
+
+ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptions& o) {
+    auto fail = [](std::string m) { return ParseResult{ParseResult::Action::Error, std::move(m)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            return {ParseResult::Action::Help, {}};
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number >= 0");
+        } else if (a == "--seed") {
+            unsigned s = 0;
+            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number");
+            o.seed = s;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
+        } else if (a == "--scene") {
+            if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir) || o.assetsDir.empty()) return fail("--assets needs a directory");
+        } else if (a == "--window") {
+            auto x = v.npos;
+            if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 || o.windowHeight < 64)
+                return fail("--window needs WIDTHxHEIGHT, for example 540x960");
+        } else if (a == "--log-level") {
+            if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    return {};
+}
+
+} // namespace drift

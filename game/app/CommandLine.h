@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace drift {
+
+// What the player or a test asked for on the command line.
+struct LaunchOptions {
+    bool headless = false;
+    long frames = -1;
+    std::optional<unsigned> seed;
+    std::string dataDir;
+    std::string scene = "Start";
+    std::string assetsDir;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+};
+
+struct ParseResult {
+    enum class Action { Run, Help, Error };
+    Action action = Action::Run;
+    std::string message; // what was wrong, for Error
+};
+
+class CommandLine {
+public:
+    static ParseResult Parse(const std::vector<std::string>& args, LaunchOptions& out);
+    static std::string Usage();
+};
+
+} // namespace drift

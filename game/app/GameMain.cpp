@@ -1,0 +1,86 @@
+#include "game/app/GameMain.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "game/app/CommandLine.h"
+#include "game/app/GameComponents.h"
+
+namespace drift {
+
+namespace {
+namespace fs = std::filesystem;
+
+// --assets, else assets/ beside the program (the install layout), else the source tree.
+std::pair<fs::path, std::string> FindAssets(const LaunchOptions& o, const std::string& exe, const std::string& source) {
+    if (!o.assetsDir.empty()) return {o.assetsDir, "from --assets"};
+    std::error_code ec;
+    fs::path beside = fs::weakly_canonical(fs::path(exe), ec).parent_path() / "assets";
+    if (fs::is_directory(beside / "Scenes", ec)) return {beside, "beside the program"};
+    return {source, "from the source tree"};
+}
+} // namespace
+
+int GameMain(const std::vector<std::string>& args, const std::string& executablePath, const std::string& sourceAssets) {
+    LaunchOptions options;
+    ParseResult parsed = CommandLine::Parse(args, options);
+    if (parsed.action == ParseResult::Action::Help) {
+        std::cout << CommandLine::Usage();
+        return 0;
+    }
+    if (parsed.action == ParseResult::Action::Error) {
+        std::cerr << "driftrails: " << parsed.message << "\n" << CommandLine::Usage();
+        return 2;
+    }
+
+    engine::Log::SetMinimumLevel(options.logLevel);
+    auto [assets, where] = FindAssets(options, executablePath, sourceAssets);
+    if (!fs::is_directory(assets)) {
+        std::cerr << "driftrails: no content folder at " << assets << "\n";
+        return 1;
+    }
+
+    engine::AppConfig config;
+    config.headless = options.headless;
+    config.frames = options.frames;
+    config.hasSeed = options.seed.has_value();
+    config.seed = options.seed.value_or(0);
+    config.dataDir = options.dataDir;
+    config.assetsDir = assets;
+    config.firstScene = options.scene;
+    config.windowWidth = options.windowWidth;
+    config.windowHeight = options.windowHeight;
+
+    auto& app = engine::Application::Get();
+    try {
+        app.Init(config);
+    } catch (const engine::Error& e) {
+        std::cerr << "driftrails: " << e.what() << "\n";
+        return 1;
+    }
+    engine::Log::Info("Content " + where + ": " + assets.string());
+
+    RegisterGameComponents();
+    if (!options.headless) {
+        // The window and renderer arrive with the rendering layer; until then every run is a simulation.
+        engine::Log::Warning("No renderer in this build: running headless");
+    }
+
+    long frames = 0;
+    try {
+        frames = app.Run();
+    } catch (...) {
+        engine::LogCurrentException("Fatal: ");
+        app.Shutdown();
+        return 1;
+    }
+    std::fflush(stderr);
+    std::cout << "frames: " << frames << std::endl;
+    return 0;
+}
+
+} // namespace drift
