@@ -179,8 +179,8 @@ TEST(DesignRecords, OnlyTextThatIsNotAJsonObjectFails) {
     auto error = ParseDesignDocument("{\n  \"cars\": [\n    {\"id\": 1,}\n  ]\n}", d);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->line, 3);
-    EXPECT_EQ(error->column, 16);
-    EXPECT_NE(error->message.find("line 3, column 16"), std::string::npos) << error->message;
+    EXPECT_EQ(error->column, 14); // the "}" where a key should be
+    EXPECT_NE(error->message.find("line 3, column 14"), std::string::npos) << error->message;
     EXPECT_EQ(d.commonSettings.bonusLvlEveryLvl, 9); // untouched on failure
 
     for (const char* text : {"", "[1, 2]", "\"dictionaries\"", "{\"cars\": "}) {
@@ -191,9 +191,12 @@ TEST(DesignRecords, OnlyTextThatIsNotAJsonObjectFails) {
 
 TEST(DesignRecords, ParseErrorPositionCountsCharactersNotBytes) {
     int line, column;
-    JsonTextPosition("{\"name\": \"Ёж\" x", 14, line, column); // 'x' after two 2-byte letters
+    const std::string text = "{\"name\": \"Ёж\" x"; // two 2-byte letters before the closing quote
+    JsonTextPosition(text, text.find("\" x"), line, column);
     EXPECT_EQ(line, 1);
     EXPECT_EQ(column, 13);
+    JsonTextPosition(text, text.find('x'), line, column);
+    EXPECT_EQ(column, 15);
     JsonTextPosition("a\nbc\n", 5, line, column); // end of text, after the last newline
     EXPECT_EQ(line, 3);
     EXPECT_EQ(column, 1);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "game/util/ExtensionsCommon.h"
 #include "game/util/InterfaceLanguage.h"
 

@@ -27,6 +27,14 @@ public:
         std::lock_guard lock(m_mutex);
         return m_entries;
     }
+    // How many lines contain `text`.
+    int Count(const std::string& text) const {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (auto& e : m_entries) n += e.message.find(text) != std::string::npos;
+        return n;
+    }
+    bool Contains(const std::string& text) const { return Count(text) > 0; }
 
 private:
     mutable std::mutex m_mutex;

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ProcessRunner.h"
+#include "engine/platform/SqlitePreferenceStorage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("driftrails-e2e-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ProcessResult Run(const std::string& args) {
+        return RunProcess(std::string(DRIFTRAILS_EXE) + " " + args + " 2>&1");
+    }
+    std::string LogText() const {
+        std::ifstream in(dir / "driftrails.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(HeadlessRunTest, RunsTheFramesAndQuitsThroughTheNormalPath) {
+    auto r = Run("--headless --frames 120 --seed 7 --data-dir " + dir.string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lastLine(), "frames: 120");
+    std::string log = LogText();
+    EXPECT_NE(log.find("Scene loaded: Start"), std::string::npos) << log;
+    EXPECT_NE(log.find("Content "), std::string::npos);
+    // The preference store was committed at quit and opens cleanly.
+    ASSERT_TRUE(fs::exists(dir / "prefs.sqlite3"));
+    engine::SqlitePreferenceStorage prefs(dir);
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt"));
+}
+
+TEST_F(HeadlessRunTest, CommandLineErrors) {
+    struct Case {
+        std::string args;
+        int exitCode;
+    } cases[] = {
+        {"--help", 0},
+        {"--no-such-option", 2},
+        {"--frames", 2},
+        {"--frames -3", 2},
+        {"--window 12", 2},
+        {"--headless --frames 1 --data-dir /proc/driftrails-cannot-exist", 1},
+        {"--headless --frames 1 --assets /nonexistent-assets --data-dir " + dir.string(), 1},
+    };
+    for (auto& c : cases) {
+        auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        if (c.exitCode == 2 || c.args == "--help") {
+            EXPECT_NE(r.out.find("Usage: driftrails"), std::string::npos) << c.args;
+        }
+    }
+}
+
+} // namespace
