@@ -82,8 +82,9 @@ int ValidateData(const std::vector<std::string>& args) {
         if (!p.path.empty()) std::cout << p.path << ": ";
         std::cout << p.text << '\n';
     }
-    std::cout << file << ": " << (errors == 0 ? "OK, " : "") << errors << (errors == 1 ? " error, " : " errors, ")
-              << warnings << (warnings == 1 ? " warning" : " warnings") << '\n';
+    std::cout << file << ": " << (errors == 0 ? "OK, " : "") << errors
+              << (errors == 1 ? " error, " : " errors, ") << warnings
+              << (warnings == 1 ? " warning" : " warnings") << '\n';
     return errors == 0 ? EXIT_CLEAN : EXIT_PROBLEMS;
 }
 

@@ -15,8 +15,12 @@ namespace {
 
 using Problems = std::vector<DesignDataProblem>;
 
-std::string Child(const std::string& path, std::string_view key) { return JsonFieldReader::Child(path, key); }
-std::string Element(const std::string& path, std::size_t i) { return JsonFieldReader::Element(path, i); }
+std::string Child(const std::string& path, std::string_view key) {
+    return JsonFieldReader::Child(path, key);
+}
+std::string Element(const std::string& path, std::size_t i) {
+    return JsonFieldReader::Element(path, i);
+}
 
 std::string Num(float v) {
     std::string s = std::to_string(v);
@@ -25,20 +29,27 @@ std::string Num(float v) {
     return s;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string Tracks(std::int64_t from, std::int64_t to) {
     return from == to ? "track " + std::to_string(from)
                       : "tracks " + std::to_string(from) + "-" + std::to_string(to);
 }
 
-std::string TracksAre(std::int64_t from, std::int64_t to) { return Tracks(from, to) + (from == to ? " is" : " are"); }
+std::string TracksAre(std::int64_t from, std::int64_t to) {
+    return Tracks(from, to) + (from == to ? " is" : " are");
+}
 
 const char* UpgradeName(int type) {
     switch (type) {
-    case static_cast<int>(UpgradeType::Engine): return "Engine";
-    case static_cast<int>(UpgradeType::Wheels): return "Wheels";
-    case static_cast<int>(UpgradeType::Turbo): return "Turbo";
+    case static_cast<int>(UpgradeType::Engine):
+        return "Engine";
+    case static_cast<int>(UpgradeType::Wheels):
+        return "Wheels";
+    case static_cast<int>(UpgradeType::Turbo):
+        return "Turbo";
     }
     return nullptr;
 }
@@ -72,8 +83,8 @@ public:
 private:
     // Reports an id that an earlier entry of the same list already has.
     template <class Id>
-    void CheckUnique(std::map<Id, std::size_t>& seen, const Id& id, std::size_t index, const std::string& listPath,
-                     const std::string& idPath, const std::string& shownId) {
+    void CheckUnique(std::map<Id, std::size_t>& seen, const Id& id, std::size_t index,
+                     const std::string& listPath, const std::string& idPath, const std::string& shownId) {
         auto [it, inserted] = seen.emplace(id, index);
         if (!inserted)
             Error(idPath, "duplicate id " + shownId + " (first in " + Element(listPath, it->second) +
@@ -98,8 +109,8 @@ private:
     void Positive(const std::string& path, float v, const std::string& why) {
         if (!(v > 0)) Error(path, Num(v) + " must be above 0: " + why);
     }
-    void Range(const std::string& path, float min, float max, std::string_view minKey, std::string_view maxKey,
-               DesignDataSeverity severity = DesignDataSeverity::Error) {
+    void Range(const std::string& path, float min, float max, std::string_view minKey,
+               std::string_view maxKey, DesignDataSeverity severity = DesignDataSeverity::Error) {
         if (max < min)
             out.push_back({Child(path, maxKey), severity,
                            Num(max) + " is below " + std::string(minKey) + " " + Num(min)});
@@ -108,7 +119,8 @@ private:
     void CheckCars(const JSONDataHolder& d) {
         if (d.cars.empty()) Error("cars", "the car catalogue is empty");
         std::set<int> colorIds;
-        for (const auto& c : d.carColors) colorIds.insert(c.id);
+        for (const auto& c : d.carColors)
+            colorIds.insert(c.id);
         std::map<int, std::size_t> ids, guiNums;
         std::map<std::string, std::size_t> names;
         for (std::size_t i = 0; i < d.cars.size(); ++i) {
@@ -120,10 +132,11 @@ private:
                 Warning(Child(p, "guiNum"), "guiNum " + std::to_string(car.guiNum) + " is also used by " +
                                                 Element("cars", g->second) +
                                                 "; their order in the garage and shop is not defined");
-            if (car.name.empty()) Warning(Child(p, "name"), "the car has no name");
+            if (car.name.empty())
+                Warning(Child(p, "name"), "the car has no name");
             else if (auto [n, newName] = names.emplace(car.name, i); !newName)
-                Warning(Child(p, "name"), "name " + Quote(car.name) + " is also used by " +
-                                              Element("cars", n->second));
+                Warning(Child(p, "name"),
+                        "name " + Quote(car.name) + " is also used by " + Element("cars", n->second));
             NotNegative(Child(p, "gemsCost"), float(car.gemsCost));
             NotNegative(Child(p, "adCost"), float(car.adCost));
             NotNegative(Child(p, "minLvl"), float(car.minLvl));
@@ -135,13 +148,15 @@ private:
         }
         // A bot never takes the player's car nor the previous bot's car, so two ids are always excluded.
         if (!d.cars.empty() && ids.size() < 3)
-            Error("cars", "bots need at least 3 cars with distinct ids (a bot never uses the player's car or the "
-                          "previous bot's car), found " +
-                              std::to_string(ids.size()));
+            Error("cars",
+                  "bots need at least 3 cars with distinct ids (a bot never uses the player's car or the "
+                  "previous bot's car), found " +
+                      std::to_string(ids.size()));
     }
 
     void CarReference(const JSONDataHolder& d, const std::string& path, int carId) {
-        bool found = std::any_of(d.cars.begin(), d.cars.end(), [&](const CarMeta& c) { return c.id == carId; });
+        bool found =
+            std::any_of(d.cars.begin(), d.cars.end(), [&](const CarMeta& c) { return c.id == carId; });
         if (!found) Error(path, "car id " + std::to_string(carId) + " is not in cars");
     }
 
@@ -156,7 +171,8 @@ private:
         NotNegative("commonSettings.noThanksDelayButton", s.noThanksDelayButton);
         if (s.afterRaceWatchAdMultiplyer < 1)
             Warning("commonSettings.afterRaceWatchAdMultiplyer",
-                    std::to_string(s.afterRaceWatchAdMultiplyer) + " pays less for watching the video than for not");
+                    std::to_string(s.afterRaceWatchAdMultiplyer) +
+                        " pays less for watching the video than for not");
     }
 
     void CheckUpgrades(const JSONDataHolder& d) {
@@ -177,10 +193,12 @@ private:
             int prices = static_cast<int>(u.gemsPrices.size());
             if (prices < u.maxLvl)
                 Warning(Child(p, "gemsPrices"), std::to_string(prices) + " prices for maxLvl " +
-                                                    std::to_string(u.maxLvl) + ": the levels past the list are free");
+                                                    std::to_string(u.maxLvl) +
+                                                    ": the levels past the list are free");
             else if (prices > u.maxLvl)
                 Warning(Child(p, "gemsPrices"), std::to_string(prices) + " prices for maxLvl " +
-                                                    std::to_string(u.maxLvl) + ": the prices past it are never used");
+                                                    std::to_string(u.maxLvl) +
+                                                    ": the prices past it are never used");
             for (std::size_t k = 0; k < u.gemsPrices.size(); ++k)
                 if (u.gemsPrices[k] < CarUpgrade::WATCH_VIDEO_PRICE)
                     Error(Element(Child(p, "gemsPrices"), k),
@@ -195,8 +213,7 @@ private:
     }
 
     void CheckColors(const JSONDataHolder& d) {
-        if (d.carColors.empty())
-            Error("carColors", "no colours: every car is painted with one of them");
+        if (d.carColors.empty()) Error("carColors", "no colours: every car is painted with one of them");
         std::map<int, std::size_t> ids;
         for (std::size_t i = 0; i < d.carColors.size(); ++i) {
             const CarColor& c = d.carColors[i];
@@ -222,17 +239,21 @@ private:
             return;
         }
         std::set<std::string> trackIds, botIds;
-        for (const auto& t : d.tracksSettings) trackIds.insert(t.id);
-        for (const auto& b : d.trackBotsSettings) botIds.insert(b.id);
+        for (const auto& t : d.tracksSettings)
+            trackIds.insert(t.id);
+        for (const auto& b : d.trackBotsSettings)
+            botIds.insert(b.id);
 
         std::vector<std::size_t> order;
         for (std::size_t i = 0; i < holders.size(); ++i) {
             const TracksSettingsHolder& h = holders[i];
             std::string p = Element("trackSettingsByNum", i);
             if (!trackIds.count(h.trackSettingsId))
-                Error(Child(p, "trackSettingsId"), "no tracksSettings entry has id " + Quote(h.trackSettingsId));
+                Error(Child(p, "trackSettingsId"),
+                      "no tracksSettings entry has id " + Quote(h.trackSettingsId));
             if (!botIds.count(h.botSettingsId))
-                Error(Child(p, "botSettingsId"), "no trackBotsSettings entry has id " + Quote(h.botSettingsId));
+                Error(Child(p, "botSettingsId"),
+                      "no trackBotsSettings entry has id " + Quote(h.botSettingsId));
             if (h.minLvl > h.maxLvl)
                 Error(Child(p, "maxLvl"), "the range is empty: maxLvl " + std::to_string(h.maxLvl) +
                                               " is below minLvl " + std::to_string(h.minLvl));
@@ -276,8 +297,10 @@ private:
         for (std::size_t i = 0; i < d.tracksSettings.size(); ++i) {
             const auto& t = d.tracksSettings[i];
             std::string p = Element("tracksSettings", i);
-            if (t.id.empty()) Error(Child(p, "id"), "the entry has no id");
-            else CheckUnique(ids, t.id, i, "tracksSettings", Child(p, "id"), Quote(t.id));
+            if (t.id.empty())
+                Error(Child(p, "id"), "the entry has no id");
+            else
+                CheckUnique(ids, t.id, i, "tracksSettings", Child(p, "id"), Quote(t.id));
             CheckTrackSettings(t, p);
         }
     }
@@ -304,8 +327,10 @@ private:
         for (std::size_t i = 0; i < d.trackBotsSettings.size(); ++i) {
             const auto& b = d.trackBotsSettings[i];
             std::string p = Element("trackBotsSettings", i);
-            if (b.id.empty()) Error(Child(p, "id"), "the entry has no id");
-            else CheckUnique(ids, b.id, i, "trackBotsSettings", Child(p, "id"), Quote(b.id));
+            if (b.id.empty())
+                Error(Child(p, "id"), "the entry has no id");
+            else
+                CheckUnique(ids, b.id, i, "trackBotsSettings", Child(p, "id"), Quote(b.id));
             if (b.probabilityToChangeSide < 0 || b.probabilityToChangeSide > 100)
                 Error(Child(p, "probabilityToChangeSide"),
                       Num(b.probabilityToChangeSide) + " is not a percentage (0..100)");
@@ -314,8 +339,10 @@ private:
             Positive(Child(p, "directBotsMaxSpeedPart"), b.directBotsMaxSpeedPart, "bots would not move");
             if (b.directBotsMaxSpeedPart > 1)
                 Warning(Child(p, "directBotsMaxSpeedPart"),
-                        Num(b.directBotsMaxSpeedPart) + ": bots faster than the player can never be overtaken");
-            // Bots are added one per frame until the last is far enough ahead; a zero gap would never get there.
+                        Num(b.directBotsMaxSpeedPart) +
+                            ": bots faster than the player can never be overtaken");
+            // Bots are added one per frame until the last is far enough ahead; a zero gap would never get
+            // there.
             Positive(Child(p, "distanceToSpawnBotsSameSideMin"), b.distanceToSpawnBotsSameSideMin,
                      "bots would be spawned on top of each other");
             Positive(Child(p, "distanceToSpawnBotsOtherSideMin"), b.distanceToSpawnBotsOtherSideMin,
@@ -327,8 +354,8 @@ private:
             Range(p, b.distanceToSpawnBotsOtherSideMin, b.distanceToSpawnBotsOtherSideMax,
                   "distanceToSpawnBotsOtherSideMin", "distanceToSpawnBotsOtherSideMax");
             // The first bot's distance is drawn between these two.
-            Range(p, b.distanceToSpawnBotsSameSideMin, b.distanceToSpawnFirstBot, "distanceToSpawnBotsSameSideMin",
-                  "distanceToSpawnFirstBot", DesignDataSeverity::Warning);
+            Range(p, b.distanceToSpawnBotsSameSideMin, b.distanceToSpawnFirstBot,
+                  "distanceToSpawnBotsSameSideMin", "distanceToSpawnFirstBot", DesignDataSeverity::Warning);
             Range(p, b.minDistanceToPlayerToStartChangeLine, b.maxDistanceToPlayerToStartChangeLine,
                   "minDistanceToPlayerToStartChangeLine", "maxDistanceToPlayerToStartChangeLine");
             if (b.minDistanceToPlayerToChangeLine >= b.maxDistanceToPlayerToStartChangeLine)
@@ -356,11 +383,13 @@ private:
         for (std::size_t i = 1; i < s.scoresPartToStars.size(); ++i)
             if (s.scoresPartToStars[i] <= s.scoresPartToStars[i - 1])
                 Error(Element(stars, i), Num(s.scoresPartToStars[i]) + " is not above " +
-                                             Num(s.scoresPartToStars[i - 1]) + ": the thresholds must ascend");
-        if (s.maxTrackNum < 1) Error(Child(p, "maxTrackNum"), std::to_string(s.maxTrackNum) + " must be at least 1");
+                                             Num(s.scoresPartToStars[i - 1]) +
+                                             ": the thresholds must ascend");
+        if (s.maxTrackNum < 1)
+            Error(Child(p, "maxTrackNum"), std::to_string(s.maxTrackNum) + " must be at least 1");
         if (s.tracksCountForNewStep < 0)
-            Error(Child(p, "tracksCountForNewStep"), std::to_string(s.tracksCountForNewStep) +
-                                                         " must not be negative (0 stops the steps)");
+            Error(Child(p, "tracksCountForNewStep"),
+                  std::to_string(s.tracksCountForNewStep) + " must not be negative (0 stops the steps)");
         Positive(Child(p, "scoresPerMeter"), s.scoresPerMeter, "the target score is made of it");
         NotNegative(Child(p, "scoresPerAction"), s.scoresPerAction);
         NotNegative(Child(p, "trackMultIncreaseStep"), s.trackMultIncreaseStep);
@@ -471,11 +500,13 @@ std::vector<std::string> DesignDataValidator::ReferencedTemplates(const JSONData
     auto add = [&](const std::string& p) {
         if (!p.empty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
     };
-    for (const auto& car : data.cars) add(car.prefabPath);
+    for (const auto& car : data.cars)
+        add(car.prefabPath);
     for (const auto& part : data.trackParts)
         if (!part.trackPartId.empty()) add(TrackPartMeta::GetPrefabPathById(part.trackPartId));
     for (const auto& set : data.decorationSets)
-        for (const auto& o : set.decorationObjects) add(o.prefabName);
+        for (const auto& o : set.decorationObjects)
+            add(o.prefabName);
     return paths;
 }
 

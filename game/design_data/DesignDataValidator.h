@@ -22,7 +22,8 @@ struct DesignDataProblem {
 
 class DesignDataValidator {
 public:
-    // Templates are looked up as <assetsDir>/<resource path>.prefab.json; an empty assetsDir skips that check.
+    // Templates are looked up as <assetsDir>/<resource path>.prefab.json; an empty assetsDir skips that
+    // check.
     explicit DesignDataValidator(std::string assetsDir = {});
 
     // Parses and checks a whole document: syntax, key types, unknown keys, then ValidateRecords.

@@ -13,32 +13,35 @@ std::string TrackPartMeta::GetPrefabPathById(const std::string& trackPartId) {
     return std::string(PREFAB_FOLDER) + trackPartId;
 }
 
-DRIFT_JSON_RECORD(CommonSettings, unlockedByDefaultCarId, afterRaceWatchAdMultiplyer, raceFinishedHardMoneyReward,
-                  noThanksDelayButton, bonusLvlEveryLvl, openTermsOfUseURL, openPrivacyPoliciesURL,
-                  carIdToGetForAdToNovice, assetBundlesVersion, openApplicationInStoreAndroidURL,
-                  androidAssetBundlesURL, iosAssetBundlesURL, winAssetBundlesURL, openFBLinkURL,
-                  openApplicationInStoreFBURL, openApplicationInStoreIOSURL, botSpeedDebuffOnPlayerSpeedBuff)
+DRIFT_JSON_RECORD(CommonSettings, unlockedByDefaultCarId, afterRaceWatchAdMultiplyer,
+                  raceFinishedHardMoneyReward, noThanksDelayButton, bonusLvlEveryLvl, openTermsOfUseURL,
+                  openPrivacyPoliciesURL, carIdToGetForAdToNovice, assetBundlesVersion,
+                  openApplicationInStoreAndroidURL, androidAssetBundlesURL, iosAssetBundlesURL,
+                  winAssetBundlesURL, openFBLinkURL, openApplicationInStoreFBURL,
+                  openApplicationInStoreIOSURL, botSpeedDebuffOnPlayerSpeedBuff)
 
-DRIFT_JSON_RECORD(CarMeta, id, prefabPath, guiNum, name, gemsCost, adCost, defaultColorId, baseScoresMult, minLvl,
-                  firstPlacePointsCost)
+DRIFT_JSON_RECORD(CarMeta, id, prefabPath, guiNum, name, gemsCost, adCost, defaultColorId, baseScoresMult,
+                  minLvl, firstPlacePointsCost)
 
 DRIFT_JSON_RECORD(CarUpgrade, type, maxLvl, gemsPrices, carMultiplierPerLvlIncrement, minLvlGuiValue,
                   maxLvlGuiValue, guiValueFormat, maxZDistanceBoost)
 
 DRIFT_JSON_RECORD(CarColor, id, color, adCost)
 
-DRIFT_JSON_RECORD(BonusSettings, zombiesCountToBonusLevel, magnetDuration, magnetForAdDuration, coinCoinsBonus,
-                  zombieCoinsBonus, turn360CoinsBonus, shieldDuration, nitroDuration, nitroAddMaxSpeed,
-                  nitroAddAcceleration)
+DRIFT_JSON_RECORD(BonusSettings, zombiesCountToBonusLevel, magnetDuration, magnetForAdDuration,
+                  coinCoinsBonus, zombieCoinsBonus, turn360CoinsBonus, shieldDuration, nitroDuration,
+                  nitroAddMaxSpeed, nitroAddAcceleration)
 
 DRIFT_JSON_RECORD(TracksSettingsHolder, minLvl, maxLvl, trackSettingsId, botSettingsId)
 
-DRIFT_JSON_RECORD(TrackGenerationSettings, id, trackLength, wallsAndPillarsMinDistance, wallsAndPillarsMaxDistance,
-                  gemsMinDistance, gemsMaxDistance, gemsRewardByStars, zombieMinDistance, zombieMaxDistance)
+DRIFT_JSON_RECORD(TrackGenerationSettings, id, trackLength, wallsAndPillarsMinDistance,
+                  wallsAndPillarsMaxDistance, gemsMinDistance, gemsMaxDistance, gemsRewardByStars,
+                  zombieMinDistance, zombieMaxDistance)
 
-DRIFT_JSON_RECORD(TrackBotsSettings, id, minDistanceToPlayerToChangeLine, minDistanceToPlayerToStartChangeLine,
-                  maxDistanceToPlayerToStartChangeLine, probabilityToChangeSide, distanceToSpawnFirstBotFirstLvl,
-                  distanceToSpawnFirstBot, distanceToSpawnBotsSameSideMin, distanceToSpawnBotsSameSideMax,
+DRIFT_JSON_RECORD(TrackBotsSettings, id, minDistanceToPlayerToChangeLine,
+                  minDistanceToPlayerToStartChangeLine, maxDistanceToPlayerToStartChangeLine,
+                  probabilityToChangeSide, distanceToSpawnFirstBotFirstLvl, distanceToSpawnFirstBot,
+                  distanceToSpawnBotsSameSideMin, distanceToSpawnBotsSameSideMax,
                   distanceToSpawnBotsOtherSideMin, distanceToSpawnBotsOtherSideMax, directBotsMaxSpeedPart,
                   maxBotOnOneSide, maxSpeedCoef)
 
@@ -48,14 +51,14 @@ DRIFT_JSON_RECORD(TrackScoresSettings, scoresPerMeter, scoresPerAction, trackLen
 
 DRIFT_JSON_RECORD(TrackPartMeta, trackPartId, canBeXMirrored, weight)
 
-DRIFT_JSON_RECORD(DecorationObjectMeta, prefabName, minDistanceFromRoad, maxDistanceFromRoad, maxInstancesCount,
-                  radius, weight)
+DRIFT_JSON_RECORD(DecorationObjectMeta, prefabName, minDistanceFromRoad, maxDistanceFromRoad,
+                  maxInstancesCount, radius, weight)
 
 DRIFT_JSON_RECORD(DecorationSetMeta, ambientPresets, decorationObjects, weight, stepsToPlaceObjects)
 
 DRIFT_JSON_RECORD(JSONDataHolder, cars, carUpgrades, bonusSettings, trackSettingsByNum, tracksSettings,
-                  trackBonusSettings, trackScoresSettings, trackBotsSettings, trackParts, decorationSets, carColors,
-                  commonSettings)
+                  trackBonusSettings, trackScoresSettings, trackBotsSettings, trackParts, decorationSets,
+                  carColors, commonSettings)
 
 std::optional<DesignDocumentError> ParseDesignDocument(std::string_view text, JSONDataHolder& out,
                                                        JsonFieldReader& reader) {
@@ -65,7 +68,8 @@ std::optional<DesignDocumentError> ParseDesignDocument(std::string_view text, JS
         return DesignDocumentError{"parse error at " + textError.message, textError.line, textError.column};
     // A root of the wrong type is not "one bad field": nothing of the document could be used.
     if (!json.is_object())
-        return DesignDocumentError{std::string("the document is not a JSON object but ") + json.type_name(), 0, 0};
+        return DesignDocumentError{std::string("the document is not a JSON object but ") + json.type_name(),
+                                   0, 0};
     JSONDataHolder data;
     ReadJsonRecord(json, data, reader, "");
     out = std::move(data);

@@ -5,7 +5,6 @@
 #include "engine/math/Color.h"
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,11 +203,13 @@ std::optional<DesignDocumentError> ParseDesignDocument(std::string_view text, JS
                                                        JsonFieldReader& reader);
 
 // Record readers used by JsonFieldReader (one per record type).
-void ReadJsonRecord(const nlohmann::json& j, CommonSettings& r, JsonFieldReader& reader, const std::string& path);
+void ReadJsonRecord(const nlohmann::json& j, CommonSettings& r, JsonFieldReader& reader,
+                    const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, CarMeta& r, JsonFieldReader& reader, const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, CarUpgrade& r, JsonFieldReader& reader, const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, CarColor& r, JsonFieldReader& reader, const std::string& path);
-void ReadJsonRecord(const nlohmann::json& j, BonusSettings& r, JsonFieldReader& reader, const std::string& path);
+void ReadJsonRecord(const nlohmann::json& j, BonusSettings& r, JsonFieldReader& reader,
+                    const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, TracksSettingsHolder& r, JsonFieldReader& reader,
                     const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, TrackGenerationSettings& r, JsonFieldReader& reader,
@@ -217,11 +218,13 @@ void ReadJsonRecord(const nlohmann::json& j, TrackBotsSettings& r, JsonFieldRead
                     const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, TrackScoresSettings& r, JsonFieldReader& reader,
                     const std::string& path);
-void ReadJsonRecord(const nlohmann::json& j, TrackPartMeta& r, JsonFieldReader& reader, const std::string& path);
+void ReadJsonRecord(const nlohmann::json& j, TrackPartMeta& r, JsonFieldReader& reader,
+                    const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, DecorationObjectMeta& r, JsonFieldReader& reader,
                     const std::string& path);
 void ReadJsonRecord(const nlohmann::json& j, DecorationSetMeta& r, JsonFieldReader& reader,
                     const std::string& path);
-void ReadJsonRecord(const nlohmann::json& j, JSONDataHolder& r, JsonFieldReader& reader, const std::string& path);
+void ReadJsonRecord(const nlohmann::json& j, JSONDataHolder& r, JsonFieldReader& reader,
+                    const std::string& path);
 
 } // namespace drift

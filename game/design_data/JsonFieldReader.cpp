@@ -36,8 +36,8 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& er
             std::size_t colon = what.find(": ", at);
             what = colon != std::string::npos ? what.substr(colon + 2) : what.substr(at);
         }
-        error.message = "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) +
-                        ": " + what;
+        error.message =
+            "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
         return false;
     }
 }

@@ -1,17 +1,16 @@
 #pragma once
 // Field-by-field JSON reading for records whose member initialisers are their defaults: a missing key keeps
-// the default, a key of the wrong type keeps it too and is reported with its JSON path, so one bad field never
-// costs the whole record. Include this only in .cpp files (it pulls in the full nlohmann/json).
+// the default, a key of the wrong type keeps it too and is reported with its JSON path, so one bad field
+// never costs the whole record. Include this only in .cpp files (it pulls in the full nlohmann/json).
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,7 +33,8 @@ struct JsonTextError {
     int column = 0;
 };
 
-// Parses text strictly (no comments). On failure fills `error` with "line L, column C: ..." and returns false.
+// Parses text strictly (no comments). On failure fills `error` with "line L, column C: ..." and returns
+// false.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error);
 
 // 1-based line and column of a byte offset (0-based) in text.
@@ -60,8 +60,7 @@ public:
         Value(*it, out, Child(parentPath, key));
     }
 
-    template <class T>
-    void Value(const nlohmann::json& v, T& out, const std::string& path);
+    template <class T> void Value(const nlohmann::json& v, T& out, const std::string& path);
 
     // Reports every key of obj that is not in `known` (when unknown keys are reported).
     void CheckKeys(const nlohmann::json& obj, std::initializer_list<std::string_view> known,
@@ -78,10 +77,8 @@ private:
                  const std::string& path);
     bool ReadFloat(const nlohmann::json& v, float& out, const std::string& path);
 
-    template <class T>
-    struct IsVector : std::false_type {};
-    template <class E, class A>
-    struct IsVector<std::vector<E, A>> : std::true_type {};
+    template <class T> struct IsVector : std::false_type {};
+    template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
 
     std::string source;
     bool logWarnings;
@@ -89,14 +86,17 @@ private:
     std::vector<JsonReadIssue> issues;
 };
 
-template <class T>
-void JsonFieldReader::Value(const nlohmann::json& v, T& out, const std::string& path) {
+template <class T> void JsonFieldReader::Value(const nlohmann::json& v, T& out, const std::string& path) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (v.is_boolean()) out = v.get<bool>();
-        else ReportWrongType(path, "true or false", v);
+        if (v.is_boolean())
+            out = v.get<bool>();
+        else
+            ReportWrongType(path, "true or false", v);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (v.is_string()) out = v.get<std::string>();
-        else ReportWrongType(path, "a string", v);
+        if (v.is_string())
+            out = v.get<std::string>();
+        else
+            ReportWrongType(path, "a string", v);
     } else if constexpr (std::is_same_v<T, float>) {
         float f;
         if (ReadFloat(v, f, path)) out = f;
@@ -159,17 +159,18 @@ void JsonFieldReader::Value(const nlohmann::json& v, T& out, const std::string& 
 #define DRIFT_JSON_EXPAND3_(...) DRIFT_JSON_EXPAND2_(DRIFT_JSON_EXPAND2_(DRIFT_JSON_EXPAND2_(__VA_ARGS__)))
 #define DRIFT_JSON_EXPAND2_(...) DRIFT_JSON_EXPAND1_(DRIFT_JSON_EXPAND1_(DRIFT_JSON_EXPAND1_(__VA_ARGS__)))
 #define DRIFT_JSON_EXPAND1_(...) __VA_ARGS__
-#define DRIFT_JSON_FOR_EACH_(macro, ...) __VA_OPT__(DRIFT_JSON_EXPAND_(DRIFT_JSON_FOR_EACH_STEP_(macro, __VA_ARGS__)))
+#define DRIFT_JSON_FOR_EACH_(macro, ...)                                                                     \
+    __VA_OPT__(DRIFT_JSON_EXPAND_(DRIFT_JSON_FOR_EACH_STEP_(macro, __VA_ARGS__)))
 #define DRIFT_JSON_FOR_EACH_STEP_(macro, first, ...)                                                         \
     macro(first) __VA_OPT__(DRIFT_JSON_FOR_EACH_AGAIN_ DRIFT_JSON_PARENS_(macro, __VA_ARGS__))
 #define DRIFT_JSON_FOR_EACH_AGAIN_() DRIFT_JSON_FOR_EACH_STEP_
 #define DRIFT_JSON_READ_MEMBER_(member) reader_.Field(json_, #member, record_.member, path_);
 #define DRIFT_JSON_MEMBER_KEY_(member) #member,
 
-#define DRIFT_JSON_RECORD(Type, ...)                                                                          \
+#define DRIFT_JSON_RECORD(Type, ...)                                                                         \
     void ReadJsonRecord(const nlohmann::json& json_, Type& record_, ::drift::JsonFieldReader& reader_,       \
                         const std::string& path_) {                                                          \
-        DRIFT_JSON_FOR_EACH_(DRIFT_JSON_READ_MEMBER_, __VA_ARGS__)                                            \
+        DRIFT_JSON_FOR_EACH_(DRIFT_JSON_READ_MEMBER_, __VA_ARGS__)                                           \
         if (reader_.ReportsUnknownKeys())                                                                    \
-            reader_.CheckKeys(json_, {DRIFT_JSON_FOR_EACH_(DRIFT_JSON_MEMBER_KEY_, __VA_ARGS__)}, path_);     \
+            reader_.CheckKeys(json_, {DRIFT_JSON_FOR_EACH_(DRIFT_JSON_MEMBER_KEY_, __VA_ARGS__)}, path_);    \
     }

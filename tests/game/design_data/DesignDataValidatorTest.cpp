@@ -1,17 +1,16 @@
 #include "game/design_data/DesignDataValidator.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 namespace drift {
 namespace {
@@ -48,7 +47,8 @@ std::string Describe(const std::vector<DesignDataProblem>& problems) {
     return s;
 }
 
-std::vector<DesignDataProblem> Only(const std::vector<DesignDataProblem>& problems, DesignDataSeverity severity) {
+std::vector<DesignDataProblem> Only(const std::vector<DesignDataProblem>& problems,
+                                    DesignDataSeverity severity) {
     std::vector<DesignDataProblem> out;
     std::copy_if(problems.begin(), problems.end(), std::back_inserter(out),
                  [&](const DesignDataProblem& p) { return p.severity == severity; });
@@ -69,7 +69,8 @@ TEST(DesignDataValidator, ShippedDocumentMeetsTheDesign) {
 
     ASSERT_GE(d.cars.size(), 8u);
     std::vector<CarMeta> cars = d.cars;
-    std::sort(cars.begin(), cars.end(), [](const CarMeta& a, const CarMeta& b) { return a.guiNum < b.guiNum; });
+    std::sort(cars.begin(), cars.end(),
+              [](const CarMeta& a, const CarMeta& b) { return a.guiNum < b.guiNum; });
     std::set<std::string> names;
     EXPECT_FLOAT_EQ(cars.front().baseScoresMult, 1.0f);
     for (std::size_t i = 0; i < cars.size(); ++i) {
@@ -121,13 +122,14 @@ TEST(DesignDataValidator, ShippedDocumentMeetsTheDesign) {
 
     EXPECT_GE(d.trackParts.size(), 8u);
     for (const char* id : {"straight-long", "bend-45", "bend-90", "uturn-180", "s-bend"})
-        EXPECT_TRUE(std::any_of(d.trackParts.begin(), d.trackParts.end(),
-                                [&](const TrackPartMeta& p) { return p.trackPartId == id; }))
-            << id;
+        EXPECT_TRUE(std::any_of(d.trackParts.begin(), d.trackParts.end(), [&](const TrackPartMeta& p) {
+            return p.trackPartId == id;
+        })) << id;
     EXPECT_GE(d.decorationSets.size(), 3u);
     for (const auto& set : d.decorationSets) {
         EXPECT_FALSE(set.ambientPresets.empty());
-        for (const auto& o : set.decorationObjects) EXPECT_GE(o.minDistanceFromRoad, 12) << o.prefabName;
+        for (const auto& o : set.decorationObjects)
+            EXPECT_GE(o.minDistanceFromRoad, 12) << o.prefabName;
     }
 }
 
@@ -142,11 +144,16 @@ TEST(DesignDataValidator, BrokenDocumentsReportTheirProblemPath) {
     using S = DesignDataSeverity;
     const std::vector<BrokenCase> cases = {
         {"wrong type", [](json& d) { d["cars"][0]["gemsCost"] = "many"; }, "cars[0].gemsCost"},
-        {"wrong type of a list", [](json& d) { d["trackParts"] = {{"trackPartId", "x"}}; }, "trackParts"},
+        {"wrong type of a list",
+         [](json& d) {
+             d["trackParts"] = {{"trackPartId", "x"}};
+         },
+         "trackParts"},
         {"unknown key", [](json& d) { d["cars"][1]["gemCost"] = 10; }, "cars[1].gemCost", S::Warning},
         {"duplicate car id", [](json& d) { d["cars"][3]["id"] = d["cars"][1]["id"]; }, "cars[3].id"},
         {"duplicate track settings id",
-         [](json& d) { d["tracksSettings"][2]["id"] = d["tracksSettings"][0]["id"]; }, "tracksSettings[2].id"},
+         [](json& d) { d["tracksSettings"][2]["id"] = d["tracksSettings"][0]["id"]; },
+         "tracksSettings[2].id"},
         {"duplicate bot settings id",
          [](json& d) { d["trackBotsSettings"][1]["id"] = d["trackBotsSettings"][0]["id"]; },
          "trackBotsSettings[1].id"},
@@ -180,23 +187,30 @@ TEST(DesignDataValidator, BrokenDocumentsReportTheirProblemPath) {
          "trackSettingsByNum"},
         {"overlapping ranges", [](json& d) { d["trackSettingsByNum"][2]["minLvl"] = 3; },
          "trackSettingsByNum[2].minLvl"},
-        {"empty range", [](json& d) { d["trackSettingsByNum"][1]["maxLvl"] = 0; }, "trackSettingsByNum[1].maxLvl"},
+        {"empty range", [](json& d) { d["trackSettingsByNum"][1]["maxLvl"] = 0; },
+         "trackSettingsByNum[1].maxLvl"},
         {"no track ranges", [](json& d) { d["trackSettingsByNum"] = json::array(); }, "trackSettingsByNum"},
-        {"empty multiplier steps", [](json& d) { d["trackScoresSettings"]["trackNumsForTargetMult"] = json::array(); },
+        {"empty multiplier steps",
+         [](json& d) { d["trackScoresSettings"]["trackNumsForTargetMult"] = json::array(); },
          "trackScoresSettings.trackNumsForTargetMult"},
         {"descending multiplier steps",
-         [](json& d) { d["trackScoresSettings"]["trackNumsForTargetMult"] = {4, 12, 8}; },
+         [](json& d) {
+             d["trackScoresSettings"]["trackNumsForTargetMult"] = {4, 12, 8};
+         },
          "trackScoresSettings.trackNumsForTargetMult[2]"},
         {"one star threshold", [](json& d) { d["trackScoresSettings"]["scoresPartToStars"] = {0.5}; },
          "trackScoresSettings.scoresPartToStars"},
-        {"descending star thresholds", [](json& d) { d["trackScoresSettings"]["scoresPartToStars"] = {0.9, 0.5}; },
+        {"descending star thresholds",
+         [](json& d) {
+             d["trackScoresSettings"]["scoresPartToStars"] = {0.9, 0.5};
+         },
          "trackScoresSettings.scoresPartToStars[1]"},
         {"negative placement steps", [](json& d) { d["decorationSets"][1]["stepsToPlaceObjects"] = -1; },
          "decorationSets[1].stepsToPlaceObjects"},
         {"no straight-long piece", [](json& d) { d["trackParts"][0]["trackPartId"] = "straight-longer"; },
          "trackParts"},
-        {"too few cars for bots",
-         [](json& d) { d["cars"].erase(d["cars"].begin() + 2, d["cars"].end()); }, "cars"},
+        {"too few cars for bots", [](json& d) { d["cars"].erase(d["cars"].begin() + 2, d["cars"].end()); },
+         "cars"},
         {"two cars sharing an id count once for bots",
          [](json& d) {
              d["cars"].erase(d["cars"].begin() + 3, d["cars"].end());
@@ -253,7 +267,8 @@ TEST(DesignDataValidator, MissingTemplatesAreWarningsPerReference) {
 
     auto problems = DesignDataValidator(assets.string()).ValidateRecords(ShippedRecords());
     std::set<std::string> warned;
-    for (const auto& p : Only(problems, DesignDataSeverity::Warning)) warned.insert(p.path);
+    for (const auto& p : Only(problems, DesignDataSeverity::Warning))
+        warned.insert(p.path);
     EXPECT_FALSE(warned.count("cars[0].prefabPath"));
     EXPECT_TRUE(warned.count("cars[1].prefabPath"));
     EXPECT_FALSE(warned.count("trackParts[0].trackPartId"));
@@ -268,7 +283,8 @@ TEST(DesignDataValidator, ReferencedTemplatesListEachPathOnce) {
     EXPECT_EQ(unique.size(), paths.size());
     EXPECT_TRUE(unique.count("ResAB/Cars/Car01"));
     EXPECT_TRUE(unique.count("ResAB/Roads/Completed/straight-long"));
-    for (const auto& p : paths) EXPECT_TRUE(DesignDataValidator::IsSafeResourcePath(p)) << p;
+    for (const auto& p : paths)
+        EXPECT_TRUE(DesignDataValidator::IsSafeResourcePath(p)) << p;
     for (const char* bad : {"", "/etc/passwd", "ResAB/../../x", "..", "ResAB\\Cars"})
         EXPECT_FALSE(DesignDataValidator::IsSafeResourcePath(bad)) << bad;
 }
@@ -290,7 +306,8 @@ TEST(DesignDataValidatorTool, ExitCodes) {
         if (!pipe) return -1;
         output.clear();
         char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
         int status = pclose(pipe);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };

@@ -4,7 +4,6 @@
 #include "game/design_data/JsonFieldReader.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -15,9 +14,10 @@ namespace {
 class LogCapture {
 public:
     LogCapture() {
-        id = engine::Log::AddListener([this](engine::LogLevel level, const std::string& m, const std::string&) {
-            if (level == engine::LogLevel::Warning) warnings.push_back(m);
-        });
+        id = engine::Log::AddListener(
+            [this](engine::LogLevel level, const std::string& m, const std::string&) {
+                if (level == engine::LogLevel::Warning) warnings.push_back(m);
+            });
     }
     ~LogCapture() { engine::Log::RemoveListener(id); }
     bool Mentions(const std::string& text) const {
@@ -118,11 +118,12 @@ TEST(DesignRecords, WrongTypedKeysKeepDefaultsAndAreLoggedWithTheirPath) {
         const char* path;
         bool logged;
     };
-    for (const Case& c : {Case{"commonSettings.unlockedByDefaultCarId", true},
-                          Case{"commonSettings.noThanksDelayButton", true}, Case{"cars[0].gemsCost", true},
-                          Case{"cars[0].name", true}, Case{"carUpgrades[0].gemsPrices[1]", true},
-                          Case{"trackParts[0].canBeXMirrored", true}, Case{"trackScoresSettings.maxTrackNum", true},
-                          Case{"decorationSets", true}, Case{"cars[1].minLvl", false}})
+    for (const Case& c :
+         {Case{"commonSettings.unlockedByDefaultCarId", true},
+          Case{"commonSettings.noThanksDelayButton", true}, Case{"cars[0].gemsCost", true},
+          Case{"cars[0].name", true}, Case{"carUpgrades[0].gemsPrices[1]", true},
+          Case{"trackParts[0].canBeXMirrored", true}, Case{"trackScoresSettings.maxTrackNum", true},
+          Case{"decorationSets", true}, Case{"cars[1].minLvl", false}})
         EXPECT_EQ(log.Mentions(c.path + std::string(": ")), c.logged) << c.path;
 
     EXPECT_EQ(d.commonSettings.unlockedByDefaultCarId, 1);

@@ -1,0 +1,204 @@
+#include "engine/render/Shader.h"
+
+#include <map>
+
+namespace engine {
+
+namespace {
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPos = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
+    vUV = aUV;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Shared by the mesh fragment shaders: one directional light, ambient, linear fog by distance.
+const char* kFragmentCommon = R"(#version 300 es
+precision highp float;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams; // start, end, on
+out vec4 fragColor;
+vec3 ApplyFog(vec3 c) {
+    if (uFogParams.z < 0.5) return c;
+    float d = distance(vWorldPos, uCameraPos);
+    float f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    return mix(uFogColor, c, f);
+}
+vec3 Diffuse(vec3 n) { return uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0); }
+)";
+
+std::string Frag(const char* body) { return std::string(kFragmentCommon) + body; }
+
+const char* kStandard = R"(
+uniform vec4 _Color;
+void main() {
+    vec4 albedo = _Color * vColor;
+    fragColor = vec4(ApplyFog(albedo.rgb * Diffuse(normalize(vNormal))), albedo.a);
+}
+)";
+
+const char* kUnlit = R"(
+uniform vec4 _Color;
+void main() {
+    vec4 c = _Color * vColor;
+    fragColor = vec4(ApplyFog(c.rgb), c.a);
+}
+)";
+
+// Vertex alpha is the paint mask: painted parts take "_MaskedColor", the rest keep their colour.
+const char* kCarPaint = R"(
+uniform vec4 _Color;
+uniform vec4 _MaskedColor;
+uniform float _Glossiness;
+void main() {
+    vec3 n = normalize(vNormal);
+    float mask = vColor.a;
+    vec3 albedo = mix(_Color.rgb * vColor.rgb, _MaskedColor.rgb * vColor.rgb, mask);
+    vec3 h = normalize(normalize(uCameraPos - vWorldPos) - uLightDir);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, _Glossiness)) * _Glossiness * mask;
+    fragColor = vec4(ApplyFog(albedo * Diffuse(n) + uLightColor * spec), 1.0);
+}
+)";
+
+const char* kParticles = R"(
+uniform vec4 _Color;
+void main() {
+    float r = length(vUV * 2.0 - 1.0);
+    vec4 c = _Color * vColor;
+    fragColor = vec4(ApplyFog(c.rgb), c.a * (1.0 - smoothstep(0.35, 1.0, r)));
+}
+)";
+
+const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec4 _TopColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float k = pow(clamp(dir.y, 0.0, 1.0), _Exponent);
+    fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, k), 1.0);
+}
+)";
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUV) * vColor; }
+)";
+
+using Kind = ShaderProperty::Kind;
+
+std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
+    static std::map<std::string, std::unique_ptr<Shader>, std::less<>> lib = [] {
+        std::map<std::string, std::unique_ptr<Shader>, std::less<>> m;
+        auto add = [&](Shader::Desc d) {
+            std::string n = d.name;
+            m.emplace(n, std::make_unique<Shader>(std::move(d)));
+        };
+        ShaderProperty color{"_Color", Kind::Color, {1, 1, 1, 1}};
+
+        add({"Standard", kMeshVertex, Frag(kStandard), {color}, 2000, BlendMode::Opaque, true, true, false});
+        add({"Unlit", kMeshVertex, Frag(kUnlit), {color}, 2000, BlendMode::Opaque, true, true, false});
+        add({"Transparent", kMeshVertex, Frag(kStandard), {color}, 3000, BlendMode::Alpha, false, true, false});
+        add({"CarPaint", kMeshVertex, Frag(kCarPaint),
+             {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
+             2000, BlendMode::Opaque, true, true, false});
+        add({"Particles", kMeshVertex, Frag(kParticles), {color}, 3100, BlendMode::Alpha, false, false, false});
+        add({"SkidMarks", kMeshVertex, Frag(kUnlit), {{"_Color", Kind::Color, {1, 1, 1, 1}}}, 2400,
+             BlendMode::Alpha, false, false, true});
+        add({"Skybox",
+             kSkyVertex,
+             kSkyFragment,
+             {{"_TopColor", Kind::Color, {0.32f, 0.55f, 0.86f, 1}},
+              {"_BottomColor", Kind::Color, {0.85f, 0.9f, 0.95f, 1}},
+              {"_Exponent", Kind::Float, {0.6f, 0, 0, 0}}},
+             1000, BlendMode::Opaque, false, false, false});
+        add({"UI", kUiVertex, kUiFragment, {{"_MainTex", Kind::Texture, {1, 1, 1, 1}}}, 4000, BlendMode::Alpha,
+             false, false, false});
+        return m;
+    }();
+    return lib;
+}
+
+} // namespace
+
+const Shader* Shader::Find(const std::string& name) {
+    auto& lib = Library();
+    auto it = lib.find(name);
+    return it == lib.end() ? nullptr : it->second.get();
+}
+
+const Shader* Shader::Standard() {
+    static const Shader* s = Find("Standard");
+    return s;
+}
+
+std::vector<std::string> Shader::Names() {
+    std::vector<std::string> out;
+    for (auto& [k, v] : Library()) out.push_back(k);
+    return out;
+}
+
+const ShaderProperty* Shader::FindProperty(const std::string& name) const {
+    for (const ShaderProperty& p : m_desc.properties)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+} // namespace engine

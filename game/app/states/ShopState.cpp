@@ -1,0 +1,20 @@
+#include "game/app/states/ShopState.h"
+
+#include "engine/core/Log.h"
+#include "game/app/states/States.h"
+
+namespace drift {
+
+void ShopState::OnEnter() {
+    BaseState::OnEnter();
+    StartTask(LoadShopScene());
+}
+
+engine::Task ShopState::LoadShopScene() {
+    co_await engine::NextFrame{};
+    auto op = States::InitiateLevelLoadingAsync(MAIN_SCENE_NAME);
+    while (!op->isDone) co_await engine::NextFrame{};
+    engine::Log::Info("Loading shop scene is done!");
+}
+
+} // namespace drift
