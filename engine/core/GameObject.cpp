@@ -18,6 +18,12 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+bool GameObject::destroyQueuedInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->parent())
+        if (t->gameObject()->m_destroyQueued) return true;
+    return false;
+}
+
 bool GameObject::IsPersistent() const {
     const Transform* t = &m_transform;
     while (t->parent()) t = t->parent();

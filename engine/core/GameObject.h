@@ -77,6 +77,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
     bool destroyQueued() const { return m_destroyQueued; }
+    // This object or one of its parents is to be destroyed at the end of the frame.
+    bool destroyQueuedInHierarchy() const;
 
 private:
     friend class World;

@@ -214,7 +214,9 @@ void World::RunTasksAndTimers() {
         if (!m_timers[i].owner->isActiveAndEnabled()) continue;
         auto fn = m_timers[i].fn;
         if (m_timers[i].repeat) {
-            m_timers[i].due += std::max(m_timers[i].period, 1e-4f);
+            // Past due times are skipped, not replayed: a timer resumed after a pause does not burst.
+            while ((m_timers[i].due += std::max(m_timers[i].period, 1e-4f)) <= now + 1e-9) {
+            }
         } else {
             m_timers[i].cancelled = true;
         }
@@ -271,7 +273,8 @@ void World::BroadcastApplicationPause(bool paused) {
 
 GameObject* World::Find(std::string_view name) const {
     for (auto& go : m_objects)
-        if (go->isAlive() && !go->m_destroyQueued && go->m_name == name && go->activeInHierarchy()) return go.get();
+        if (go->isAlive() && !go->destroyQueuedInHierarchy() && go->m_name == name && go->activeInHierarchy())
+            return go.get();
     return nullptr;
 }
 
@@ -289,8 +292,6 @@ size_t World::ObjectCount() const {
 void World::DestroySceneObjects() {
     for (GameObject* go : RootObjects())
         if (!go->m_persistent) RunDestroy(go);
-    m_destroyQueue.clear();
-    m_delayedDestroy.clear();
 }
 
 void World::Clear() {

@@ -33,7 +33,7 @@ public:
 
     template <class T> T* FindObjectOfType() const {
         for (auto& go : m_objects) {
-            if (!go->isAlive() || go->m_destroyQueued || !go->activeInHierarchy()) continue;
+            if (!go->isAlive() || go->destroyQueuedInHierarchy() || !go->activeInHierarchy()) continue;
             for (auto& c : go->m_components)
                 if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyQueued) return t;
         }
@@ -42,7 +42,7 @@ public:
     template <class T> std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
         for (auto& go : m_objects) {
-            if (!go->isAlive() || go->m_destroyQueued || !go->activeInHierarchy()) continue;
+            if (!go->isAlive() || go->destroyQueuedInHierarchy() || !go->activeInHierarchy()) continue;
             for (auto& c : go->m_components)
                 if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyQueued) out.push_back(t);
         }

@@ -10,6 +10,7 @@ struct InputState {
     Vector2 pointer;
     bool held = false, down = false, up = false;
     bool moved = false;
+    bool releasePending = false; // a press and release inside one frame: the release shows next frame
     Vector2 lastPointer;
     std::array<bool, size_t(Key::Count)> keys{}, keysDown{};
     int width = 540, height = 960;
@@ -53,6 +54,11 @@ Rect Input::safeArea() { return S().safe; }
 void Input::BeginFrame() {
     auto& s = S();
     s.down = s.up = s.moved = false;
+    if (s.releasePending) {
+        s.releasePending = false;
+        s.held = false;
+        s.up = true;
+    }
     s.lastPointer = s.pointer;
     s.keysDown.fill(false);
     RebuildTouches();
@@ -72,6 +78,7 @@ void Input::SetSafeArea(Rect area) {
 
 void Input::PointerDown(Vector2 pos) {
     auto& s = S();
+    s.releasePending = false;
     s.pointer = pos;
     if (!s.held) s.down = true;
     s.held = true;
@@ -88,8 +95,12 @@ void Input::PointerMove(Vector2 pos) {
 void Input::PointerUp(Vector2 pos) {
     auto& s = S();
     s.pointer = pos;
-    if (s.held) s.up = true;
-    s.held = false;
+    if (s.down) {
+        s.releasePending = true; // keep this frame's Began touch; end it next frame
+    } else {
+        if (s.held) s.up = true;
+        s.held = false;
+    }
     RebuildTouches();
 }
 

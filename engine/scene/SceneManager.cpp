@@ -163,35 +163,34 @@ void SceneManager::ProcessEndOfFrame() {
     auto& pending = S().pending;
     if (pending.empty()) return;
     PendingLoad& p = pending.front();
-    try {
-        if (p.op) {
-            // Spread over frames so loading screens can show progress: read, then switch.
-            ++p.framesWaited;
-            if (p.framesWaited == 1) {
+    if (p.op) {
+        // Spread over frames so loading screens can show progress: read, then switch.
+        ++p.framesWaited;
+        if (p.framesWaited == 1) {
+            try {
                 if (!S().builders.count(p.name)) ParseSceneFile(p.name); // warms the template cache
-                p.op->progress = 0.5f;
-                return;
+            } catch (...) {
+                // The switch below reports it; the load still ends so nobody waits forever.
             }
-            if (p.framesWaited == 2) {
-                p.op->progress = 0.9f;
-                return;
-            }
+            p.op->progress = 0.5f;
+            return;
         }
-        std::string name = p.name;
-        auto op = p.op;
-        pending.erase(pending.begin());
+        if (p.framesWaited == 2) {
+            p.op->progress = 0.9f;
+            return;
+        }
+    }
+    std::string name = p.name;
+    auto op = p.op;
+    pending.erase(pending.begin());
+    try {
         LoadNow(name);
-        if (op) {
-            op->progress = 1;
-            op->isDone = true;
-        }
     } catch (...) {
         LogCurrentException("Scene load failed: ");
-        if (!pending.empty() && pending.front().op) {
-            pending.front().op->isDone = true;
-            pending.front().op->progress = 1;
-        }
-        if (!pending.empty()) pending.erase(pending.begin());
+    }
+    if (op) {
+        op->progress = 1;
+        op->isDone = true;
     }
 }
 

@@ -21,6 +21,9 @@ std::string CommandLine::Usage() {
            "  --window WxH            window size (default 540x960)\n"
            "  --log-level LEVEL       info, warning or error\n"
            "  --assets DIR            content folder (default: assets beside the program, else the source tree)\n"
+           "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
+           "  --signed-in yes|no      signed in to the game services (cloud saves, leaderboard)\n"
+           "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
            "  --help                  this text\n";
 }
 
@@ -57,6 +60,15 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 return fail("--window needs WIDTHxHEIGHT, for example 540x960");
         } else if (a == "--log-level") {
             if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
+        } else if (a == "--ads") {
+            if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
+                return fail("--ads needs ready, none or fail");
+        } else if (a == "--signed-in") {
+            if (!value(v) || (v != "yes" && v != "no")) return fail("--signed-in needs yes or no");
+            o.signedIn = v == "yes";
+        } else if (a == "--consent-host") {
+            if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
+            o.consentHost = v;
         } else {
             return fail("unknown option " + a);
         }

@@ -18,6 +18,9 @@ struct LaunchOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     engine::LogLevel logLevel = engine::LogLevel::Info;
+    std::string ads = "ready";           // ready | none | fail
+    bool signedIn = false;               // the desktop stand-in for the platform sign-in
+    std::optional<std::string> consentHost;
 };
 
 struct ParseResult {

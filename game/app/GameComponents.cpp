@@ -2,6 +2,9 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/app/TimeHelper.h"
+#include "game/design_data/GDManager.h"
+#include "game/progress/GPGSManager.h"
+#include "game/services/AdsManager.h"
 #include "game/app/states/LoadSceneState.h"
 #include "game/app/states/LoadingProgressBar.h"
 #include "game/app/states/MainState.h"
@@ -16,6 +19,9 @@ namespace drift {
 void RegisterGameComponents() {
     auto& r = engine::ComponentRegistry::Get();
     r.Add<TimeHelper>("TimeHelper");
+    r.Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);
+    r.Add<GPGSManager>("GPGSManager");
+    r.Add<AdsManager>("AdsManager").Field("gameId", &AdsManager::gameId);
 
     r.Add<States>("States").Field("m_debugLog", &States::m_debugLog).Field("m_callOnUpdate", &States::m_callOnUpdate);
     r.Add<StatesStarter>("StatesStarter")

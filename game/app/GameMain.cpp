@@ -7,8 +7,11 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/GameServicesDesktop.h"
+#include "engine/platform/RewardedVideoServiceDesktop.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
+#include "game/services/SimpleGDPR.h"
 
 namespace drift {
 
@@ -63,6 +66,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
+
+    engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
+    engine::ParseRewardedVideoSetting(options.ads, ads);
+    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
+    engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
+    if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
     RegisterGameComponents();
     if (!options.headless) {

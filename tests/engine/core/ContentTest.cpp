@@ -1,14 +1,14 @@
 // Object templates and resource paths: references resolve inside each copy, errors name file and key,
 // and nothing outside the assets root can be read.
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "CoreFixture.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -110,8 +110,9 @@ TEST_F(ContentTest, TemplateWithoutANameIsNamedAfterItsPath) {
 }
 
 TEST_F(ContentTest, MissingReferenceTargetIsLoggedWithTheFile) {
-    auto tmpl = Template::Parse(R"({"name": "R", "components": [{"type": "CoreTestLinkProbe", "target": "@Nope"}]})",
-                                "Test/R", "Test/R.prefab.json");
+    auto tmpl =
+        Template::Parse(R"({"name": "R", "components": [{"type": "CoreTestLinkProbe", "target": "@Nope"}]})",
+                        "Test/R", "Test/R.prefab.json");
     GameObject* go = tmpl->Instantiate();
     ASSERT_NE(go, nullptr);
     EXPECT_FALSE(go->GetComponent<LinkProbe>()->target);
@@ -127,15 +128,23 @@ TEST_F(ContentTest, BadTemplatesNameTheFileAndTheKey) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {"unknown type", R"({"components": [{"type": "NoSuchThing"}]})", {"$.components[0].type", "NoSuchThing"}},
-        {"unknown field", R"({"children": [{"name": "C", "components": [{"type": "CoreTestLinkProbe", "speedd": 1}]}]})",
+        {"unknown type",
+         R"({"components": [{"type": "NoSuchThing"}]})",
+         {"$.components[0].type", "NoSuchThing"}},
+        {"unknown field",
+         R"({"children": [{"name": "C", "components": [{"type": "CoreTestLinkProbe", "speedd": 1}]}]})",
          {"$.children[0].components[0].speedd", "CoreTestLinkProbe"}},
-        {"bad value", R"({"components": [{"type": "CoreTestLinkProbe", "count": "three"}]})", {"$.components[0].count"}},
-        {"bad reference", R"({"components": [{"type": "CoreTestLinkProbe", "target": "Body"}]})",
+        {"bad value",
+         R"({"components": [{"type": "CoreTestLinkProbe", "count": "three"}]})",
+         {"$.components[0].count"}},
+        {"bad reference",
+         R"({"components": [{"type": "CoreTestLinkProbe", "target": "Body"}]})",
          {"$.components[0].target"}},
-        {"reference to an unknown type", R"({"components": [{"type": "CoreTestLinkProbe", "peer": "@Body:Nope"}]})",
+        {"reference to an unknown type",
+         R"({"components": [{"type": "CoreTestLinkProbe", "peer": "@Body:Nope"}]})",
          {"$.components[0].peer", "Nope"}},
-        {"bad item in a list", R"({"components": [{"type": "CoreTestLinkProbe", "marks": ["@A", 5]}]})",
+        {"bad item in a list",
+         R"({"components": [{"type": "CoreTestLinkProbe", "marks": ["@A", 5]}]})",
          {"$.components[0].marks[1]"}},
         {"unknown object key", R"({"colour": "red"})", {"$.colour"}},
         {"unknown transform key", R"({"transform": {"positon": [0, 0, 0]}})", {"$.transform.positon"}},
@@ -151,7 +160,8 @@ TEST_F(ContentTest, BadTemplatesNameTheFileAndTheKey) {
         } catch (const engine::Error& e) {
             std::string m = e.what();
             EXPECT_NE(m.find("Test/Bad.prefab.json"), std::string::npos) << m;
-            for (auto& part : c.mentions) EXPECT_NE(m.find(part), std::string::npos) << m;
+            for (auto& part : c.mentions)
+                EXPECT_NE(m.find(part), std::string::npos) << m;
         }
     }
 }
@@ -181,9 +191,11 @@ struct TempAssets {
 
 TEST_F(ContentTest, ResourcePathsStayInsideTheAssetsRoot) {
     TempAssets assets;
-    assets.Write("assets/Props/Gem.prefab.json", R"({"components": [{"type": "CoreTestLinkProbe", "count": 2}]})");
+    assets.Write("assets/Props/Gem.prefab.json",
+                 R"({"components": [{"type": "CoreTestLinkProbe", "count": 2}]})");
     assets.Write("assets/DB/words.json", "[\"drift\"]");
-    assets.Write("assets/Props/Bad.prefab.json", R"({"components": [{"type": "CoreTestLinkProbe", "speedd": 1}]})");
+    assets.Write("assets/Props/Bad.prefab.json",
+                 R"({"components": [{"type": "CoreTestLinkProbe", "speedd": 1}]})");
     // Bait just outside the root: each refused path below would reach one of these.
     assets.Write("secret.json", "outside");
     assets.Write("secret.prefab.json", "{}");
@@ -208,7 +220,8 @@ TEST_F(ContentTest, ResourcePathsStayInsideTheAssetsRoot) {
         EXPECT_NE(m.find("speedd"), std::string::npos) << m;
     }
 
-    for (const char* path : {"../secret", "/etc/passwd", "a\\b", "a/../../b", "Props/../../secret", "..", "~/secret"}) {
+    for (const char* path :
+         {"../secret", "/etc/passwd", "a\\b", "a/../../b", "Props/../../secret", "..", "~/secret"}) {
         SCOPED_TRACE(path);
         errors.clear();
         EXPECT_FALSE(engine::Resources::CheckPath(path).empty());

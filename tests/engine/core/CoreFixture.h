@@ -1,11 +1,5 @@
 #pragma once
 // A clean world per test, frames driven by hand, and the log captured so tests can assert on errors.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,6 +8,11 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace coretest {
 
@@ -61,9 +60,10 @@ protected:
         engine::SceneManager::Reset();
         engine::Input::Reset();
         engine::Log::SetConsoleEnabled(false);
-        m_listener = engine::Log::AddListener([this](engine::LogLevel level, const std::string& m, const std::string&) {
-            if (level == engine::LogLevel::Error) errors.push_back(m);
-        });
+        m_listener = engine::Log::AddListener(
+            [this](engine::LogLevel level, const std::string& m, const std::string&) {
+                if (level == engine::LogLevel::Error) errors.push_back(m);
+            });
     }
     void TearDown() override {
         engine::Log::RemoveListener(m_listener);
@@ -75,7 +75,8 @@ protected:
     }
 
     static void Frame(int count = 1) {
-        for (int i = 0; i < count; ++i) engine::Application::Get().Frame(1.0 / 60);
+        for (int i = 0; i < count; ++i)
+            engine::Application::Get().Frame(1.0 / 60);
     }
     static engine::GameObject* Make(const std::string& name, engine::Transform* parent = nullptr) {
         return engine::World::Get().CreateGameObject(name, parent);
@@ -83,16 +84,20 @@ protected:
     // Errors logged so far that contain `part`.
     int ErrorsContaining(const std::string& part) const {
         int n = 0;
-        for (auto& e : errors) n += e.find(part) != std::string::npos;
+        for (auto& e : errors)
+            n += e.find(part) != std::string::npos;
         return n;
     }
     std::string AllErrors() const {
         std::string out;
-        for (auto& e : errors) out += e + "\n";
+        for (auto& e : errors)
+            out += e + "\n";
         return out;
     }
 
     std::vector<std::string> errors;
+    // Outlives the test body: the world is cleared in TearDown and its OnDisable/OnDestroy land here.
+    Journal journal;
 
 private:
     int m_listener = 0;

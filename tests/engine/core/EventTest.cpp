@@ -1,8 +1,9 @@
 // Events and delegates: identity (so "remove first, then add" works), guarded raises, snapshots.
+#include "engine/core/Event.h"
+
 #include "CoreFixture.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Error.h"
-#include "engine/core/Event.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ struct Listener {
 };
 
 int g_freeCalls = 0;
-void FreeHandler() { ++g_freeCalls; }
+void FreeHandler() {
+    ++g_freeCalls;
+}
 void OtherFreeHandler() {}
 
 TEST_F(EventTest, DelegateIdentity) {
@@ -55,7 +58,8 @@ TEST_F(EventTest, DelegateIdentity) {
 TEST_F(EventTest, RemoveThenAddNeverDoublesAHandler) {
     Listener a, b;
     Event<> e;
-    for (int i = 0; i < 3; ++i) e.Subscribe(Action::Bind<&Listener::OnHit>(&a)); // a fresh delegate each time
+    for (int i = 0; i < 3; ++i)
+        e.Subscribe(Action::Bind<&Listener::OnHit>(&a)); // a fresh delegate each time
     e.Subscribe(Action::Bind<&Listener::OnHit>(&b));
     Action free(&FreeHandler);
     e.Subscribe(free);

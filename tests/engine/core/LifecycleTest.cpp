@@ -1,8 +1,8 @@
 // The order of the component hooks, pinned with a component that writes them to a journal.
+#include "CoreFixture.h"
+
 #include <algorithm>
 #include <memory>
-
-#include "CoreFixture.h"
 
 namespace {
 
@@ -21,10 +21,12 @@ Journal Hooks(const Journal& j) {
     return out;
 }
 
-int Count(const Journal& j, const std::string& entry) { return int(std::count(j.begin(), j.end(), entry)); }
+int Count(const Journal& j, const std::string& entry) {
+    return int(std::count(j.begin(), j.end(), entry));
+}
 
 TEST_F(LifecycleTest, NewComponentWakesAtOnceAndStartsAfterTheFixedStepsOfItsFirstFrame) {
-    Journal j;
+    Journal& j = journal;
     Make("Probe")->AddComponent<Recorder>("p", &j);
     Frame(); // 1/60 s: not yet a whole fixed step
     EXPECT_EQ(j, (Journal{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
@@ -35,15 +37,17 @@ TEST_F(LifecycleTest, NewComponentWakesAtOnceAndStartsAfterTheFixedStepsOfItsFir
 
     j.clear();
     Frame(); // 2/60 s: one fixed step, which "a" does not get before its Start
-    EXPECT_EQ(j, (Journal{"p.FixedUpdate", "a.Start", "p.Update", "a.Update", "p.LateUpdate", "a.LateUpdate"}));
+    EXPECT_EQ(j,
+              (Journal{"p.FixedUpdate", "a.Start", "p.Update", "a.Update", "p.LateUpdate", "a.LateUpdate"}));
 
     j.clear();
     Frame();
-    EXPECT_EQ(j, (Journal{"p.FixedUpdate", "a.FixedUpdate", "p.Update", "a.Update", "p.LateUpdate", "a.LateUpdate"}));
+    EXPECT_EQ(j, (Journal{"p.FixedUpdate", "a.FixedUpdate", "p.Update", "a.Update", "p.LateUpdate",
+                          "a.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtFrameEndAndOnlyThenHandlesTurnNull) {
-    Journal j;
+    Journal& j = journal;
     GameObject* victim = Make("Victim");
     Make("VictimChild", victim->transform())->AddComponent<Recorder>("c", &j, false);
     Recorder* v = victim->AddComponent<Recorder>("v", &j, false);
@@ -85,6 +89,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtFrameEndAndOnlyThenHandlesTurnNull) {
         EXPECT_LT(disabled, destroyed) << id;
     }
 
+    killer->onLateUpdate = nullptr;
     j.clear();
     Frame(2);
     EXPECT_EQ(Hooks(j), Journal{});
@@ -101,7 +106,7 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
 }
 
 TEST_F(LifecycleTest, DeactivationDisablesAndReactivationOnlyReenables) {
-    Journal j;
+    Journal& j = journal;
     GameObject* go = Make("A");
     go->AddComponent<Recorder>("a", &j);
     Frame();
@@ -121,6 +126,15 @@ TEST_F(LifecycleTest, DeactivationDisablesAndReactivationOnlyReenables) {
     Frame();
     EXPECT_EQ(Hooks(j), Journal{}) << "no second Awake or Start";
     EXPECT_EQ(Count(j, "a.Update"), 1);
+
+    // Moving under an inactive parent counts as deactivation, and back out as activation.
+    GameObject* hidden = Make("Hidden");
+    hidden->SetActive(false);
+    j.clear();
+    go->transform()->SetParent(hidden->transform());
+    EXPECT_EQ(j, Journal{"a.OnDisable"});
+    go->transform()->SetParent(nullptr);
+    EXPECT_EQ(j, (Journal{"a.OnDisable", "a.OnEnable"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenFirstActivated) {
@@ -131,7 +145,8 @@ TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenFirstActivated) {
     for (Case c : {Case{"inactive itself", false}, Case{"under an inactive parent", true}}) {
         SCOPED_TRACE(c.what);
         engine::World::Get().Clear();
-        Journal j;
+        journal.clear();
+        Journal& j = journal;
         GameObject* parent = c.viaParent ? Make("Parent") : nullptr;
         GameObject* go = Make("A", parent ? parent->transform() : nullptr);
         GameObject* toggle = c.viaParent ? parent : go;
@@ -155,7 +170,9 @@ TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenFirstActivated) {
     }
 
     // Never active, then destroyed: it was never awake, so it gets no hooks at all.
-    Journal j;
+    engine::World::Get().Clear();
+    journal.clear();
+    Journal& j = journal;
     GameObject* sleeper = Make("Sleeper");
     sleeper->SetActive(false);
     sleeper->AddComponent<Recorder>("s", &j);
@@ -165,7 +182,7 @@ TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenFirstActivated) {
 }
 
 TEST_F(LifecycleTest, ComponentEnableFlagDrivesItsHooks) {
-    Journal j;
+    Journal& j = journal;
     GameObject* go = Make("A");
     Recorder* a = go->AddComponent<Recorder>("a", &j);
     Frame();
@@ -202,7 +219,7 @@ TEST_F(LifecycleTest, ComponentEnableFlagDrivesItsHooks) {
 }
 
 TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
-    Journal j;
+    Journal& j = journal;
     Recorder* spawner = Make("Spawner")->AddComponent<Recorder>("s", &j, false);
     Frame();
     j.clear();
@@ -213,7 +230,8 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
         Make("Spawned")->AddComponent<Recorder>("o", &j);
     };
     Frame();
-    EXPECT_EQ(j, (Journal{"n.Awake", "n.OnEnable", "o.Awake", "o.OnEnable"})) << "no Start nor frame hooks yet";
+    EXPECT_EQ(j, (Journal{"n.Awake", "n.OnEnable", "o.Awake", "o.OnEnable"}))
+        << "no Start nor frame hooks yet";
     j.clear();
     Frame();
     ASSERT_GE(j.size(), 2u);
@@ -223,7 +241,13 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
 }
 
 TEST_F(LifecycleTest, DestroyingOrSpawningInTheMiddleOfAPassIsSafe) {
-    enum class How { DestroyLater, DestroyImmediateLater, DestroyImmediateSelf, DestroyComponentLater, SpawnMany };
+    enum class How {
+        DestroyLater,
+        DestroyImmediateLater,
+        DestroyImmediateSelf,
+        DestroyComponentLater,
+        SpawnMany
+    };
     struct Case {
         const char* what;
         How how;
@@ -239,7 +263,8 @@ TEST_F(LifecycleTest, DestroyingOrSpawningInTheMiddleOfAPassIsSafe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::World::Get().Clear();
-        Journal j;
+        journal.clear();
+        Journal& j = journal;
         Recorder* actor = Make("Actor")->AddComponent<Recorder>("a", &j, false);
         GameObject* victimGo = Make("Victim");
         Recorder* victim = victimGo->AddComponent<Recorder>("v", &j);
@@ -252,12 +277,21 @@ TEST_F(LifecycleTest, DestroyingOrSpawningInTheMiddleOfAPassIsSafe) {
         actor->onUpdate = [&](Recorder& self) {
             if (calls++ > 0) return;
             switch (c.how) {
-            case How::DestroyLater: engine::Destroy(victimGo); break;
-            case How::DestroyImmediateLater: engine::World::Get().DestroyImmediate(victimGo); break;
-            case How::DestroyImmediateSelf: engine::World::Get().DestroyImmediate(self.gameObject()); break;
-            case How::DestroyComponentLater: engine::Destroy(victim); break;
+            case How::DestroyLater:
+                engine::Destroy(victimGo);
+                break;
+            case How::DestroyImmediateLater:
+                engine::World::Get().DestroyImmediate(victimGo);
+                break;
+            case How::DestroyImmediateSelf:
+                engine::World::Get().DestroyImmediate(self.gameObject());
+                break;
+            case How::DestroyComponentLater:
+                engine::Destroy(victim);
+                break;
             case How::SpawnMany:
-                for (int i = 0; i < 200; ++i) Make("Spawn")->AddComponent<Recorder>("x", nullptr);
+                for (int i = 0; i < 200; ++i)
+                    Make("Spawn")->AddComponent<Recorder>("x", nullptr);
                 break;
             }
             self.Note("acted"); // the component's memory outlives the pass even when it destroyed itself

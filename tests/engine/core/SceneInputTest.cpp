@@ -1,10 +1,10 @@
 // Scene switches (what survives, when it happens, progress of a background load) and scripted input.
-#include <memory>
-
 #include "CoreFixture.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Error.h"
 #include "engine/input/ScriptedInput.h"
+
+#include <memory>
 
 namespace {
 
@@ -114,7 +114,8 @@ TEST_F(SceneTest, LoadSceneAsyncReportsProgressOverSeveralFrames) {
         }
     }
     EXPECT_GE(framesWithOldScene, 2) << "spread over several frames";
-    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i], progress[i - 1]);
     EXPECT_EQ(progress.back(), 1.f);
     EXPECT_FALSE(SceneManager::isLoading());
     ASSERT_GT(doneAt, 0);
@@ -170,8 +171,9 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    return os << "{touches " << s.touches << " phase " << int(s.phase) << " at " << s.position.x << "," << s.position.y
-              << " down " << s.down << " held " << s.held << " up " << s.up << " cancel " << s.cancel << "}";
+    return os << "{touches " << s.touches << " phase " << int(s.phase) << " at " << s.position.x << ","
+              << s.position.y << " down " << s.down << " held " << s.held << " up " << s.up << " cancel "
+              << s.cancel << "}";
 }
 
 // What game code sees in Update, frame by frame.
@@ -192,7 +194,8 @@ std::vector<Seen> Watch(int frames) {
         s.cancel = engine::Input::GetButtonDown("Cancel");
         seen.push_back(s);
     };
-    for (int i = 0; i < frames; ++i) engine::Application::Get().Frame(1.0 / 60);
+    for (int i = 0; i < frames; ++i)
+        engine::Application::Get().Frame(1.0 / 60);
     r->onUpdate = nullptr;
     return seen;
 }
@@ -206,9 +209,9 @@ TEST_F(InputTest, ScriptedPressBeginsAtItsFrameAndEndsAfterItsHoldFrames) {
     std::vector<Seen> seen = Watch(8);
     engine::Vector2 at{100, 200};
     const std::vector<Seen> want = {
-        {},                                                        // frame 1
-        {},                                                        // 2
-        {1, TouchPhase::Began, at, {}, true, true, false, false},  // 3: pressed
+        {},                                                       // frame 1
+        {},                                                       // 2
+        {1, TouchPhase::Began, at, {}, true, true, false, false}, // 3: pressed
         {1, TouchPhase::Stationary, at, {}, false, true, false, false},
         {1, TouchPhase::Stationary, at, {}, false, true, false, true}, // 5: Escape is "Cancel"
         {1, TouchPhase::Stationary, at, {}, false, true, false, false},
@@ -216,7 +219,8 @@ TEST_F(InputTest, ScriptedPressBeginsAtItsFrameAndEndsAfterItsHoldFrames) {
         {},                                                        // 8
     };
     ASSERT_EQ(seen.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(seen[i], want[i]) << "frame " << i + 1;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(seen[i], want[i]) << "frame " << i + 1;
 }
 
 TEST_F(InputTest, PolicyDrivesAMovingTouch) {

@@ -1,10 +1,11 @@
 // Resumable tasks: where each awaitable resumes, and how a task ends with its owner.
-#include <memory>
-#include <stdexcept>
+#include "engine/core/Task.h"
 
 #include "CoreFixture.h"
 #include "engine/core/Error.h"
-#include "engine/core/Task.h"
+
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -65,10 +66,13 @@ TEST_F(TaskTest, GameSecondsFollowTheTimeScaleRealSecondsDoNot) {
             if (real && realAt < 0) realAt = Time::frameCount();
         }
         EXPECT_NEAR(realAt, 60, 1);
-        if (c.gameFrame < 0) EXPECT_EQ(gameAt, -1);
-        else EXPECT_NEAR(gameAt, c.gameFrame, 1);
+        if (c.gameFrame < 0)
+            EXPECT_EQ(gameAt, -1);
+        else
+            EXPECT_NEAR(gameAt, c.gameFrame, 1);
     }
     // The frozen wait carries on once time runs again.
+    engine::World::Get().Clear();
     Time::setTimeScale(0);
     int game = 0;
     Host* h = Make("H2")->AddComponent<Host>();
@@ -150,8 +154,8 @@ TEST_F(TaskTest, AwaitingAnotherTaskContinuesTheAwaiterWhenItEnds) {
     std::vector<std::string> log;
     engine::TaskHandle parent = h->StartTask(Parent(&log));
     Frame(3);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent start@0", "child start@0", "child middle@1", "child end@2",
-                                             "parent after@2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start@0", "child start@0", "child middle@1",
+                                             "child end@2", "parent after@2"}));
     EXPECT_TRUE(parent.IsDone());
 
     std::string caught;
@@ -195,11 +199,21 @@ TEST_F(TaskTest, TaskEndsWithItsOwner) {
         Frame(3);
         EXPECT_EQ(ticks, 4);
         switch (c.end) {
-        case End::Destroy: engine::Destroy(go); break;
-        case End::DestroyImmediate: engine::World::Get().DestroyImmediate(go); break;
-        case End::DestroyComponent: engine::Destroy(h); break;
-        case End::Deactivate: go->SetActive(false); break;
-        case End::DeactivateParent: parent->SetActive(false); break;
+        case End::Destroy:
+            engine::Destroy(go);
+            break;
+        case End::DestroyImmediate:
+            engine::World::Get().DestroyImmediate(go);
+            break;
+        case End::DestroyComponent:
+            engine::Destroy(h);
+            break;
+        case End::Deactivate:
+            go->SetActive(false);
+            break;
+        case End::DeactivateParent:
+            parent->SetActive(false);
+            break;
         }
         Frame(3);
         EXPECT_LE(ticks - 4, c.maxTicksAfter);
@@ -225,7 +239,7 @@ TEST_F(TaskTest, AFailingTaskIsLoggedAndTheFrameGoesOn) {
     Host* h = Make("H")->AddComponent<Host>();
     Recorder* thrower = Make("Thrower")->AddComponent<Recorder>("t", nullptr, false);
     thrower->onUpdate = [](Recorder&) { throw engine::Error("update failed"); };
-    coretest::Journal j;
+    coretest::Journal& j = journal;
     Make("After")->AddComponent<Recorder>("a", &j);
     int ticks = 0;
     bool gone = false;
@@ -239,6 +253,7 @@ TEST_F(TaskTest, AFailingTaskIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(ErrorsContaining("update failed"), 2) << "logged each frame";
     EXPECT_EQ(ticks, 3) << "the other task keeps running";
     EXPECT_NE(std::find(j.begin(), j.end(), "a.LateUpdate"), j.end()) << "later components still run";
+    engine::World::Get().Clear(); // the running task's frame points at this test's locals
 }
 
 Task UntilFlag(const bool* flag, long* resumedAt) {
@@ -279,8 +294,10 @@ TEST_F(TaskTest, WaitUntilAndAsyncOperationResumeInTheFrameTheyBecomeTrue) {
 TEST_F(TaskTest, RepeatingTimerRunsOnGameTimeUntilCancelledByName) {
     Host* h = Make("H")->AddComponent<Host>();
     int ticks = 0, other = 0;
-    h->InvokeRepeating("tick", [&] { ++ticks; }, 0.1f, 0.25f);
-    h->InvokeRepeating("other", [&] { ++other; }, 0.1f, 0.25f);
+    h->InvokeRepeating(
+        "tick", [&] { ++ticks; }, 0.1f, 0.25f);
+    h->InvokeRepeating(
+        "other", [&] { ++other; }, 0.1f, 0.25f);
     Frame(30); // 0.5 s: due at 0.1 and 0.35
     EXPECT_EQ(ticks, 2);
     Time::setTimeScale(0);
@@ -295,6 +312,24 @@ TEST_F(TaskTest, RepeatingTimerRunsOnGameTimeUntilCancelledByName) {
     Frame(60);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(other, 7);
+}
+
+// ENGINE BUG (World.cpp, RunTasksAndTimers): a timer whose owner is inactive is skipped without
+// moving its due time, so a repeating timer fires once per frame on reactivation until it has caught
+// up with every period it missed (ten fires in ten frames after ten seconds away).
+TEST_F(TaskTest, RepeatingTimerDoesNotBurstAfterItsOwnerWasInactive) {
+    GameObject* go = Make("H");
+    Host* h = go->AddComponent<Host>();
+    int ticks = 0;
+    h->InvokeRepeating(
+        "blink", [&] { ++ticks; }, 1.f, 1.f);
+    Frame(30);
+    go->SetActive(false);
+    Frame(600);
+    go->SetActive(true);
+    Frame(20); // a third of a period
+    EXPECT_LE(ticks, 1);
+    engine::World::Get().Clear(); // the timer captures this test's locals
 }
 
 } // namespace

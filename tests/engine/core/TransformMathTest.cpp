@@ -1,11 +1,11 @@
 // World conventions (left-handed, y up, Euler z-x-y) and transforms, including mirrored road pieces.
-#include <cmath>
-#include <sstream>
-
 #include "CoreFixture.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -37,7 +37,8 @@ std::string Str(Vector3 v) {
 // Angles compared on the circle.
 ::testing::AssertionResult SameAngles(Vector3 a, Vector3 b, float eps = 1e-3f) {
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(Mathf::DeltaAngle(a[i], b[i])) > eps) return ::testing::AssertionFailure() << Str(a) << " vs " << Str(b);
+        if (std::fabs(Mathf::DeltaAngle(a[i], b[i])) > eps)
+            return ::testing::AssertionFailure() << Str(a) << " vs " << Str(b);
     return ::testing::AssertionSuccess();
 }
 
@@ -51,9 +52,9 @@ TEST(MathConventions, EulerTurnsTheAxesOfTheLeftHandedWorld) {
         {{0, 90, 0}, Vector3::forward(), Vector3::right()}, // yaw right
         {{0, 90, 0}, Vector3::right(), Vector3::back()},
         {{0, -90, 0}, Vector3::forward(), Vector3::left()},
-        {{90, 0, 0}, Vector3::forward(), Vector3::down()}, // pitch down
-        {{0, 0, 90}, Vector3::right(), Vector3::up()},     // roll
-        {{90, 90, 0}, Vector3::forward(), Vector3::down()}, // x is applied before y
+        {{90, 0, 0}, Vector3::forward(), Vector3::down()},   // pitch down
+        {{0, 0, 90}, Vector3::right(), Vector3::up()},       // roll
+        {{90, 90, 0}, Vector3::forward(), Vector3::down()},  // x is applied before y
         {{90, 0, 90}, Vector3::right(), Vector3::forward()}, // z is applied before x
     };
     for (const Case& c : cases) {
@@ -66,8 +67,10 @@ TEST(MathConventions, LookRotationFacesTheGivenDirection) {
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::right()), Quaternion::Euler(0, 90, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::back()), Quaternion::Euler(0, 180, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation({1, 0, 1}), Quaternion::Euler(0, 45, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::forward(), Vector3::right()), Quaternion::Euler(0, 0, 270)));
-    for (Vector3 dir : {Vector3{0, 0, 1}, Vector3{3, 1, -2}, Vector3::up(), Vector3::down(), Vector3{0, -5, 0.0001f}}) {
+    EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::forward(), Vector3::right()),
+                             Quaternion::Euler(0, 0, 270)));
+    for (Vector3 dir :
+         {Vector3{0, 0, 1}, Vector3{3, 1, -2}, Vector3::up(), Vector3::down(), Vector3{0, -5, 0.0001f}}) {
         SCOPED_TRACE(Str(dir));
         Quaternion q = Quaternion::LookRotation(dir);
         EXPECT_TRUE(Near(q * Vector3::forward(), dir.normalized(), 1e-3f));
@@ -76,7 +79,7 @@ TEST(MathConventions, LookRotationFacesTheGivenDirection) {
 }
 
 TEST(MathConventions, EulerAnglesRoundTrip) {
-    const Vector3 angles[] = {{0, 0, 0},    {10, 20, 30},  {330, 45, 0},  {0, 270, 0},
+    const Vector3 angles[] = {{0, 0, 0},      {10, 20, 30},   {330, 45, 0},  {0, 270, 0},
                               {80, 190, 350}, {300, 10, 170}, {5, 359, 181}, {89, 0, 0}};
     for (Vector3 e : angles) {
         SCOPED_TRACE(Str(e));
@@ -88,7 +91,8 @@ TEST(MathConventions, EulerAnglesRoundTrip) {
         }
     }
     // Pitch outside (-90, 90) and gimbal lock read back as another triple for the same rotation.
-    for (Vector3 e : {Vector3{120, 30, 40}, Vector3{90, 30, 0}, Vector3{270, 60, 20}, Vector3{-45, -30, -60}}) {
+    for (Vector3 e :
+         {Vector3{120, 30, 40}, Vector3{90, 30, 0}, Vector3{270, 60, 20}, Vector3{-45, -30, -60}}) {
         SCOPED_TRACE(Str(e));
         Quaternion q = Quaternion::Euler(e);
         EXPECT_TRUE(SameRotation(Quaternion::Euler(q.eulerAngles()), q, 0.05f));
@@ -102,8 +106,10 @@ TEST(MathConventions, QuaternionInterpolation) {
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(a, b, 30), Quaternion::Euler(0, 30, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(a, b, 500), b));
     EXPECT_NEAR(Quaternion::Angle(a, b), 90.f, 1e-3f);
-    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::right()) * Vector3::forward(), Vector3::right()));
-    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::back()) * Vector3::forward(), Vector3::back()));
+    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::right()) * Vector3::forward(),
+                     Vector3::right()));
+    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::back()) * Vector3::forward(),
+                     Vector3::back()));
 }
 
 TEST(MathConventions, MathfTable) {
@@ -136,7 +142,8 @@ TEST(MathConventions, MathfTable) {
         {"MoveTowardsAngle across 0", Mathf::MoveTowardsAngle(350, 10, 5), 355},
         {"Clamp01", Mathf::Clamp01(1.5f), 1},
     };
-    for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 1e-4f) << c.what;
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.got, c.want, 1e-4f) << c.what;
 }
 
 TEST(MathConventions, SmoothDampConvergesWithoutOvershoot) {
@@ -175,7 +182,8 @@ TEST_F(TransformTest, MirroredParentRoundTrips) {
     Vector3 expected = Vector3{5, 0, 2} + r * Vector3{-1, 2, 3};
     EXPECT_TRUE(Near(lane->position(), expected));
     EXPECT_TRUE(Near(p->TransformPoint({1, 2, 3}), expected));
-    EXPECT_TRUE(Near(p->TransformVector(Vector3::right()), r * Vector3::left())) << "local +x points the other way";
+    EXPECT_TRUE(Near(p->TransformVector(Vector3::right()), r * Vector3::left()))
+        << "local +x points the other way";
 
     for (Vector3 v : {Vector3{0, 0, 0}, Vector3{1, 2, 3}, Vector3{-7, 0.5f, 40}, Vector3{100, -3, -100}}) {
         SCOPED_TRACE(Str(v));
@@ -251,11 +259,13 @@ TEST_F(TransformTest, SetParentKeepsWorldPlacementUnlessAskedNotTo) {
 
 TEST_F(TransformTest, SiblingOrderAndFind) {
     Transform* root = Make("Root")->transform();
-    for (const char* n : {"a", "b", "c"}) Make(n, root);
+    for (const char* n : {"a", "b", "c"})
+        Make(n, root);
     Make("wheel", root->Find("b"));
     auto order = [&] {
         std::string s;
-        for (Transform* t : root->children()) s += t->gameObject()->name();
+        for (Transform* t : root->children())
+            s += t->gameObject()->name();
         return s;
     };
     EXPECT_EQ(order(), "abc");
@@ -269,11 +279,14 @@ TEST_F(TransformTest, SiblingOrderAndFind) {
         int index; // -1: SetAsLastSibling
         const char* after;
     };
-    const Step steps[] = {{"c", 0, "cab"}, {"c", 2, "abc"}, {"a", 1, "bac"}, {"b", -1, "acb"}, {"a", 99, "cba"}};
+    const Step steps[] = {
+        {"c", 0, "cab"}, {"c", 2, "abc"}, {"a", 1, "bac"}, {"b", -1, "acb"}, {"a", 99, "cba"}};
     for (const Step& s : steps) {
         Transform* t = root->Find(s.child);
-        if (s.index < 0) t->SetAsLastSibling();
-        else t->SetSiblingIndex(s.index);
+        if (s.index < 0)
+            t->SetAsLastSibling();
+        else
+            t->SetSiblingIndex(s.index);
         EXPECT_EQ(order(), s.after) << s.child << " -> " << s.index;
     }
     Transform* c = root->Find("c");

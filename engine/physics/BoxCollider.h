@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// An oriented box: `center` and `size` in the object's local space.
+class BoxCollider : public Collider {
+public:
+    Vector3 center;
+    Vector3 size = Vector3::one();
+
+    ColliderGeometry geometry() const override;
+};
+
+} // namespace engine

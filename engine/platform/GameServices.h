@@ -1,0 +1,91 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace engine {
+
+// What the game asks of the platform's game services: sign-in, saved games opened by name with
+// automatic conflict resolution, leaderboards. Every request answers through its callback on the
+// main thread, in a later frame, never from inside the call.
+
+enum class SavedGameRequestStatus { Success, TimeoutError, InternalError, AuthenticationError, BadInputError };
+const char* SavedGameRequestStatusName(SavedGameRequestStatus status);
+
+enum class SavedGameDataSource { ReadCacheOrNetwork, ReadNetworkOnly };
+
+// Which version an open keeps when the saved game has conflicting versions.
+enum class ConflictResolutionStrategy { UseLastKnownGood, UseMostRecentlySaved, UseLongestPlaytime };
+
+struct SavedGameMetadata {
+    std::string filename;
+    std::string description;
+    std::chrono::system_clock::time_point lastModifiedTimestamp{};
+    // True for metadata returned by an open: only open metadata can be read or committed.
+    bool isOpen = false;
+};
+
+// Changes made to the metadata by a commit; an empty update leaves it as it is.
+struct SavedGameMetadataUpdate {
+    std::optional<std::string> description;
+};
+
+struct GameServicesConfig {
+    bool enableSavedGames = false;
+    bool debugLogging = false;
+};
+
+struct LeaderboardScore {
+    std::string playerId;
+    long long value = 0;
+    int rank = 0; // 1 for the best score
+};
+
+class GameServices {
+public:
+    using AuthCallback = std::function<void(bool success)>;
+    using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+    using ReadCallback = std::function<void(SavedGameRequestStatus, const std::vector<std::uint8_t>&)>;
+    using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+    using ReportCallback = std::function<void(bool success)>;
+    using ScoresCallback = std::function<void(bool success, const std::vector<LeaderboardScore>&)>;
+
+    virtual ~GameServices() = default;
+
+    // Makes the services usable with this configuration; sign-in fails until this has been done.
+    virtual void Activate(const GameServicesConfig& config) = 0;
+    virtual bool IsActivated() const = 0;
+
+    virtual void Authenticate(AuthCallback callback) = 0;
+    virtual bool IsAuthenticated() const = 0;
+    virtual std::string LocalUserId() const = 0;
+
+    // A saved game that does not exist yet opens fine and reads as no bytes.
+    virtual void OpenWithAutomaticConflictResolution(const std::string& filename, SavedGameDataSource source,
+                                                     ConflictResolutionStrategy strategy, OpenCallback callback) = 0;
+    virtual void ReadBinaryData(const SavedGameMetadata& metadata, ReadCallback callback) = 0;
+    virtual void CommitUpdate(const SavedGameMetadata& metadata, const SavedGameMetadataUpdate& update,
+                              std::vector<std::uint8_t> data, CommitCallback callback) = 0;
+
+    virtual void ReportScore(long long score, const std::string& leaderboardId, ReportCallback callback) = 0;
+    // The best `maxCount` scores of a leaderboard, best first.
+    virtual void LoadScores(const std::string& leaderboardId, int maxCount, ScoresCallback callback) = 0;
+    // Asks for the platform's leaderboard screen; the desktop raises onLeaderboardUIRequested for the
+    // game's own screen to show.
+    virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
+
+    Event<const std::string&> onLeaderboardUIRequested;
+
+    // The process-wide services. Until SetCurrent is called this is the desktop implementation on the
+    // application's data directory (in memory when the application has none, as in tests).
+    static GameServices& Current();
+    static void SetCurrent(std::unique_ptr<GameServices> services);
+};
+
+} // namespace engine

@@ -1,0 +1,362 @@
+#include "engine/platform/GameServicesDesktop.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> g_signedInSetting{false};
+
+constexpr const char* kDefaultUser = GameServicesDesktop::LOCAL_USER_ID;
+
+std::chrono::system_clock::time_point ToSystemTime(fs::file_time_type t) {
+    return std::chrono::file_clock::to_sys(t);
+}
+
+// Writes all of data to path.tmp, flushes it to the disk and renames it over path: readers see the
+// old or the new file, never a part of one.
+bool WriteFileAtomically(const fs::path& path, const void* data, size_t size, const std::string& what) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Cannot write " + what + " " + tmp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Log::Error("Cannot write " + what + " " + tmp.string() + ": " + std::strerror(errno));
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    bool ok = ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        Log::Error("Cannot write " + what + " " + path.string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the folder is flushed.
+    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+GameServicesDesktop::GameServicesDesktop(fs::path dataDir) : m_dataDir(std::move(dataDir)) {}
+
+GameServicesDesktop::~GameServicesDesktop() {
+    if (m_board) sqlite3_close(m_board);
+}
+
+void GameServicesDesktop::SetSignedInSetting(bool signedIn) { g_signedInSetting = signedIn; }
+bool GameServicesDesktop::SignedInSetting() { return g_signedInSetting; }
+
+fs::path GameServicesDesktop::cloudDirectory() const {
+    return m_dataDir.empty() ? fs::path() : m_dataDir / CLOUD_FOLDER;
+}
+
+bool GameServicesDesktop::IsValidSaveName(const std::string& name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void GameServicesDesktop::Debug(const std::string& line) const {
+    if (m_config.debugLogging) Log::Info("[GameServices] " + line);
+}
+
+void GameServicesDesktop::Activate(const GameServicesConfig& config) {
+    m_config = config;
+    m_activated = true;
+    Debug(std::string("activated, saved games ") + (config.enableSavedGames ? "on" : "off"));
+}
+
+void GameServicesDesktop::Authenticate(AuthCallback callback) {
+    m_queue.Post([this, callback = std::move(callback)] {
+        bool success = m_activated && SignedInSetting();
+        if (!m_activated) Log::Warning("Game services sign-in failed: the services are not activated");
+        else if (!success) Log::Info("Game services sign-in failed: this machine is not signed in");
+        else Log::Info(std::string("Game services signed in as ") + kDefaultUser);
+        m_authenticated = success;
+        if (callback) callback(success);
+    });
+}
+
+std::string GameServicesDesktop::LocalUserId() const { return m_authenticated ? kDefaultUser : ""; }
+
+SavedGameRequestStatus GameServicesDesktop::CheckAccess(const char* operation) const {
+    if (!m_activated || !m_authenticated) {
+        Debug(std::string(operation) + ": not signed in");
+        return SavedGameRequestStatus::AuthenticationError;
+    }
+    if (!m_config.enableSavedGames) {
+        Log::Warning(std::string("Saved games are not enabled in the game-services configuration (") + operation + ")");
+        return SavedGameRequestStatus::InternalError;
+    }
+    return SavedGameRequestStatus::Success;
+}
+
+void GameServicesDesktop::OpenWithAutomaticConflictResolution(const std::string& filename, SavedGameDataSource,
+                                                              ConflictResolutionStrategy, OpenCallback callback) {
+    m_queue.Post([this, filename, callback = std::move(callback)] {
+        SavedGameMetadata metadata;
+        SavedGameRequestStatus status = DoOpen(filename, metadata);
+        Debug("open " + filename + ": " + SavedGameRequestStatusName(status));
+        if (callback) callback(status, metadata);
+    });
+}
+
+SavedGameRequestStatus GameServicesDesktop::DoOpen(const std::string& filename, SavedGameMetadata& out) {
+    if (auto s = CheckAccess("open"); s != SavedGameRequestStatus::Success) return s;
+    if (!IsValidSaveName(filename)) {
+        Log::Warning("Refused a saved game name that is not letters, digits, '_' or '-': \"" + filename + "\"");
+        return SavedGameRequestStatus::BadInputError;
+    }
+    out.filename = filename;
+    out.description = filename;
+    out.isOpen = true;
+    if (m_dataDir.empty()) {
+        if (auto it = m_memorySaves.find(filename); it != m_memorySaves.end()) {
+            if (!it->second.description.empty()) out.description = it->second.description;
+            out.lastModifiedTimestamp = it->second.modified;
+        }
+        return SavedGameRequestStatus::Success;
+    }
+    std::error_code ec;
+    fs::create_directories(cloudDirectory(), ec);
+    if (!fs::is_directory(cloudDirectory(), ec)) {
+        Log::Error("Cannot create the saved-games folder " + cloudDirectory().string());
+        return SavedGameRequestStatus::InternalError;
+    }
+    ResolveConflicts(filename);
+    fs::path file = cloudDirectory() / (filename + SAVE_EXTENSION);
+    if (auto t = fs::last_write_time(file, ec); !ec) out.lastModifiedTimestamp = ToSystemTime(t);
+    std::vector<std::uint8_t> description;
+    if (ReadFile(cloudDirectory() / (filename + ".desc"), description) && !description.empty())
+        out.description.assign(description.begin(), description.end());
+    return SavedGameRequestStatus::Success;
+}
+
+void GameServicesDesktop::ResolveConflicts(const std::string& name) {
+    const fs::path dir = cloudDirectory();
+    const fs::path main = dir / (name + SAVE_EXTENSION);
+    const std::string prefix = name + ".";
+    std::error_code ec;
+    std::vector<fs::path> versions;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string f = it->path().filename().string();
+        bool conflict = f.size() > prefix.size() + std::strlen(SAVE_EXTENSION) && f.starts_with(prefix) &&
+                        f.ends_with(SAVE_EXTENSION) && it->is_regular_file(ec);
+        if (conflict) versions.push_back(it->path());
+    }
+    if (versions.empty()) return;
+
+    fs::path newest = main;
+    auto newestTime = fs::last_write_time(main, ec);
+    if (ec) newestTime = fs::file_time_type::min();
+    for (auto& v : versions) {
+        auto t = fs::last_write_time(v, ec);
+        if (!ec && t > newestTime) newest = v, newestTime = t;
+    }
+    if (newest != main) fs::rename(newest, main, ec);
+    if (ec) {
+        Log::Error("Cannot resolve the conflict of saved game " + name + ": " + ec.message());
+        return;
+    }
+    for (auto& v : versions)
+        if (v != newest) fs::remove(v, ec);
+    Log::Info("Saved game " + name + " had " + std::to_string(versions.size()) +
+              " conflicting version(s); kept the most recent: " + newest.filename().string());
+}
+
+void GameServicesDesktop::ReadBinaryData(const SavedGameMetadata& metadata, ReadCallback callback) {
+    m_queue.Post([this, metadata, callback = std::move(callback)] {
+        std::vector<std::uint8_t> bytes;
+        SavedGameRequestStatus status = DoRead(metadata, bytes);
+        Debug("read " + metadata.filename + ": " + SavedGameRequestStatusName(status) + ", " +
+              std::to_string(bytes.size()) + " bytes");
+        if (callback) callback(status, bytes);
+    });
+}
+
+SavedGameRequestStatus GameServicesDesktop::DoRead(const SavedGameMetadata& metadata, std::vector<std::uint8_t>& out) {
+    if (auto s = CheckAccess("read"); s != SavedGameRequestStatus::Success) return s;
+    if (!metadata.isOpen || !IsValidSaveName(metadata.filename)) return SavedGameRequestStatus::BadInputError;
+    if (m_dataDir.empty()) {
+        if (auto it = m_memorySaves.find(metadata.filename); it != m_memorySaves.end()) out = it->second.bytes;
+        return SavedGameRequestStatus::Success;
+    }
+    fs::path file = cloudDirectory() / (metadata.filename + SAVE_EXTENSION);
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return ec ? SavedGameRequestStatus::InternalError : SavedGameRequestStatus::Success;
+    if (!ReadFile(file, out)) {
+        Log::Error("Cannot read saved game " + file.string());
+        out.clear();
+        return SavedGameRequestStatus::InternalError;
+    }
+    return SavedGameRequestStatus::Success;
+}
+
+void GameServicesDesktop::CommitUpdate(const SavedGameMetadata& metadata, const SavedGameMetadataUpdate& update,
+                                       std::vector<std::uint8_t> data, CommitCallback callback) {
+    m_queue.Post([this, metadata, update, data = std::move(data), callback = std::move(callback)] {
+        SavedGameMetadata result;
+        SavedGameRequestStatus status = DoCommit(metadata, update, data, result);
+        Debug("commit " + metadata.filename + ": " + SavedGameRequestStatusName(status));
+        if (callback) callback(status, result);
+    });
+}
+
+SavedGameRequestStatus GameServicesDesktop::DoCommit(const SavedGameMetadata& metadata,
+                                                     const SavedGameMetadataUpdate& update,
+                                                     const std::vector<std::uint8_t>& data, SavedGameMetadata& out) {
+    if (auto s = CheckAccess("commit"); s != SavedGameRequestStatus::Success) return s;
+    if (!metadata.isOpen || !IsValidSaveName(metadata.filename)) return SavedGameRequestStatus::BadInputError;
+    out = metadata;
+    out.isOpen = false;
+    out.lastModifiedTimestamp = std::chrono::system_clock::now();
+    if (update.description) out.description = *update.description;
+    if (m_dataDir.empty()) {
+        auto& save = m_memorySaves[metadata.filename];
+        save.bytes = data;
+        save.modified = out.lastModifiedTimestamp;
+        if (update.description) save.description = *update.description;
+        return SavedGameRequestStatus::Success;
+    }
+    fs::path dir = cloudDirectory();
+    if (!WriteFileAtomically(dir / (metadata.filename + SAVE_EXTENSION), data.data(), data.size(), "saved game"))
+        return SavedGameRequestStatus::InternalError;
+    if (update.description &&
+        !WriteFileAtomically(dir / (metadata.filename + ".desc"), update.description->data(),
+                             update.description->size(), "saved game description"))
+        return SavedGameRequestStatus::InternalError;
+    return SavedGameRequestStatus::Success;
+}
+
+bool GameServicesDesktop::OpenLeaderboards() {
+    if (m_board) return true;
+    std::string path = m_dataDir.empty() ? ":memory:" : (m_dataDir / LEADERBOARD_FILE).string();
+    if (!m_dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(m_dataDir, ec);
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &m_board, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const char* schema = "PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, player TEXT NOT NULL,"
+                         " score INTEGER NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(leaderboard, player));";
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(m_board, 2000);
+        rc = sqlite3_exec(m_board, schema, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        Log::Error("Cannot open the leaderboards " + path + ": " + (m_board ? sqlite3_errmsg(m_board) : "out of memory"));
+        sqlite3_close(m_board);
+        m_board = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GameServicesDesktop::ReportScore(long long score, const std::string& leaderboardId, ReportCallback callback) {
+    m_queue.Post([this, score, leaderboardId, callback = std::move(callback)] {
+        bool ok = false;
+        if (!m_authenticated) {
+            Debug("report score to " + leaderboardId + ": not signed in");
+        } else if (OpenLeaderboards()) {
+            // Keeps the player's best: a lower score does not replace a higher one.
+            const char* sql = "INSERT INTO scores(leaderboard, player, score, updated) VALUES(?1, ?2, ?3, ?4) "
+                              "ON CONFLICT(leaderboard, player) DO UPDATE SET score = excluded.score, "
+                              "updated = excluded.updated WHERE excluded.score > scores.score";
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(m_board, sql, -1, &s, nullptr) == SQLITE_OK) {
+                auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+                sqlite3_bind_text(s, 1, leaderboardId.c_str(), int(leaderboardId.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(s, 2, kDefaultUser, -1, SQLITE_STATIC);
+                sqlite3_bind_int64(s, 3, score);
+                sqlite3_bind_int64(s, 4, now);
+                ok = sqlite3_step(s) == SQLITE_DONE;
+            }
+            if (!ok) Log::Error(std::string("Cannot store a leaderboard score: ") + sqlite3_errmsg(m_board));
+            sqlite3_finalize(s);
+        }
+        Debug("report score " + std::to_string(score) + " to " + leaderboardId + ": " + (ok ? "ok" : "failed"));
+        if (callback) callback(ok);
+    });
+}
+
+void GameServicesDesktop::LoadScores(const std::string& leaderboardId, int maxCount, ScoresCallback callback) {
+    m_queue.Post([this, leaderboardId, maxCount, callback = std::move(callback)] {
+        std::vector<LeaderboardScore> scores;
+        bool ok = false;
+        if (m_authenticated && OpenLeaderboards()) {
+            const char* sql = "SELECT player, score FROM scores WHERE leaderboard = ?1 "
+                              "ORDER BY score DESC, updated ASC LIMIT ?2";
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(m_board, sql, -1, &s, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(s, 1, leaderboardId.c_str(), int(leaderboardId.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(s, 2, maxCount < 0 ? 0 : maxCount);
+                int rc;
+                while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                    const unsigned char* player = sqlite3_column_text(s, 0);
+                    scores.push_back({player ? reinterpret_cast<const char*>(player) : "", sqlite3_column_int64(s, 1),
+                                      int(scores.size()) + 1});
+                }
+                ok = rc == SQLITE_DONE;
+            }
+            if (!ok) Log::Error(std::string("Cannot read the leaderboard: ") + sqlite3_errmsg(m_board));
+            sqlite3_finalize(s);
+        }
+        if (!ok) scores.clear();
+        if (callback) callback(ok, scores);
+    });
+}
+
+void GameServicesDesktop::ShowLeaderboardUI(const std::string& leaderboardId) {
+    m_queue.Post([this, leaderboardId] {
+        if (!m_authenticated) {
+            Log::Info("Leaderboard screen not shown: not signed in");
+            return;
+        }
+        Log::Info("Leaderboard screen requested: " + leaderboardId);
+        onLeaderboardUIRequested.Raise(leaderboardId);
+    });
+}
+
+} // namespace engine

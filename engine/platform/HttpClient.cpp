@@ -1,0 +1,156 @@
+#include "engine/platform/HttpClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <httplib.h>
+#include <optional>
+
+#include "engine/platform/WorkerPool.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kMinTimeout = 0.05f;
+
+bool IsHostChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'; }
+
+// Hosts come from configuration and the command line: only a scheme, a name and a port get through,
+// so nothing typed there can change the request line or point it at another path.
+// Returns "scheme://name[:port]".
+std::optional<std::string> ParseHost(const std::string& host, std::string& why) {
+    std::string rest = host;
+    std::string scheme = "https";
+    if (auto sep = rest.find("://"); sep != std::string::npos) {
+        scheme = rest.substr(0, sep);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (scheme != "http" && scheme != "https") {
+            why = "unsupported scheme \"" + scheme + "\"";
+            return std::nullopt;
+        }
+        rest = rest.substr(sep + 3);
+    }
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.find_first_of("/?#@ ") != std::string::npos) {
+        why = "only a scheme, a host name and a port are allowed";
+        return std::nullopt;
+    }
+    std::string name, after;
+    if (!rest.empty() && rest.front() == '[') { // [IPv6]
+        auto close = rest.find(']');
+        if (close == std::string::npos || close == 1) {
+            why = "malformed host";
+            return std::nullopt;
+        }
+        name = rest.substr(0, close + 1);
+        after = rest.substr(close + 1);
+        auto inside = name.substr(1, name.size() - 2);
+        if (!std::all_of(inside.begin(), inside.end(), [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; })) {
+            why = "malformed host";
+            return std::nullopt;
+        }
+    } else {
+        auto colon = rest.find(':');
+        name = rest.substr(0, colon);
+        after = colon == std::string::npos ? "" : rest.substr(colon);
+        if (name.empty() || !std::all_of(name.begin(), name.end(), IsHostChar)) {
+            why = name.empty() ? "no host name" : "malformed host";
+            return std::nullopt;
+        }
+    }
+    std::string port;
+    if (!after.empty()) {
+        port = after.substr(1);
+        bool digits = after.front() == ':' && !port.empty() && port.size() <= 5 &&
+                      std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (!digits || std::stoi(port) < 1 || std::stoi(port) > 65535) {
+            why = "malformed port";
+            return std::nullopt;
+        }
+    }
+    return scheme + "://" + name + (port.empty() ? "" : ":" + port);
+}
+
+bool IsSafePath(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    return std::none_of(path.begin(), path.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+HttpResponse NetworkError(std::string why) {
+    HttpResponse r;
+    r.isNetworkError = true;
+    r.error = std::move(why);
+    return r;
+}
+
+float ClampTimeout(float seconds) { return std::isfinite(seconds) ? std::max(seconds, kMinTimeout) : kMinTimeout; }
+
+} // namespace
+
+bool HttpRequest::isDone() const {
+    std::lock_guard lock(m_mutex);
+    if (!m_done && std::chrono::steady_clock::now() >= m_deadline) {
+        m_done = true;
+        m_response = NetworkError("timed out");
+    }
+    return m_done;
+}
+
+const HttpResponse& HttpRequest::response() const {
+    std::lock_guard lock(m_mutex);
+    return m_response;
+}
+
+void HttpRequest::Complete(HttpResponse response) {
+    std::lock_guard lock(m_mutex);
+    if (m_done) return;
+    m_done = true;
+    m_response = std::move(response);
+}
+
+HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds) {
+    if (host.empty()) return NetworkError("no host configured");
+    std::string why;
+    auto endpoint = ParseHost(host, why);
+    if (!endpoint) return NetworkError("refused host \"" + host + "\": " + why);
+    if (!IsSafePath(path)) return NetworkError("refused path \"" + path + "\"");
+
+    try {
+        httplib::Client client(*endpoint);
+        if (!client.is_valid()) return NetworkError("cannot reach " + *endpoint);
+        float t = ClampTimeout(timeoutSeconds);
+        auto sec = static_cast<time_t>(t);
+        auto usec = static_cast<time_t>((t - static_cast<float>(sec)) * 1e6f);
+        client.set_connection_timeout(sec, usec);
+        client.set_read_timeout(sec, usec);
+        client.set_write_timeout(sec, usec);
+        client.set_follow_location(true);
+        auto result = client.Get(path);
+        if (!result) return NetworkError(httplib::to_string(result.error()));
+        HttpResponse r;
+        r.status = result->status;
+        r.body.assign(result->body.begin(), result->body.end());
+        return r;
+    } catch (const std::exception& e) {
+        return NetworkError(e.what());
+    }
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds) {
+    float t = ClampTimeout(timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(t));
+    auto request = std::make_shared<HttpRequest>(deadline);
+    // Refusals are answered at once, without a worker.
+    std::string why;
+    if (host.empty() || !ParseHost(host, why) || !IsSafePath(path)) {
+        request->Complete(GetBlocking(host, path, t));
+        return request;
+    }
+    bool queued = WorkerPool::Shared().Queue([request, host, path, t] { request->Complete(GetBlocking(host, path, t)); });
+    if (!queued) request->Complete(NetworkError("could not start the request"));
+    return request;
+}
+
+} // namespace engine

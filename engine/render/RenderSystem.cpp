@@ -1,0 +1,295 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SkidMarks.h"
+
+namespace engine {
+
+namespace {
+const Material& DefaultMaterial(const char* shader) {
+    // Per shader name; the few built-ins are looked up once.
+    static std::vector<std::pair<std::string, std::shared_ptr<Material>>> cache;
+    for (auto& [k, m] : cache)
+        if (k == shader) return *m;
+    cache.emplace_back(shader, Material::Create(shader));
+    return *cache.back().second;
+}
+
+template <class F> void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void Notify(GameObject* go, bool visible) {
+    std::vector<Ref<Component>> targets;
+    for (auto& c : go->components()) targets.emplace_back(c.get());
+    for (auto& r : targets) {
+        Component* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        Guarded([&] { visible ? c->OnBecameVisible() : c->OnBecameInvisible(); });
+    }
+}
+} // namespace
+
+RenderSystem& RenderSystem::Get() {
+    static RenderSystem system;
+    return system;
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { m_backend = std::move(backend); }
+
+int RenderSystem::screenWidth() const { return m_window ? std::max(1, m_window->width()) : Input::screenWidth(); }
+int RenderSystem::screenHeight() const { return m_window ? std::max(1, m_window->height()) : Input::screenHeight(); }
+
+int RenderSystem::AddOverlay(int order, std::function<void(DrawList2D&)> draw) {
+    int id = m_nextOverlayId++;
+    m_overlays.push_back({id, order, std::move(draw)});
+    std::stable_sort(m_overlays.begin(), m_overlays.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    std::erase_if(m_overlays, [id](const Overlay& o) { return o.id == id; });
+}
+
+void RenderSystem::QueueBecameInvisible(GameObject* go) { m_pendingInvisible.emplace_back(go); }
+
+void RenderSystem::Reset() {
+    m_backend.reset();
+    m_window = nullptr;
+    m_overlays.clear();
+    m_pendingInvisible.clear();
+    m_drawList.Clear();
+    m_stats = {};
+    m_keepLastFrame = false;
+    m_lastFrame.clear();
+}
+
+void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
+    Matrix4x4 viewProj = cam.viewProjectionMatrix();
+    Frustum frustum = Frustum::FromMatrix(viewProj);
+    Vector3 camPos = cam.transform()->position();
+    Vector3 camRight = cam.transform()->right(), camUp = cam.transform()->up();
+
+    // Copy: a renderer list is not changed by culling, but keep the walk independent of it.
+    for (Renderer* r : Renderer::All()) {
+        GameObject* go = r->gameObject();
+        if (!go || !(cam.cullingMask & (1 << go->layer()))) continue;
+        Bounds b = r->bounds();
+        if (!frustum.Intersects(b)) continue;
+        r->m_seen = true;
+        if (!draw) continue;
+
+        DrawItem item;
+        item.distance = (b.center - camPos).magnitude();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            if (!mr->mesh() || mr->mesh()->indices().empty()) continue;
+            item.mesh = mr->mesh().get();
+            item.material = mr->sharedMaterial() ? mr->sharedMaterial().get() : &DefaultMaterial("Standard");
+            item.model = go->transform()->localToWorldMatrix();
+            item.mirrored = item.model.determinant3x3() < 0;
+        } else if (auto* sm = dynamic_cast<SkidMarks*>(r)) {
+            if (!sm->mesh()) continue;
+            item.mesh = sm->mesh().get();
+            item.material = sm->sharedMaterial() ? sm->sharedMaterial().get() : &DefaultMaterial("SkidMarks");
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+            const auto& parts = ps->particles();
+            if (parts.empty()) continue;
+            if (m_streamUsed == m_streamVertices.size()) {
+                m_streamVertices.emplace_back();
+                m_streamIndices.emplace_back();
+            }
+            auto& verts = m_streamVertices[m_streamUsed];
+            auto& idx = m_streamIndices[m_streamUsed];
+            ++m_streamUsed;
+            verts.clear();
+            idx.clear();
+            // Back to front within the system, so the puffs blend in order.
+            std::vector<std::pair<float, size_t>> order;
+            order.reserve(parts.size());
+            for (size_t i = 0; i < parts.size(); ++i)
+                order.emplace_back((parts[i].position - camPos).sqrMagnitude(), i);
+            std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+            Vector3 normal = -cam.transform()->forward();
+            for (auto& [d, i] : order) {
+                const auto& p = parts[i];
+                float h = ps->CurrentSize(p) * 0.5f;
+                Color32 c = Color32::From(ps->CurrentColor(p));
+                Vector3 r0 = camRight * h, u0 = camUp * h;
+                uint32_t base = uint32_t(verts.size());
+                verts.push_back({p.position - r0 + u0, normal, c, {0, 1}});
+                verts.push_back({p.position + r0 + u0, normal, c, {1, 1}});
+                verts.push_back({p.position + r0 - u0, normal, c, {1, 0}});
+                verts.push_back({p.position - r0 - u0, normal, c, {0, 0}});
+                for (uint32_t k : {base, base + 1, base + 2, base, base + 2, base + 3}) idx.push_back(k);
+            }
+            item.streamVertices = &verts;
+            item.streamIndices = &idx;
+            item.material = ps->sharedMaterial() ? ps->sharedMaterial().get() : &DefaultMaterial("Particles");
+        } else {
+            continue;
+        }
+        item.queue = item.material->renderQueue();
+        pass.items.push_back(item);
+    }
+    if (!draw) return;
+
+    // Opaque: by queue, then shader and material (fewer state changes), near first.
+    // Blended: by queue, far first.
+    std::stable_sort(pass.items.begin(), pass.items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue < 2500) {
+            if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
+            if (a.material != b.material) return a.material < b.material;
+            return a.distance < b.distance;
+        }
+        return a.distance > b.distance;
+    });
+
+    int fullW = cam.targetTexture ? cam.targetTexture->width() : screenWidth();
+    int fullH = cam.targetTexture ? cam.targetTexture->height() : screenHeight();
+    pass.target = cam.targetTexture.get();
+    pass.viewportX = int(std::lround(cam.rect.x * float(fullW)));
+    pass.viewportY = int(std::lround(cam.rect.y * float(fullH)));
+    pass.viewportWidth = cam.pixelWidth();
+    pass.viewportHeight = cam.pixelHeight();
+    pass.clearFlags = cam.clearFlags;
+    pass.background = cam.backgroundColor;
+    pass.sky = cam.clearFlags == CameraClearFlags::Skybox ? RenderSettings::skybox().get() : nullptr;
+    pass.viewProjection = viewProj;
+    pass.inverseViewProjection = viewProj.inverse();
+    pass.cameraPosition = camPos;
+
+    PassLighting& l = pass.lighting;
+    if (Light* light = Light::Main()) {
+        l.lightDirection = light->direction().normalized();
+        l.lightColor = light->color * light->intensity;
+    }
+    l.ambient = RenderSettings::ambientLight();
+    l.fog = RenderSettings::fog();
+    l.fogColor = RenderSettings::fogColor();
+    l.fogStart = RenderSettings::fogStartDistance();
+    l.fogEnd = RenderSettings::fogEndDistance();
+}
+
+void RenderSystem::DeliverVisibility() {
+    std::vector<std::pair<Ref<GameObject>, bool>> changes;
+    for (auto& go : m_pendingInvisible)
+        if (go) changes.emplace_back(go, false);
+    m_pendingInvisible.clear();
+    for (Renderer* r : Renderer::All()) {
+        if (r->m_seen != r->m_visible) {
+            r->m_visible = r->m_seen;
+            changes.emplace_back(r->gameObject(), r->m_visible);
+        }
+        r->m_seen = false;
+    }
+    // After the walk: a hook may enable or destroy renderers.
+    for (auto& [go, visible] : changes)
+        if (GameObject* g = go.get()) Notify(g, visible);
+}
+
+void RenderSystem::Render() {
+    m_stats = {};
+    m_streamUsed = 0;
+    bool draw = m_backend != nullptr;
+    int width = screenWidth(), height = screenHeight();
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::allCameras())
+        if (c->gameObject() && c->isActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+
+    if (draw) m_backend->BeginFrame(width, height, QualitySettings::resolutionScale());
+    for (Camera* cam : cameras) {
+        CameraPass pass;
+        BuildPass(*cam, pass, draw);
+        ++m_stats.cameras;
+        if (!draw) continue;
+        for (const DrawItem& item : pass.items) {
+            ++m_stats.drawCalls;
+            m_stats.triangles += long(item.mesh ? item.mesh->indices().size() : item.streamIndices->size()) / 3;
+        }
+        Guarded([&] { m_backend->RenderCamera(pass); });
+    }
+    for (Renderer* r : Renderer::All())
+        if (r->m_seen) ++m_stats.visibleRenderers;
+    DeliverVisibility();
+
+    if (!draw) return;
+    if (!m_overlays.empty()) {
+        m_drawList.Clear();
+        auto overlays = m_overlays;
+        for (auto& o : overlays) Guarded([&] { o.draw(m_drawList); });
+        if (!m_drawList.empty()) Guarded([&] { m_backend->RenderOverlay(m_drawList); });
+        m_drawList.Clear();
+    }
+    m_backend->EndFrame();
+}
+
+bool RenderSystem::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!m_backend) {
+        Log::Error("Cannot capture the frame: nothing is rendered in this run");
+        return false;
+    }
+    Render();
+    return m_backend->ReadPixels(nullptr, rgba, width, height);
+}
+
+void RenderSystem::BeforePresent() {
+    if (!m_keepLastFrame || !m_backend) return;
+    if (!m_backend->ReadPixels(nullptr, m_lastFrame, m_lastFrameWidth, m_lastFrameHeight)) m_lastFrame.clear();
+}
+
+unsigned RenderSystem::GlTextureName(const Texture& texture) { return m_backend ? m_backend->NativeTexture(texture) : 0; }
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = m_lastFrameWidth, h = m_lastFrameHeight;
+    if (!m_lastFrame.empty()) {
+        rgba = m_lastFrame;
+    } else if (!CaptureFrame(rgba, w, h)) {
+        Log::Error("Cannot write the screenshot " + path);
+        return false;
+    }
+    // The window's alpha is whatever blending left; a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    if (!WritePng(path, rgba.data(), w, h)) {
+        Log::Error("Cannot write the screenshot " + path);
+        return false;
+    }
+    Log::Info("Screenshot written to " + path);
+    return true;
+}
+
+bool RenderSystem::ReadRenderTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba, int& width,
+                                     int& height) {
+    return m_backend && m_backend->ReadPixels(&texture, rgba, width, height);
+}
+
+} // namespace engine

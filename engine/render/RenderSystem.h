@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/render/DrawList2D.h"
+
+namespace engine {
+
+class Camera;
+class GameObject;
+class Material;
+class RenderBackend;
+class RenderTexture;
+class Texture;
+struct CameraPass;
+
+// Draws the frame: every enabled camera (render-target cameras first, then by depth) culls the
+// enabled renderers, draws them with the scene's light, ambient, fog and sky, then the UI overlays
+// are drawn over the window. Visibility changes are reported to the renderers' objects
+// (OnBecameVisible / OnBecameInvisible). Without a backend (--headless) nothing touches GL, but
+// culling and visibility still run on the CPU.
+class RenderSystem : public EngineSystem {
+public:
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        long triangles = 0;
+        int visibleRenderers = 0;
+    };
+
+    static RenderSystem& Get();
+
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend* backend() const { return m_backend.get(); }
+    // The window whose size the screen has (null: Input's screen size).
+    void SetWindow(PlatformWindow* window) { m_window = window; }
+    PlatformWindow* window() const { return m_window; }
+    int screenWidth() const;
+    int screenHeight() const;
+
+    void Render() override;
+
+    // Draws the current state once more and reads the window's image back: RGBA, top row first.
+    // Only what this system draws (3D and overlays) is in it.
+    bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // With this on, the window keeps a copy of every frame just before presenting it, so a
+    // screenshot shows exactly the last frame, including what other systems drew over it.
+    void SetKeepLastFrame(bool keep) { m_keepLastFrame = keep; }
+    bool keepLastFrame() const { return m_keepLastFrame; }
+    // The last kept frame as a PNG file, else (nothing kept) CaptureFrame's. False, and logged,
+    // without a backend or on a write error.
+    bool SaveScreenshot(const std::string& path);
+    // The window side: called right before the frame is presented.
+    void BeforePresent();
+    // What a camera last drew into a render texture: RGBA, top row first.
+    bool ReadRenderTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba, int& width, int& height);
+    // The GL texture name of a texture or render target (made if needed), for a UI that draws
+    // with GL itself; 0 without a backend. Render targets hold their rows bottom row first.
+    unsigned GlTextureName(const Texture& texture);
+
+    // Screen-space drawing (the UI): each frame, after the 3D cameras, the callbacks fill one
+    // DrawList2D in ascending `order` (then registration order) and it is drawn over the scene.
+    // Not called in headless runs, so nothing may depend on them running.
+    int AddOverlay(int order, std::function<void(DrawList2D&)> draw);
+    void RemoveOverlay(int id);
+
+    const Stats& stats() const { return m_stats; }
+
+    // A renderer stopped drawing while visible; its object hears OnBecameInvisible at the next render.
+    void QueueBecameInvisible(GameObject* go);
+
+    // Test support: no backend, window, overlays or pending notifications.
+    void Reset();
+
+private:
+    struct Overlay {
+        int id, order;
+        std::function<void(DrawList2D&)> draw;
+    };
+    void BuildPass(Camera& cam, CameraPass& pass, bool draw);
+    void DeliverVisibility();
+
+    std::unique_ptr<RenderBackend> m_backend;
+    PlatformWindow* m_window = nullptr;
+    std::vector<Overlay> m_overlays;
+    int m_nextOverlayId = 1;
+    DrawList2D m_drawList;
+    std::vector<Ref<GameObject>> m_pendingInvisible;
+    // Particle quads of the current pass; a deque keeps earlier buffers where they are.
+    std::deque<std::vector<MeshVertex>> m_streamVertices;
+    std::deque<std::vector<uint32_t>> m_streamIndices;
+    size_t m_streamUsed = 0;
+    Stats m_stats;
+    bool m_keepLastFrame = false;
+    std::vector<uint8_t> m_lastFrame;
+    int m_lastFrameWidth = 0, m_lastFrameHeight = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+std::vector<Renderer*>& List() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+} // namespace
+
+Renderer::~Renderer() { Unregister(); }
+
+const std::vector<Renderer*>& Renderer::All() { return List(); }
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
+    m_material = std::move(m);
+    m_ownMaterial = false;
+}
+
+Material* Renderer::material() {
+    if (!m_ownMaterial) {
+        m_material = m_material ? std::make_shared<Material>(*m_material) : std::make_shared<Material>();
+        m_ownMaterial = true;
+    }
+    return m_material.get();
+}
+
+void Renderer::OnEnable() {
+    if (m_registered) return;
+    List().push_back(this);
+    m_registered = true;
+}
+
+void Renderer::OnDisable() {
+    // A renderer that stops drawing while seen reports it at the next render, like leaving the view.
+    if (m_visible && gameObject()) RenderSystem::Get().QueueBecameInvisible(gameObject());
+    m_visible = false;
+    m_seen = false;
+    Unregister();
+}
+
+void Renderer::Unregister() {
+    if (!m_registered) return;
+    std::erase(List(), this);
+    m_registered = false;
+}
+
+} // namespace engine

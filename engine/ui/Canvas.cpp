@@ -1,0 +1,78 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+std::vector<Ref<Canvas>>& Registry() {
+    static std::vector<Ref<Canvas>> r;
+    return r;
+}
+long g_serial = 0;
+} // namespace
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+float Canvas::scaleFactor() const {
+    if (auto* scaler = gameObject()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+        return scaler->ScaleFor(Input::screenWidth(), Input::screenHeight());
+    return 1.f;
+}
+
+Vector2 Canvas::canvasSize() const {
+    float s = scaleFactor();
+    return {float(Input::screenWidth()) / s, float(Input::screenHeight()) / s};
+}
+
+void Canvas::UpdateRootTransform() {
+    float s = scaleFactor();
+    Vector2 pivot{0.5f, 0.5f};
+    if (auto* rt = gameObject()->GetComponent<RectTransform>()) pivot = rt->pivot;
+    Transform* t = transform();
+    Vector3 want{float(Input::screenWidth()) * pivot.x, float(Input::screenHeight()) * pivot.y, 0};
+    Vector3 scale{s, s, 1};
+    if (Transform* p = t->parent()) {
+        // An overlay ignores where its parent is; undo the parent's scale too.
+        Vector3 ps = p->lossyScale();
+        scale = {s / (ps.x != 0 ? ps.x : 1), s / (ps.y != 0 ? ps.y : 1), 1 / (ps.z != 0 ? ps.z : 1)};
+        if (!(t->position() == want)) t->setPosition(want);
+    } else if (!(t->localPosition() == want)) {
+        t->setLocalPosition(want);
+    }
+    if (!(t->localScale() == scale)) t->setLocalScale(scale);
+    if (!(t->localRotation() == Quaternion::identity())) t->setLocalRotation(Quaternion::identity());
+}
+
+void Canvas::OnEnable() {
+    m_enableSerial = ++g_serial;
+    auto& r = Registry();
+    std::erase_if(r, [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+    r.push_back(Ref<Canvas>(this));
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(Registry(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInOrder() {
+    std::vector<Canvas*> out;
+    for (auto& c : Registry())
+        if (Canvas* p = c.get(); p && p->isActiveAndEnabled() && p->isRootCanvas()) out.push_back(p);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->m_enableSerial < b->m_enableSerial;
+    });
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+RectTransform* RectTransform::parentRect() const {
+    Transform* p = transform()->parent();
+    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Vector2 RectTransform::ParentSize() const {
+    if (RectTransform* p = parentRect()) return p->size();
+    return {float(Input::screenWidth()), float(Input::screenHeight())};
+}
+
+Rect RectTransform::rect() const {
+    Vector2 s = size();
+    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vector2 RectTransform::size() const {
+    if (auto* canvas = gameObject()->GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
+        return canvas->canvasSize();
+    Vector2 ps = ParentSize();
+    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+void RectTransform::SetSize(Vector2 s) {
+    Vector2 ps = ParentSize();
+    sizeDelta = {s.x - ps.x * (anchorMax.x - anchorMin.x), s.y - ps.y * (anchorMax.y - anchorMin.y)};
+}
+
+void RectTransform::SetSizeOnAxis(int axis, float s) {
+    Vector2 cur = size();
+    if (axis == 0) cur.x = s;
+    else cur.y = s;
+    SetSize(cur);
+}
+
+Vector2 RectTransform::AnchorReference() const {
+    Vector2 ps = ParentSize();
+    Vector2 ppivot{0, 0};
+    if (RectTransform* p = parentRect()) ppivot = p->pivot;
+    // Parent rectangle relative to the parent's pivot.
+    float px = -ppivot.x * ps.x, py = -ppivot.y * ps.y;
+    Vector2 lo{px + ps.x * anchorMin.x, py + ps.y * anchorMin.y};
+    Vector2 hi{px + ps.x * anchorMax.x, py + ps.y * anchorMax.y};
+    return {lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
+}
+
+void RectTransform::SyncFromTransform() const {
+    if (!m_hasWritten) return;
+    Vector3 lp = transform()->localPosition();
+    Vector2 now{lp.x, lp.y};
+    if (!(now == m_written)) {
+        m_anchoredPosition += now - m_written;
+        m_written = now;
+    }
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+    SyncFromTransform();
+    return m_anchoredPosition;
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 p) {
+    SyncFromTransform();
+    m_anchoredPosition = p;
+    ApplyLayout();
+}
+
+void RectTransform::ApplyLayout() {
+    if (auto* canvas = gameObject()->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) return;
+    SyncFromTransform();
+    Vector2 ref = AnchorReference();
+    Vector2 want = ref + m_anchoredPosition;
+    Vector3 lp = transform()->localPosition();
+    if (lp.x != want.x || lp.y != want.y) transform()->setLocalPosition({want.x, want.y, lp.z});
+    m_written = want;
+    m_hasWritten = true;
+}
+
+void RectTransform::GetWorldCorners(Vector3 c[4]) const {
+    Rect r = rect();
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    c[0] = m.MultiplyPoint3x4({r.x, r.y, 0});
+    c[1] = m.MultiplyPoint3x4({r.x, r.y + r.height, 0});
+    c[2] = m.MultiplyPoint3x4({r.x + r.width, r.y + r.height, 0});
+    c[3] = m.MultiplyPoint3x4({r.x + r.width, r.y, 0});
+}
+
+Rect RectTransform::screenRect() const {
+    Vector3 c[4];
+    GetWorldCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vector2 RectTransform::ScreenToLocal(Vector2 p) const {
+    Vector3 l = transform()->InverseTransformPoint({p.x, p.y, 0});
+    return {l.x, l.y};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 p) const {
+    Rect r = rect();
+    Vector2 l = ScreenToLocal(p);
+    // Closed on all sides so a press on the exact edge of a full-screen panel still lands.
+    return l.x >= r.x && l.x <= r.x + r.width && l.y >= r.y && l.y <= r.y + r.height;
+}
+
+} // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+// The layout rectangle of a UI object, placed inside its parent's rectangle by anchors, pivot,
+// anchored position and size offset. The object's Transform carries the result: its world
+// position is the pivot in screen pixels (origin bottom-left), so code may also move a UI object
+// through its Transform; the move is folded back into the anchored position.
+class RectTransform : public Component {
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    // The size minus the size of the anchor rectangle (equal to the size when both anchors meet).
+    Vector2 sizeDelta{100, 100};
+
+    Vector2 anchoredPosition() const;
+    // Also places the Transform at once, so positions read back in the same frame are current.
+    void SetAnchoredPosition(Vector2 p);
+
+    // In the object's own units, relative to the pivot (x, y is the lower-left corner).
+    Rect rect() const;
+    Vector2 size() const;
+    // Changes sizeDelta so the rectangle has this size with the current anchors.
+    void SetSize(Vector2 size);
+    void SetSizeOnAxis(int axis, float size);
+
+    RectTransform* parentRect() const;
+    // Lower-left, upper-left, upper-right, lower-right, in screen pixels.
+    void GetWorldCorners(Vector3 corners[4]) const;
+    // Axis-aligned bounds of the world corners.
+    Rect screenRect() const;
+    Vector2 ScreenToLocal(Vector2 screenPoint) const;
+    bool ContainsScreenPoint(Vector2 screenPoint) const;
+
+    // Writes the Transform's local position from the anchors (the UI pass calls it top-down).
+    void ApplyLayout();
+
+private:
+    friend void RegisterUIComponents();
+    Vector2 ParentSize() const;
+    Vector2 AnchorReference() const;
+    void SyncFromTransform() const;
+
+    mutable Vector2 m_anchoredPosition;
+    mutable Vector2 m_written;
+    mutable bool m_hasWritten = false;
+};
+
+} // namespace engine

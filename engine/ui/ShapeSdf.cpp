@@ -1,0 +1,100 @@
+#include "engine/ui/ShapeSdf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/Mathf.h"
+#include "engine/math/Vector2.h"
+
+namespace engine {
+
+namespace {
+
+using Polygon = std::vector<Vector2>;
+
+// Scales a polygon into the unit square keeping its aspect, centred.
+Polygon FitToUnit(Polygon p) {
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& v : p) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    float s = 1.f / std::max(x1 - x0, y1 - y0);
+    float ox = (1.f - (x1 - x0) * s) * 0.5f, oy = (1.f - (y1 - y0) * s) * 0.5f;
+    for (auto& v : p) v = {(v.x - x0) * s + ox, (v.y - y0) * s + oy};
+    return p;
+}
+
+Polygon Star() {
+    Polygon p;
+    for (int i = 0; i < 10; ++i) {
+        float a = Mathf::Deg2Rad * (90.f + 36.f * float(i));
+        float r = (i % 2 == 0) ? 1.f : 0.4f;
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return FitToUnit(p);
+}
+
+Polygon Heart() {
+    Polygon p;
+    constexpr int n = 160;
+    for (int i = 0; i < n; ++i) {
+        float t = 2.f * Mathf::PI * float(i) / float(n);
+        float s = std::sin(t);
+        p.push_back({16.f * s * s * s, 13.f * std::cos(t) - 5.f * std::cos(2 * t) - 2.f * std::cos(3 * t) - std::cos(4 * t)});
+    }
+    return FitToUnit(p);
+}
+
+Polygon Gem() { return FitToUnit({{0.25f, 0.9f}, {0.75f, 0.9f}, {1.f, 0.62f}, {0.5f, 0.f}, {0.f, 0.62f}}); }
+
+Polygon Crown() {
+    return FitToUnit({{0.06f, 0.f}, {0.94f, 0.f}, {1.f, 0.78f}, {0.73f, 0.46f}, {0.5f, 0.92f}, {0.27f, 0.46f}, {0.f, 0.78f}});
+}
+
+Polygon Arrow() { // points right; rotate the object for other directions
+    return FitToUnit({{0.f, 0.36f}, {0.56f, 0.36f}, {0.56f, 0.1f}, {1.f, 0.5f}, {0.56f, 0.9f}, {0.56f, 0.64f}, {0.f, 0.64f}});
+}
+
+float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
+    Vector2 ab = b - a, ap = p - a;
+    float t = Mathf::Clamp01(Vector2::Dot(ap, ab) / std::max(ab.sqrMagnitude(), 1e-12f));
+    return (ap - ab * t).magnitude();
+}
+
+// Positive outside, negative inside (even-odd rule).
+float PolygonDistance(const Polygon& poly, Vector2 p) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        Vector2 a = poly[j], b = poly[i];
+        d = std::min(d, SegmentDistance(p, a, b));
+        if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildShapeSdf(ImageShape shape, int cell, int spread) {
+    Polygon poly;
+    switch (shape) {
+    case ImageShape::Star: poly = Star(); break;
+    case ImageShape::Heart: poly = Heart(); break;
+    case ImageShape::Gem: poly = Gem(); break;
+    case ImageShape::Crown: poly = Crown(); break;
+    case ImageShape::Arrow: poly = Arrow(); break;
+    default: break; // circle and the rectangles are analytic
+    }
+    std::vector<uint8_t> out(size_t(cell) * size_t(cell));
+    float inner = float(cell - 2 * spread);
+    for (int row = 0; row < cell; ++row) {
+        for (int col = 0; col < cell; ++col) {
+            Vector2 p{(float(col) + 0.5f - float(spread)) / inner, 1.f - (float(row) + 0.5f - float(spread)) / inner};
+            float d = poly.empty() ? (p - Vector2{0.5f, 0.5f}).magnitude() - 0.5f : PolygonDistance(poly, p);
+            float texels = d * inner;
+            float v = Mathf::Clamp01(0.5f - texels / (2.f * float(spread)));
+            out[size_t(row) * size_t(cell) + size_t(col)] = uint8_t(std::lround(v * 255.f));
+        }
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,121 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UIMesh.h"
+#include "engine/ui/Utf8.h"
+
+namespace engine {
+
+const Font* Text::font() const { return Font::Get(bold); }
+
+Text::Key Text::CurrentKey() const {
+    Key k{text, fontSize, minSize, maxSize, bold, wrap, bestFit, lineSpacing, 0, 0};
+    if (RectTransform* rt = rectTransform()) {
+        Rect r = rt->rect();
+        k.width = r.width;
+        k.height = r.height;
+    }
+    return k;
+}
+
+const TextLayout& Text::layout() {
+    Key k = CurrentKey();
+    if (m_hasLayout && k == m_key) return m_layout;
+    m_key = k;
+    m_hasLayout = true;
+    const Font* f = font();
+    if (!f) {
+        m_layout = TextLayout{};
+        m_resolvedSize = fontSize;
+        return m_layout;
+    }
+    std::u32string cps = DecodeUtf8(text);
+    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, cps, minSize, maxSize, k.width, k.height, wrap, lineSpacing)
+                             : fontSize;
+    m_layout = TextLayout::Build(*f, std::move(cps), float(m_resolvedSize), wrap ? k.width : TextLayout::kNoLimit,
+                                 lineSpacing);
+    return m_layout;
+}
+
+int Text::resolvedFontSize() {
+    layout();
+    return m_resolvedSize;
+}
+
+float Text::MeasureWidth() { return layout().width; }
+
+float Text::preferredWidth() {
+    const Font* f = font();
+    return f ? TextLayout::Build(*f, DecodeUtf8(text), float(fontSize), TextLayout::kNoLimit, lineSpacing).width : 0.f;
+}
+
+float Text::preferredHeight() {
+    const Font* f = font();
+    if (!f) return 0.f;
+    float w = TextLayout::kNoLimit;
+    if (RectTransform* rt = rectTransform(); rt && wrap) w = rt->rect().width;
+    return TextLayout::Build(*f, DecodeUtf8(text), float(fontSize), w, lineSpacing).height;
+}
+
+float Text::MeasureWidth(std::string_view utf8, float size, bool isBold) {
+    const Font* f = Font::Get(isBold);
+    return f ? f->MeasureWidth(DecodeUtf8(utf8), size) : 0.f;
+}
+
+void Text::Populate(UIDrawContext& ctx) {
+    RectTransform* rt = rectTransform();
+    const Font* f = font();
+    if (!rt || !f || text.empty()) return;
+    const TextLayout& L = layout();
+    if (L.fontSize <= 0) return;
+    Rect r = rt->rect();
+    Vector2 ps = PixelScale();
+    int pixelSize = std::max(1, int(std::lround(L.fontSize * ps.y)));
+    float k = float(pixelSize) / L.fontSize; // bitmap pixels per local unit
+    // Whole-pixel glyph placement keeps small text crisp; only safe when bitmaps map 1:1.
+    bool snap = IsAxisAligned() && std::fabs(ps.x - ps.y) < 1e-3f && std::fabs(L.fontSize * ps.y - float(pixelSize)) < 0.05f;
+    Color col = FinalColor(ctx.alpha);
+    constexpr float S = float(UIAtlas::kSize);
+    float ax = AnchorX(alignment), ay = AnchorYFromTop(alignment);
+    float blockTop = r.y + r.height - (r.height - L.height) * ay;
+    for (size_t li = 0; li < L.lines.size(); ++li) {
+        const auto& line = L.lines[li];
+        float baseline = blockTop - L.ascent - float(li) * L.lineAdvance;
+        float pen = r.x + (r.width - line.width) * ax;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            char32_t c = L.text[i];
+            const UIAtlas::Glyph* g = ctx.atlas.GetGlyph(*f, pixelSize, c);
+            if (!g) return; // atlas full: the system clears it and draws again
+            if (g->region.w > 0) {
+                const auto& reg = g->region;
+                float x0 = pen + float(g->xoff) / k, yTop = baseline - float(g->yoff) / k;
+                float x1 = x0 + float(reg.w) / k, yBottom = yTop - float(reg.h) / k;
+                UIQuad q;
+                if (snap) {
+                    Vector2 bl = ToScreen({x0, yBottom});
+                    bl = {std::round(bl.x), std::round(bl.y)};
+                    float w = float(reg.w), h = float(reg.h);
+                    q.pos[0] = bl, q.pos[1] = {bl.x, bl.y + h}, q.pos[2] = {bl.x + w, bl.y + h}, q.pos[3] = {bl.x + w, bl.y};
+                } else {
+                    q.pos[0] = ToScreen({x0, yBottom}), q.pos[1] = ToScreen({x0, yTop});
+                    q.pos[2] = ToScreen({x1, yTop}), q.pos[3] = ToScreen({x1, yBottom});
+                }
+                float u0 = float(reg.x) / S, u1 = float(reg.x + reg.w) / S;
+                float vTop = float(reg.y) / S, vBottom = float(reg.y + reg.h) / S;
+                q.uv[0] = {u0, vBottom}, q.uv[1] = {u0, vTop}, q.uv[2] = {u1, vTop}, q.uv[3] = {u1, vBottom};
+                q.color = col;
+                q.mode = UIDrawMode::Glyph;
+                ctx.mesh.Add(q);
+            }
+            pen += f->Advance(c, L.fontSize);
+            if (i + 1 < line.end) pen += f->Kerning(c, L.text[i + 1], L.fontSize);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,288 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UIRenderer.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<UISystem*>& Live() {
+    static std::vector<UISystem*> v;
+    return v;
+}
+
+template <class H> bool HasHandler(GameObject* go) {
+    for (auto& c : go->components())
+        if (c->isAlive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+// The raycast target itself or its nearest ancestor with an enabled handler of this kind.
+template <class H> GameObject* FindHandler(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        if (HasHandler<H>(t->gameObject())) return t->gameObject();
+    return nullptr;
+}
+
+// Every enabled handler on the object; a throwing handler is logged and the others still run.
+template <class H, class F> void Execute(GameObject* go, F&& f) {
+    if (!go || !go->isAlive() || !go->activeInHierarchy()) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : go->components())
+        if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+    for (auto& r : targets) {
+        Component* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            f(*dynamic_cast<H*>(c));
+        } catch (...) {
+            LogCurrentException("UI event: ");
+        }
+    }
+}
+
+UIClipRect Intersect(const UIClipRect& a, const Rect& r) {
+    int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
+    int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
+    if (a.enabled) {
+        x0 = std::max(x0, a.x), y0 = std::max(y0, a.y);
+        x1 = std::min(x1, a.x + a.w), y1 = std::min(y1, a.y + a.h);
+    }
+    return {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool ClipContains(const UIClipRect& c, Vector2 p) {
+    return !c.enabled || (p.x >= float(c.x) && p.x <= float(c.x + c.w) && p.y >= float(c.y) && p.y <= float(c.y + c.h));
+}
+
+} // namespace
+
+UISystem::UISystem() { Live().push_back(this); }
+
+UISystem::~UISystem() { std::erase(Live(), this); }
+
+UISystem* UISystem::Current() { return Live().empty() ? nullptr : Live().back(); }
+
+bool UISystem::IsPointerOverUI() {
+    UISystem* s = Current();
+    return s && s->m_overUI;
+}
+
+void UISystem::ReleaseGraphics() {
+    if (m_renderer) m_renderer->Release();
+}
+
+// ---- layout -------------------------------------------------------------------------------
+
+void UISystem::FitNode(Transform* t) {
+    for (Transform* c : t->children())
+        if (c->gameObject()->activeSelf()) FitNode(c);
+    for (auto* f : t->gameObject()->GetComponents<ContentSizeFitter>())
+        if (f->enabled()) f->Fit();
+}
+
+void UISystem::LayoutNode(Transform* t) {
+    for (auto* g : t->gameObject()->GetComponents<LayoutGroup>())
+        if (g->enabled()) g->ArrangeChildren();
+    for (Transform* c : t->children()) {
+        GameObject* go = c->gameObject();
+        if (!go->activeSelf()) continue;
+        if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyLayout();
+        LayoutNode(c);
+    }
+}
+
+void UISystem::UpdateLayout() {
+    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) {
+        try {
+            canvas->UpdateRootTransform();
+            FitNode(canvas->transform());
+            LayoutNode(canvas->transform());
+        } catch (...) {
+            LogCurrentException("UI layout: ");
+        }
+    }
+}
+
+void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool blocks) {
+    GameObject* go = t->gameObject();
+    for (auto* g : go->GetComponents<CanvasGroup>())
+        if (g->enabled()) {
+            alpha *= g->alpha;
+            blocks = blocks && g->blocksRaycasts;
+        }
+    for (auto* g : go->GetComponents<Graphic>())
+        if (g->enabled()) m_items.push_back({g, clip, alpha, blocks && g->raycastTarget});
+    if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled())
+        if (auto* rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
+    for (Transform* c : t->children())
+        if (c->gameObject()->activeSelf()) CollectNode(c, clip, alpha, blocks);
+}
+
+void UISystem::Collect() {
+    m_items.clear();
+    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) CollectNode(canvas->transform(), {}, 1.f, true);
+    m_itemsValid = true;
+}
+
+// ---- pointer ------------------------------------------------------------------------------
+
+GameObject* UISystem::Raycast(Vector2 p) {
+    if (!m_itemsValid) {
+        UpdateLayout();
+        Collect();
+    }
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if (!it->raycast || !ClipContains(it->clip, p)) continue;
+        Graphic* g = it->graphic;
+        if (!g->isAlive() || !g->isActiveAndEnabled()) continue;
+        if (RectTransform* rt = g->rectTransform(); rt && rt->ContainsScreenPoint(p)) return g->gameObject();
+    }
+    return nullptr;
+}
+
+PointerEventData UISystem::EventAt(Vector2 pos) {
+    PointerEventData e;
+    e.position = pos;
+    e.delta = pos - m_lastPosition;
+    e.pressPosition = m_pressPosition;
+    e.hit = Raycast(pos);
+    e.pressTarget = m_pressObject.get();
+    e.dragging = m_dragging;
+    return e;
+}
+
+void UISystem::Press(Vector2 pos) {
+    if (m_pressActive) Release(pos);
+    m_pressActive = true;
+    m_pressPosition = m_lastPosition = pos;
+    m_eligibleForClick = true;
+    m_dragging = false;
+    PointerEventData e = EventAt(pos);
+    m_pressOverUI = e.hit != nullptr;
+    GameObject* down = FindHandler<IPointerDownHandler>(e.hit);
+    // An object that only handles clicks still owns the press.
+    m_pressObject = down ? down : FindHandler<IPointerClickHandler>(e.hit);
+    m_dragObject = FindHandler<IDragHandler>(e.hit);
+    e.pressTarget = m_pressObject.get();
+    if (down) Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+    if (GameObject* d = m_dragObject.get())
+        Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnInitializePotentialDrag(e); });
+}
+
+void UISystem::Move(Vector2 pos) {
+    if (!m_pressActive) return;
+    PointerEventData e = EventAt(pos);
+    GameObject* drag = m_dragObject.get();
+    if (!m_dragging && drag && (pos - m_pressPosition).sqrMagnitude() >= dragThreshold * dragThreshold) {
+        m_dragging = true;
+        e.dragging = true;
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(e); });
+        // A drag owned by another object (the scroll view under a button) cancels the press.
+        if (GameObject* press = m_pressObject.get(); press && press != drag) {
+            Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+            m_pressObject.reset();
+            m_eligibleForClick = false;
+        }
+    }
+    if (m_dragging && drag && !(e.delta == Vector2{}))
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+    m_lastPosition = pos;
+}
+
+void UISystem::Release(Vector2 pos) {
+    if (!m_pressActive) return;
+    Move(pos);
+    PointerEventData e = EventAt(pos);
+    GameObject* press = m_pressObject.get();
+    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (press && m_eligibleForClick && FindHandler<IPointerClickHandler>(e.hit) == press)
+        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    if (m_dragging)
+        if (GameObject* drag = m_dragObject.get()) Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnEndDrag(e); });
+    m_pressActive = m_dragging = m_eligibleForClick = false;
+    m_pressObject.reset();
+    m_dragObject.reset();
+}
+
+void UISystem::RoutePointer() {
+    bool held = Input::GetMouseButton(0);
+    bool downFlag = Input::GetMouseButtonDown(0), upFlag = Input::GetMouseButtonUp(0);
+    Vector2 pos = Input::mousePosition();
+    // Edges come from the held state as well as the flags: a press fed between frames (tests,
+    // scripted input) shows up as a change of the held state only.
+    if (m_wasHeld && held && downFlag && upFlag) { // released and pressed again within one frame
+        Release(pos);
+        Press(pos);
+    } else if (!m_wasHeld && !held && downFlag && upFlag) { // a tap within one frame
+        Press(pos);
+        Release(pos);
+    } else if (!m_wasHeld && held) {
+        Press(pos);
+    } else if (m_wasHeld && !held) {
+        Release(pos);
+    } else if (held) {
+        Move(pos);
+    }
+    m_wasHeld = held;
+    m_overUI = Raycast(pos) != nullptr;
+}
+
+// ---- frame --------------------------------------------------------------------------------
+
+void UISystem::BeforeUpdate() {
+    UpdateLayout();
+    Collect();
+    RoutePointer();
+}
+
+const UIMesh& UISystem::BuildMesh() {
+    UpdateLayout();
+    Collect();
+    if (!m_atlas) m_atlas = std::make_unique<UIAtlas>();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_mesh.Clear();
+        for (auto& item : m_items) {
+            m_mesh.SetClip(item.clip);
+            UIDrawContext ctx{m_mesh, *m_atlas, item.alpha};
+            try {
+                item.graphic->Populate(ctx);
+            } catch (...) {
+                LogCurrentException("UI draw: ");
+            }
+        }
+        if (!m_atlas->full()) break;
+        // Too many glyph sizes at once: start the atlas over with only this frame's glyphs.
+        m_atlas->ResetGlyphs();
+    }
+    return m_mesh;
+}
+
+void UISystem::Render() {
+    if (!m_rendering) return;
+    const UIMesh& mesh = BuildMesh();
+    if (!m_renderer) m_renderer = std::make_unique<UIRenderer>();
+    m_renderer->Draw(mesh, *m_atlas, Input::screenWidth(), Input::screenHeight(), m_framebuffer);
+}
+
+void UISystem::EndOfFrame() {
+    // The destroy queue has run: the draw list may point at freed objects now.
+    m_items.clear();
+    m_itemsValid = false;
+}
+
+} // namespace engine

@@ -1,0 +1,112 @@
+#include "game/progress/UserDataSaveHolder.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Error.h"
+#include "game/design_data/JsonFieldReader.h"
+
+namespace drift {
+
+DRIFT_JSON_RECORD(UserSettings, Sensetivity, IsLowQuality, VibrateOn)
+DRIFT_JSON_RECORD(CarUpgradeLvlHolder, carId, upgradeType, lvl)
+DRIFT_JSON_RECORD(CarColors, carId, unlockedColors)
+DRIFT_JSON_RECORD(SelectedCarColor, carId, colorId)
+DRIFT_JSON_RECORD(UserDataSaveHolder, scores, softMoney, hardMoney, currentTrack, zombiesCounter, userSettings,
+                  unlockedCars, LastSelectedCarId, watchedAdForCars, watchedAdForCarColors,
+                  firstPlacePointsToUnlockCar, firstPlaceMissedCarIds, carUpgardeLvls, carsUnlockedColors,
+                  lastSelectedCarColors, lastTrackRateUsWasShowed, rateUsWasRated, policyAccepted,
+                  totalZombiesCounter, lastAvailableCarsCountShowed, totalGemsCounter, totalBallsCounter)
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// 0.8f is stored as 0.8, not as the double nearest to the float (0.800000011920929).
+ordered_json ShortestFloat(float f) {
+    if (!std::isfinite(f)) return 0.0; // JSON has no NaN or infinity
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    double d = f;
+    if (ec == std::errc()) std::from_chars(buf, end, d);
+    return d;
+}
+
+ordered_json ToJson(const UserSettings& s) {
+    ordered_json j = ordered_json::object();
+    j["Sensetivity"] = ShortestFloat(s.Sensetivity);
+    j["IsLowQuality"] = s.IsLowQuality;
+    j["VibrateOn"] = s.VibrateOn;
+    return j;
+}
+
+ordered_json ToJson(const CarUpgradeLvlHolder& h) {
+    ordered_json j = ordered_json::object();
+    j["carId"] = h.carId;
+    j["upgradeType"] = static_cast<int>(h.upgradeType);
+    j["lvl"] = h.lvl;
+    return j;
+}
+
+ordered_json ToJson(const CarColors& c) {
+    ordered_json j = ordered_json::object();
+    j["carId"] = c.carId;
+    j["unlockedColors"] = c.unlockedColors;
+    return j;
+}
+
+ordered_json ToJson(const SelectedCarColor& c) {
+    ordered_json j = ordered_json::object();
+    j["carId"] = c.carId;
+    j["colorId"] = c.colorId;
+    return j;
+}
+
+template <class T> ordered_json ToJsonList(const std::vector<T>& list) {
+    ordered_json a = ordered_json::array();
+    for (const T& x : list) a.push_back(ToJson(x));
+    return a;
+}
+
+} // namespace
+
+std::string ToJsonText(const UserDataSaveHolder& r) {
+    ordered_json j = ordered_json::object();
+    j["scores"] = r.scores;
+    j["softMoney"] = r.softMoney;
+    j["hardMoney"] = r.hardMoney;
+    j["currentTrack"] = r.currentTrack;
+    j["zombiesCounter"] = r.zombiesCounter;
+    j["userSettings"] = ToJson(r.userSettings);
+    j["unlockedCars"] = r.unlockedCars;
+    j["LastSelectedCarId"] = r.LastSelectedCarId;
+    j["watchedAdForCars"] = r.watchedAdForCars;
+    j["watchedAdForCarColors"] = r.watchedAdForCarColors;
+    j["firstPlacePointsToUnlockCar"] = r.firstPlacePointsToUnlockCar;
+    j["firstPlaceMissedCarIds"] = r.firstPlaceMissedCarIds;
+    j["carUpgardeLvls"] = ToJsonList(r.carUpgardeLvls);
+    j["carsUnlockedColors"] = ToJsonList(r.carsUnlockedColors);
+    j["lastSelectedCarColors"] = ToJsonList(r.lastSelectedCarColors);
+    j["lastTrackRateUsWasShowed"] = r.lastTrackRateUsWasShowed;
+    j["rateUsWasRated"] = r.rateUsWasRated;
+    j["policyAccepted"] = r.policyAccepted;
+    j["totalZombiesCounter"] = r.totalZombiesCounter;
+    j["lastAvailableCarsCountShowed"] = r.lastAvailableCarsCountShowed;
+    j["totalGemsCounter"] = r.totalGemsCounter;
+    j["totalBallsCounter"] = r.totalBallsCounter;
+    return j.dump();
+}
+
+void FromJsonText(std::string_view text, UserDataSaveHolder& out) {
+    nlohmann::json json;
+    JsonTextError error;
+    if (!ParseJsonText(text, json, error)) throw engine::Error("The save record is not JSON: " + error.message);
+    if (!json.is_object())
+        throw engine::Error(std::string("The save record is not a JSON object but ") + json.type_name());
+    UserDataSaveHolder record;
+    JsonFieldReader reader("save record");
+    ReadJsonRecord(json, record, reader, "");
+    out = std::move(record);
+}
+
+} // namespace drift

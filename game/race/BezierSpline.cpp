@@ -1,0 +1,329 @@
+#include "game/race/BezierSpline.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "game/race/Bezier.h"
+
+namespace drift {
+
+using engine::Matrix4x4;
+using engine::Vector3;
+
+namespace {
+
+float Clamp01(float t) {
+    if (!(t > 0.f)) return 0.f; // NaN too
+    return t > 1.f ? 1.f : t;
+}
+
+// Maps a spline parameter to the first point of its curve and the curve's local t.
+int CurveStart(float& t, int pointCount) {
+    if (t >= 1.f) {
+        t = 1.f;
+        return pointCount - 4;
+    }
+    int curves = (pointCount - 1) / 3;
+    t = Clamp01(t) * static_cast<float>(curves);
+    int i = std::min(static_cast<int>(t), curves - 1);
+    t -= static_cast<float>(i);
+    return i * 3;
+}
+
+// The curve a sample parameter below 1 falls in, exactly as CurveStart decides it.
+int CurveOfSample(float t, int curves) {
+    return std::min(static_cast<int>(Clamp01(t) * static_cast<float>(curves)), curves - 1);
+}
+
+} // namespace
+
+Vector3 BezierSpline::PointAt(const Matrix4x4& localToWorld, float t) const {
+    if (points.size() < 4) return localToWorld.MultiplyPoint3x4(points.empty() ? Vector3{} : points[0]);
+    size_t i = static_cast<size_t>(CurveStart(t, static_cast<int>(points.size())));
+    return localToWorld.MultiplyPoint3x4(Bezier::GetPoint(points[i], points[i + 1], points[i + 2], points[i + 3], t));
+}
+
+Vector3 BezierSpline::GetPoint(float t) const { return PointAt(transform()->localToWorldMatrix(), t); }
+
+Vector3 BezierSpline::GetVelocity(float t) const {
+    const engine::Transform* tr = transform();
+    if (points.size() < 4) return {};
+    size_t i = static_cast<size_t>(CurveStart(t, static_cast<int>(points.size())));
+    Vector3 d = Bezier::GetFirstDerivative(points[i], points[i + 1], points[i + 2], points[i + 3], t);
+    return tr->TransformPoint(d) - tr->position();
+}
+
+Vector3 BezierSpline::GetDirection(float t) const { return GetVelocity(t).normalized(); }
+
+float BezierSpline::GetNearestTBySampling(Vector3 targetPoint, float dt) const {
+    dt = Clamp01(dt);
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    float best = 0.f;
+    float bestSq = FLT_MAX;
+    float t = 0.f;
+    do {
+        float sq = (PointAt(m, t) - targetPoint).sqrMagnitude();
+        if (sq < bestSq) {
+            best = t;
+            bestSq = sq;
+        }
+        if (t + dt == t) break; // a step too small to move would never reach 1
+        t += dt;
+    } while (t < 1.f);
+    return best;
+}
+
+float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, int curve, Vector3 target) const {
+    Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    float localMax = 0.f;
+    for (int j = 0; j < 4; ++j) {
+        Vector3 p = points[static_cast<size_t>(curve * 3 + j)];
+        Vector3 w = m.MultiplyPoint3x4(p);
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], w[c]);
+            hi[c] = std::max(hi[c], w[c]);
+            localMax = std::max(localMax, std::fabs(p[c]));
+        }
+    }
+    // A curve lies in the hull of its control points, the world placement keeps that; the pad covers
+    // the rounding of evaluating a sample (a few ulps of the magnitudes involved), many times over.
+    float matMax = 0.f, transMax = 0.f;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) matMax = std::max(matMax, std::fabs(m.m[c][r]));
+        transMax = std::max(transMax, std::fabs(m.m[3][c]));
+    }
+    float pad = 1e-4f * (1.f + transMax + 3.f * matMax * localMax);
+    float sq = 0.f;
+    for (int c = 0; c < 3; ++c) {
+        float d = std::max({lo[c] - pad - target[c], 0.f, target[c] - hi[c] - pad});
+        sq += d * d;
+    }
+    return sq * (1.f - 1e-5f);
+}
+
+float BezierSpline::GetNearestT(Vector3 targetPoint, float dt) const {
+    dt = Clamp01(dt);
+    const int curves = CurveCount();
+    if (!(dt > 0.f) || points.size() < 4 || curves < 2) return GetNearestTBySampling(targetPoint, dt);
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+
+    // Samples are compared as (squared distance, sample number), which is what "strictly nearer, ties
+    // keep the earliest" means; so curves may be visited in any order. The curve with the nearest bound
+    // goes first: it usually holds the answer, and its distance rules most other curves out.
+    int seed = 0;
+    float seedBound = FLT_MAX;
+    for (int k = 0; k < curves; ++k) {
+        float b = CurveLowerBoundSq(m, k, targetPoint);
+        if (b < seedBound) {
+            seed = k;
+            seedBound = b;
+        }
+    }
+    float best = 0.f;
+    float bestSq = FLT_MAX;
+    long bestIndex = LONG_MAX;
+    auto consider = [&](float t, long n) {
+        float sq = (PointAt(m, t) - targetPoint).sqrMagnitude();
+        if (sq < bestSq || (sq == bestSq && n < bestIndex)) {
+            best = t;
+            bestSq = sq;
+            bestIndex = n;
+        }
+    };
+
+    // The parameters are the same repeated float additions as the plain walk.
+    long n = 0;
+    float t = 0.f;
+    do {
+        if (CurveOfSample(t, curves) == seed) consider(t, n);
+        if (t + dt == t) break;
+        t += dt;
+        ++n;
+    } while (t < 1.f);
+
+    int boundCurve = -1;
+    float bound = 0.f;
+    n = 0;
+    t = 0.f;
+    do {
+        int k = CurveOfSample(t, curves);
+        if (k != seed) {
+            if (k != boundCurve) {
+                boundCurve = k;
+                bound = CurveLowerBoundSq(m, k, targetPoint);
+            }
+            if (!(bound > bestSq)) consider(t, n);
+        }
+        if (t + dt == t) break;
+        t += dt;
+        ++n;
+    } while (t < 1.f);
+    return best;
+}
+
+float BezierSpline::GetDTByDist(float currentT, float deltaDist, float precision) const {
+    float step = deltaDist < 0.f && precision > 0.f ? -precision : precision;
+    float result = 0.f;
+    if (std::fabs(deltaDist) <= 0.f || currentT >= 1.f || currentT < 0.f) return 0.f;
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    const float target = std::fabs(deltaDist);
+    Vector3 prev = PointAt(m, currentT);
+    float walked = 0.f;
+    float t = currentT;
+    do {
+        if (t + step == t) break; // a step too small to move would never end
+        t += step;
+        Vector3 p = PointAt(m, t);
+        walked += (p - prev).magnitude();
+        result += step;
+        prev = p;
+    } while (walked < target && t < 1.f && t >= 0.f);
+    return result;
+}
+
+float BezierSpline::GetTByDistance(float startT, float deltaDistance, float dt) const {
+    if (dt == 0.f) dt = 0.0005f;
+    float step = std::fabs(dt) * (deltaDistance >= 0.f ? 1.f : -1.f);
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    const float target = std::fabs(deltaDistance);
+    float t = startT;
+    float walked = 0.f;
+    while (t >= 0.f && t <= 1.f) {
+        float next = t + step;
+        if (next == t) break;
+        walked += (PointAt(m, next) - PointAt(m, t)).magnitude();
+        t = next;
+        if (std::fabs(walked) >= target) break;
+    }
+    return Clamp01(t);
+}
+
+float BezierSpline::GetLength() const {
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    Vector3 prev = PointAt(m, 0.f);
+    float length = 0.f;
+    float t = 0.f;
+    do {
+        t += 0.02f;
+        Vector3 p = PointAt(m, t);
+        length += (p - prev).magnitude();
+        prev = p;
+    } while (t < 1.f);
+    return length;
+}
+
+void BezierSpline::SetPointsAndModes(std::vector<Vector3> newPoints, std::vector<BezierControlPointMode> newModes) {
+    points = std::move(newPoints);
+    modes = std::move(newModes);
+}
+
+void BezierSpline::SetLoop(bool value) {
+    loop = value;
+    if (value) {
+        modes.back() = modes.front();
+        SetControlPoint(0, points[0]);
+    }
+}
+
+void BezierSpline::SetControlPoint(int index, Vector3 point) {
+    const int last = ControlPointCount() - 1;
+    auto at = [this](int i) -> Vector3& { return points[static_cast<size_t>(i)]; };
+    if (index % 3 == 0) {
+        Vector3 delta = point - at(index);
+        if (loop) {
+            if (index == 0) {
+                at(1) += delta;
+                at(last - 1) += delta;
+                at(last) = point;
+            } else if (index == last) {
+                at(0) = point;
+                at(1) += delta;
+                at(index - 1) += delta;
+            } else {
+                at(index - 1) += delta;
+                at(index + 1) += delta;
+            }
+        } else {
+            if (index > 0) at(index - 1) += delta;
+            if (index + 1 <= last) at(index + 1) += delta;
+        }
+    }
+    at(index) = point;
+    EnforceMode(index);
+}
+
+void BezierSpline::SetControlPointMode(int index, BezierControlPointMode mode) {
+    int m = (index + 1) / 3;
+    modes[static_cast<size_t>(m)] = mode;
+    if (loop) {
+        if (m == 0)
+            modes.back() = mode;
+        else if (m == static_cast<int>(modes.size()) - 1)
+            modes.front() = mode;
+    }
+    EnforceMode(index);
+}
+
+void BezierSpline::EnforceMode(int index) {
+    int m = (index + 1) / 3;
+    BezierControlPointMode mode = modes[static_cast<size_t>(m)];
+    if (mode == BezierControlPointMode::Free || (!loop && (m == 0 || m == static_cast<int>(modes.size()) - 1)))
+        return;
+    const int count = ControlPointCount();
+    int middle = m * 3;
+    int fixed, enforced;
+    if (index <= middle) {
+        fixed = middle - 1;
+        if (fixed < 0) fixed = count - 2;
+        enforced = middle + 1;
+        if (enforced >= count) enforced = 1;
+    } else {
+        fixed = middle + 1;
+        if (fixed >= count) fixed = 1;
+        enforced = middle - 1;
+        if (enforced < 0) enforced = count - 2;
+    }
+    Vector3 mid = points[static_cast<size_t>(middle)];
+    Vector3 tangent = mid - points[static_cast<size_t>(fixed)];
+    if (mode == BezierControlPointMode::Aligned)
+        tangent = tangent.normalized() * Vector3::Distance(mid, points[static_cast<size_t>(enforced)]);
+    points[static_cast<size_t>(enforced)] = mid + tangent;
+}
+
+void BezierSpline::AddCurve() {
+    Vector3 point = points.back();
+    for (int i = 0; i < 3; ++i) {
+        point.x += 1.f;
+        points.push_back(point);
+    }
+    modes.push_back(modes.back());
+    EnforceMode(ControlPointCount() - 4);
+    if (loop) {
+        points.back() = points.front();
+        modes.back() = modes.front();
+        EnforceMode(0);
+    }
+}
+
+void BezierSpline::SetAllPointsModes(BezierControlPointMode mode) {
+    for (int i = 0; i < ControlPointCount(); ++i) SetControlPointMode(i, mode);
+}
+
+void BezierSpline::Reset() {
+    points = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    modes = {BezierControlPointMode::Free, BezierControlPointMode::Free};
+}
+
+void BezierSpline::AdjustHeight(const GroundRaycast& raycast) {
+    if (!raycast) return;
+    const engine::Transform* tr = transform();
+    for (Vector3& p : points) {
+        Vector3 world = tr->TransformPoint(p);
+        if (auto hit = raycast(world + Vector3::up() * 50.f, Vector3::down(), 200.f)) p.y = tr->InverseTransformPoint(*hit).y;
+    }
+}
+
+} // namespace drift

@@ -1,0 +1,96 @@
+#include "game/race/GeneratedTrackData.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Error.h"
+#include "game/design_data/DesignRecords.h"
+#include "game/design_data/JsonFieldReader.h"
+
+namespace drift {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The double whose shortest text is the float's shortest text, so the writer prints 0.8 for 0.8f.
+double Shortest(float value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof(buf) - 1, value);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+ordered_json ToJson(const TrackObjectsInstances& r) {
+    ordered_json positions = ordered_json::array();
+    for (const auto& p : r.positions) {
+        ordered_json v = ordered_json::object();
+        v["x"] = Shortest(p.x);
+        v["y"] = Shortest(p.y);
+        v["z"] = Shortest(p.z);
+        positions.push_back(std::move(v));
+    }
+    ordered_json yaws = ordered_json::array();
+    for (float y : r.yRotations) yaws.push_back(Shortest(y));
+    ordered_json j = ordered_json::object();
+    j["prefabId"] = r.prefabId;
+    j["positions"] = std::move(positions);
+    j["yRotations"] = std::move(yaws);
+    return j;
+}
+
+ordered_json ToJson(const std::vector<TrackObjectsInstances>& list) {
+    ordered_json a = ordered_json::array();
+    for (const auto& e : list) a.push_back(ToJson(e));
+    return a;
+}
+
+} // namespace
+
+std::string GeneratedTrackData::TrackPartDataHolder::GetPrefPathById() const {
+    return TrackPartMeta::GetPrefabPathById(trackPartId);
+}
+
+std::string ToJsonText(const GeneratedTrackData& r) {
+    ordered_json track = ordered_json::array();
+    for (const auto& part : r.generatedTrack) {
+        ordered_json p = ordered_json::object();
+        p["trackPartId"] = part.trackPartId;
+        p["xMirrored"] = part.xMirrored;
+        p["finishDecoration"] = part.finishDecoration;
+        track.push_back(std::move(p));
+    }
+    ordered_json j = ordered_json::object();
+    j["trackLength"] = Shortest(r.trackLength);
+    j["trackNum"] = r.trackNum;
+    j["trackSettingsId"] = r.trackSettingsId;
+    j["botSettingsId"] = r.botSettingsId;
+    j["gameMode"] = static_cast<int>(r.gameMode);
+    j["generatedTrack"] = std::move(track);
+    j["decorPositions"] = ToJson(r.decorPositions);
+    j["objectsPositions"] = ToJson(r.objectsPositions);
+    j["ambientPresetId"] = r.ambientPresetId;
+    return j.dump();
+}
+
+DRIFT_JSON_RECORD(TrackObjectsInstances, prefabId, positions, yRotations)
+
+DRIFT_JSON_RECORD(GeneratedTrackData::TrackPartDataHolder, trackPartId, xMirrored, finishDecoration)
+
+DRIFT_JSON_RECORD(GeneratedTrackData, trackLength, trackNum, trackSettingsId, botSettingsId, gameMode,
+                  generatedTrack, decorPositions, objectsPositions, ambientPresetId)
+
+void FromJsonText(std::string_view text, GeneratedTrackData& record) {
+    nlohmann::json j;
+    JsonTextError error;
+    if (!ParseJsonText(text, j, error)) throw engine::Error("currentTrackGeneratedData: " + error.message);
+    if (!j.is_object())
+        throw engine::Error(std::string("currentTrackGeneratedData: expected an object, found ") + j.type_name());
+    GeneratedTrackData read;
+    JsonFieldReader reader("currentTrackGeneratedData");
+    ReadJsonRecord(j, read, reader, "");
+    record = std::move(read);
+}
+
+} // namespace drift

@@ -1,0 +1,276 @@
+// Draws through GL ES 3 in SDL's offscreen driver (no display needed) and reads the pixels back.
+#include "RenderTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include "engine/render/GlBackend.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SdlWindow.h"
+#include "engine/render/SkidMarks.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GlRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SdlWindow::Options o;
+        o.width = W;
+        o.height = H;
+        o.resizable = false;
+        s_window = SdlWindow::Create(o).release();
+    }
+    static void TearDownTestSuite() {
+        RenderSystem::Get().Reset();
+        delete s_window;
+        s_window = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(s_window, nullptr) << "no GL ES 3 context in the offscreen driver";
+        ResetWorld(W, H);
+        RenderSystem& rs = RenderSystem::Get();
+        rs.Reset();
+        rs.SetBackend(CreateGlBackend());
+        rs.SetWindow(s_window);
+    }
+    void TearDown() override {
+        World::Get().Clear();
+        RenderSystem::Get().Reset();
+        QualitySettings::SetQualityLevel(1);
+    }
+
+    // Pixel at x from the left, y from the bottom (the screen convention).
+    Rgb At(int x, int y) {
+        if (m_pixels.empty()) Capture();
+        size_t i = (size_t(H - 1 - y) * W + size_t(x)) * 4;
+        return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+    }
+    void Capture() {
+        int w = 0, h = 0;
+        ASSERT_TRUE(RenderSystem::Get().CaptureFrame(m_pixels, w, h));
+        ASSERT_EQ(w, W);
+        ASSERT_EQ(h, H);
+    }
+    Camera* SolidCamera(Color bg = Color(0, 0, 0.2f)) {
+        Camera* cam = MakeCamera({0, 0, 0}, {}, 60);
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = bg;
+        return cam;
+    }
+
+    static SdlWindow* s_window;
+    std::vector<uint8_t> m_pixels;
+};
+
+SdlWindow* GlRenderTest::s_window = nullptr;
+
+void ExpectRgb(Rgb got, Rgb want, int tolerance = 3) {
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+} // namespace
+
+TEST_F(GlRenderTest, EveryShaderCompiles) {
+    std::string error;
+    EXPECT_TRUE(GlCompileAllShaders(error)) << error;
+}
+
+TEST_F(GlRenderTest, ABoxAppearsWhereWorldToScreenPointSays) {
+    Camera* cam = SolidCamera();
+    Vector3 pos{1.1f, -0.6f, 8};
+    MakeBox(pos, Color(1, 0, 0), "Unlit", {0.6f, 0.6f, 0.6f});
+    Vector3 s = cam->WorldToScreenPoint(pos);
+    ExpectRgb(At(int(s.x), int(s.y)), {255, 0, 0});
+    ExpectRgb(At(int(s.x) - 6, int(s.y)), {0, 0, 51});
+    ExpectRgb(At(2, 61), {0, 0, 51});
+}
+
+TEST_F(GlRenderTest, MirroredBoxIsLitAndCulledLikeTheOriginal) {
+    SolidCamera();
+    auto* sun = World::Get().CreateGameObject("Sun")->AddComponent<Light>();
+    (void)sun; // shines along +z, onto the faces looking at the camera
+    RenderSettings::setAmbientLight(Color(0.2f, 0.2f, 0.2f));
+    MeshRenderer* plain = MakeBox({-1.5f, 0, 6}, Color(0.5f, 0.5f, 0.5f));
+    MeshRenderer* mirrored = MakeBox({1.5f, 0, 6}, Color(0.5f, 0.5f, 0.5f));
+    mirrored->transform()->setLocalScale({-1, 1, 1});
+    Camera* cam = Camera::main();
+    Vector3 a = cam->WorldToScreenPoint(plain->transform()->position());
+    Vector3 b = cam->WorldToScreenPoint(mirrored->transform()->position());
+    // 0.5 * (0.2 ambient + 1.0 light) = 0.6; a culling mistake would show the unlit inside (0.1).
+    ExpectRgb(At(int(a.x), int(a.y)), {153, 153, 153});
+    ExpectRgb(At(int(b.x), int(b.y)), {153, 153, 153});
+}
+
+TEST_F(GlRenderTest, FogPullsFarObjectsTowardsTheFogColour) {
+    SolidCamera(Color(1, 1, 1));
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(Color(1, 1, 1));
+    RenderSettings::setFogStartDistance(5);
+    RenderSettings::setFogEndDistance(25);
+    MeshRenderer* nearBox = MakeBox({-1, 0, 6}, Color(0, 0, 0), "Unlit", {1, 1, 1});
+    MeshRenderer* farBox = MakeBox({3, 0, 20}, Color(0, 0, 0), "Unlit", {2, 2, 1});
+    Camera* cam = Camera::main();
+    Vector3 a = cam->WorldToScreenPoint(nearBox->transform()->position() - Vector3{0, 0, 0.5f});
+    Vector3 b = cam->WorldToScreenPoint(farBox->transform()->position() - Vector3{0, 0, 0.5f});
+    Rgb n = At(int(a.x), int(a.y)), f = At(int(b.x), int(b.y));
+    // Linear fog by distance: ~0.5 / 20 of the way at the near box, ~(19.7 - 5) / 20 at the far one.
+    EXPECT_LT(n.r, 20);
+    EXPECT_NEAR(f.r, 255 * (19.75f - 5) / 20, 12);
+    EXPECT_EQ(f.r, f.b);
+}
+
+TEST_F(GlRenderTest, SkyGradientFillsWhatNothingCovers) {
+    Camera* cam = MakeCamera({0, 0, 0}, {}, 60);
+    cam->clearFlags = CameraClearFlags::Skybox;
+    RenderSettings::SetSkyGradient(Color(0, 0, 1), Color(1, 1, 1));
+    MakeBox({0, 0, 5}, Color(1, 0, 0), "Unlit");
+    // Below the horizon: the bottom colour; near the top (30 degrees up) mostly the top colour.
+    ExpectRgb(At(32, 2), {255, 255, 255});
+    Rgb top = At(32, 63);
+    EXPECT_LT(top.r, 140);
+    EXPECT_EQ(top.b, 255);
+    ExpectRgb(At(32, 32), {255, 0, 0});
+}
+
+TEST_F(GlRenderTest, CameraDrawsIntoARenderTextureShownByTheOverlay) {
+    for (int samples : {1, 2}) {
+        SCOPED_TRACE(samples);
+        ResetWorld(W, H);
+        SolidCamera(Color(0, 0, 0));
+        Camera* rtCam = MakeCamera({0, 0, 0}, {}, 60);
+        rtCam->clearFlags = CameraClearFlags::SolidColor;
+        rtCam->backgroundColor = Color(0, 1, 0);
+        auto rt = std::make_shared<RenderTexture>(16, 16);
+        rt->setAntiAliasing(samples);
+        rtCam->targetTexture = rt;
+        MakeBox({0, 0, 5}, Color(1, 0, 0), "Unlit");
+        // The screen camera sees the box too; hide it from that one by layer.
+        Camera::main()->cullingMask = 0;
+        int id = RenderSystem::Get().AddOverlay(0, [rt](DrawList2D& dl) { dl.AddRect({32, 0, 32, 32}, Color::white(), rt.get()); });
+        m_pixels.clear();
+        ExpectRgb(At(8, 40), {0, 0, 0});  // the screen camera's own clear
+        ExpectRgb(At(48, 16), {255, 0, 0}); // the middle of the shown target
+        ExpectRgb(At(33, 1), {0, 255, 0});  // its corner
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(RenderSystem::Get().ReadRenderTexture(*rt, px, w, h));
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(px[(8 * 16 + 8) * 4], 255);
+        EXPECT_EQ(px[1], 255) << "corner is the target camera's green";
+        RenderSystem::Get().RemoveOverlay(id);
+        World::Get().Clear();
+    }
+}
+
+TEST_F(GlRenderTest, OverlayClipsAndOrientsTextures) {
+    SolidCamera(Color(0, 0, 0));
+    // Top row red, bottom row blue (pixels are given top row first).
+    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    auto tex = std::make_shared<Texture2D>(2, 2, pixels);
+    tex->setFilterMode(FilterMode::Point);
+    RenderSystem::Get().AddOverlay(5, [tex](DrawList2D& dl) { dl.AddRect({40, 40, 20, 20}, Color::white(), tex.get()); });
+    RenderSystem::Get().AddOverlay(1, [](DrawList2D& dl) {
+        dl.PushClipRect({0, 0, 16, 16});
+        dl.AddRect({4, 4, 24, 24}, Color(1, 1, 0));
+        dl.PopClipRect();
+        dl.AddRect({44, 44, 4, 4}, Color(0, 1, 0)); // drawn before the texture (lower order): covered
+    });
+    ExpectRgb(At(10, 10), {255, 255, 0});
+    ExpectRgb(At(20, 20), {0, 0, 0}); // outside the clip rectangle
+    ExpectRgb(At(50, 56), {255, 0, 0});
+    ExpectRgb(At(50, 43), {0, 0, 255});
+    ExpectRgb(At(45, 45), {0, 0, 255});
+}
+
+TEST_F(GlRenderTest, LowQualityRendersTheSceneScaledAndTheOverlaySharp) {
+    QualitySettings::SetQualityLevel(0);
+    Camera* cam = SolidCamera();
+    Vector3 pos{-1, 1, 8};
+    MakeBox(pos, Color(1, 0, 0), "Unlit", {1, 1, 1});
+    RenderSystem::Get().AddOverlay(0, [](DrawList2D& dl) { dl.AddRect({0, 0, 1, 64}, Color(0, 1, 0)); });
+    Vector3 s = cam->WorldToScreenPoint(pos);
+    ExpectRgb(At(int(s.x), int(s.y)), {255, 0, 0}, 8);
+    ExpectRgb(At(0, 30), {0, 255, 0});
+    ExpectRgb(At(1, 30), {0, 0, 51}, 2); // a one-pixel UI line stays one pixel wide
+}
+
+TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {
+    Camera* cam = MakeCamera({0, 6, 0}, {}, 60);
+    cam->transform()->LookAt({0, 0, 0}, {0, 0, 1});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color(1, 1, 1);
+    auto* marks = World::Get().CreateGameObject("Marks")->AddComponent<SkidMarks>();
+    marks->color = Color(0, 0, 0, 1);
+    marks->markWidth = 0.6f;
+    int last = -1;
+    for (int i = 0; i <= 10; ++i) last = marks->AddSkidMark({-1.5f, 0, -2 + 0.4f * float(i)}, {0, 1, 0}, 1, last);
+    auto* smoke = World::Get().CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
+    smoke->Stop();
+    smoke->Emit(Vector3{1.5f, 0.5f, 0}, std::nullopt, 10.f, 1.5f, Color(1, 0, 0, 1));
+    Vector3 m = cam->WorldToScreenPoint({-1.5f, 0, 0});
+    Vector3 p = cam->WorldToScreenPoint({1.5f, 0.5f, 0});
+    ExpectRgb(At(int(m.x), int(m.y)), {0, 0, 0}, 6);
+    ExpectRgb(At(int(p.x), int(p.y)), {255, 0, 0}, 6);
+    ExpectRgb(At(32, 60), {255, 255, 255});
+}
+
+TEST_F(GlRenderTest, ScreenshotIsAPngOfTheFrame) {
+    SolidCamera(Color(0, 0, 0.2f));
+    MakeBox({0, 0, 5}, Color(1, 0, 0), "Unlit");
+    std::string path = "/tmp/render-test-" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(RenderSystem::Get().SaveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    EXPECT_EQ(data[(32 * W + 32) * 4], 255);
+    EXPECT_EQ(data[2], 51) << "top-left pixel is the clear colour";
+    EXPECT_EQ(data[3], 255) << "opaque";
+    stbi_image_free(data);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(RenderSystem::Get().SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(GlRenderTest, WindowFeedsMouseAndKeysToInput) {
+    Input::BeginFrame();
+    ASSERT_TRUE(s_window->PushMouseButton(10, 5, true));
+    ASSERT_TRUE(s_window->PushKey(Key::F7, true));
+    EXPECT_TRUE(s_window->PollEvents());
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    // SDL's rows count from the top; touches from the bottom.
+    EXPECT_EQ(Input::mousePosition(), (Vector2{10, float(H - 1 - 5)}));
+    EXPECT_TRUE(Input::GetKeyDown(Key::F7));
+
+    Input::BeginFrame();
+    s_window->PushMouseMotion(20, 30);
+    s_window->PushMouseButton(20, 30, false);
+    s_window->PushKey(Key::F7, false);
+    s_window->PollEvents();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{20, float(H - 1 - 30)}));
+    EXPECT_FALSE(Input::GetKey(Key::F7));
+    EXPECT_EQ(s_window->width(), W);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+
+namespace render_test {
+
+// Counts the visibility hooks its object receives.
+struct VisibilityProbe : engine::Component {
+    int visible = 0, invisible = 0;
+    void OnBecameVisible() override { ++visible; }
+    void OnBecameInvisible() override { ++invisible; }
+};
+
+// A clean world, default render settings and a screen of the given size.
+inline void ResetWorld(int screenW = 100, int screenH = 100) {
+    engine::World::Get().Clear();
+    engine::Time::Reset();
+    engine::Application::Get().Reset();
+    engine::Input::Reset();
+    engine::Input::SetScreenSize(screenW, screenH);
+    engine::RenderSettings::Reset();
+    engine::QualitySettings::SetQualityLevel(1);
+}
+
+inline engine::Camera* MakeCamera(engine::Vector3 pos, engine::Vector3 euler = {}, float fov = 90) {
+    auto* go = engine::World::Get().CreateGameObject("Camera");
+    go->transform()->setPosition(pos);
+    go->transform()->setEulerAngles(euler);
+    auto* cam = go->AddComponent<engine::Camera>();
+    cam->fieldOfView = fov;
+    return cam;
+}
+
+inline engine::MeshRenderer* MakeBox(engine::Vector3 pos, engine::Color color, const char* shader = "Standard",
+                                     engine::Vector3 size = {1, 1, 1}) {
+    auto* go = engine::World::Get().CreateGameObject("Box");
+    go->transform()->setPosition(pos);
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    r->setMesh(std::make_shared<engine::Mesh>(engine::MeshBuilder::Box(size)));
+    r->setSharedMaterial(engine::Material::Create(shader, color));
+    return r;
+}
+
+} // namespace render_test

@@ -1,0 +1,138 @@
+#include "RenderTestSupport.h"
+
+#include "engine/content/Template.h"
+#include "engine/core/Error.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderStartup.h"
+#include "engine/render/RenderTemplateFields.h"
+#include "engine/render/SceneRenderSettings.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SkidMarks.h"
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+class RenderTemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWorld();
+        RenderSystem::Get().Reset();
+        RegisterRenderComponents();
+    }
+    void TearDown() override {
+        World::Get().Clear();
+        Material::ClearShared();
+    }
+    std::shared_ptr<Template> Parse(const std::string& text) { return Template::Parse(text, "Test/Car", "Test/Car.prefab.json"); }
+};
+
+const char* kCar = R"({
+  "name": "Car",
+  "components": [
+    {"type": "MeshRenderer",
+     "mesh": {"shape": "group", "parts": [
+        {"shape": "box", "size": [2, 1, 4], "color": "#ffffff"},
+        {"shape": "cylinder", "radius": 0.4, "height": 0.3, "segments": 8, "rotation": [0, 0, 90],
+         "position": [1, -0.5, 1.3], "color": [0.1, 0.1, 0.1], "paint": false}]},
+     "material": {"shader": "CarPaint", "_MaskedColor": [1, 0, 0], "_Glossiness": 0.8}}
+  ],
+  "children": [
+    {"name": "Sun", "transform": {"rotation": [50, 30, 0]},
+     "components": [{"type": "Light", "color": [1, 0.9, 0.8], "intensity": 1.2}]},
+    {"name": "Marks", "components": [{"type": "SkidMarks", "maxMarks": 64, "markWidth": 0.2}]}
+  ]
+})";
+
+} // namespace
+
+TEST_F(RenderTemplateTest, CopiesShareTheMeshAndMaterialBuiltOnce) {
+    auto t = Parse(kCar);
+    GameObject* a = t->Instantiate();
+    GameObject* b = t->Instantiate();
+    auto* ra = a->GetComponent<MeshRenderer>();
+    auto* rb = b->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(ra && rb && ra->mesh());
+    EXPECT_EQ(ra->mesh(), rb->mesh());
+    EXPECT_EQ(ra->sharedMaterial(), rb->sharedMaterial());
+    EXPECT_EQ(ra->mesh()->indices().size(), 36u + (12u * 8u - 12u));
+    EXPECT_EQ(ra->sharedMaterial()->shader(), Shader::Find("CarPaint"));
+    EXPECT_EQ(ra->sharedMaterial()->GetColor("_MaskedColor"), Color(1, 0, 0));
+    EXPECT_FLOAT_EQ(ra->sharedMaterial()->GetFloat("_Glossiness"), 0.8f);
+    // The wheel part is not painted (mask 0), the body is.
+    EXPECT_EQ(ra->mesh()->vertices().front().color.a, 255);
+    EXPECT_EQ(ra->mesh()->vertices().back().color.a, 0);
+
+    // Painting one copy gives it its own material; the other keeps the template's.
+    ra->material()->SetColor("_MaskedColor", Color(0, 0, 1));
+    EXPECT_NE(ra->sharedMaterial(), rb->sharedMaterial());
+    EXPECT_EQ(rb->sharedMaterial()->GetColor("_MaskedColor"), Color(1, 0, 0));
+    EXPECT_EQ(ra->material()->shader(), Shader::Find("CarPaint"));
+
+    auto* light = a->transform()->Find("Sun")->gameObject()->GetComponent<Light>();
+    ASSERT_TRUE(light);
+    EXPECT_FLOAT_EQ(light->intensity, 1.2f);
+    auto* marks = a->transform()->Find("Marks")->gameObject()->GetComponent<SkidMarks>();
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks->maxMarks, 64);
+}
+
+TEST_F(RenderTemplateTest, BadDescriptionsNameTheFileAndKey) {
+    struct Case {
+        const char* component;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "torus"}})", "components[0].mesh.shape: unknown shape \"torus\""},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "box", "radius": 2}})", "components[0].mesh.radius: unknown key"},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "cone", "segments": 2}})", "components[0].mesh.segments: expected 3 to 256"},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "strip", "points": [[0,0,0],[0,0,1]]}})", "a strip needs a \"profile\" or a \"width\""},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "group", "parts": [{"shape": "box", "size": [1, 2]}]}})",
+         "components[0].mesh.parts[0].size: expected [x, y, z]"},
+        {R"({"type": "MeshRenderer", "material": {"shader": "Glass"}})", "material.shader: unknown shader \"Glass\""},
+        {R"({"type": "MeshRenderer", "material": {"shader": "Unlit", "_MaskedColor": [1, 0, 0]}})",
+         "the shader \"Unlit\" has no property _MaskedColor"},
+        {R"({"type": "Camera", "clearFlags": "Sky"})", "components[0].clearFlags: expected \"Skybox\""},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"({"name": "X", "components": [)") + c.component + "]}";
+        try {
+            Parse(text);
+            ADD_FAILURE() << "accepted " << c.component;
+        } catch (const Error& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("Test/Car.prefab.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(RenderTemplateTest, NamedMaterialsAreSharedAcrossTemplates) {
+    auto road = Parse(R"({"components": [{"type": "MeshRenderer", "mesh": {"shape": "strip", "width": 16,
+        "bezier": [[0,0,0],[0,0,10],[0,0,20],[0,0,30]], "samples": 4,
+        "markings": [{"offset": 0, "width": 0.2, "dash": 3, "gap": 2}]},
+        "material": {"shared": "Terrain", "color": [0.2, 0.6, 0.2]}}]})");
+    auto rock = Parse(R"({"components": [{"type": "MeshRenderer", "mesh": {"shape": "octahedron"}, "material": "Terrain"}]})");
+    auto* r1 = road->Instantiate()->GetComponent<MeshRenderer>();
+    auto* r2 = rock->Instantiate()->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r1->sharedMaterial(), r2->sharedMaterial());
+    EXPECT_EQ(r1->sharedMaterial(), Material::Shared("Terrain"));
+    EXPECT_EQ(r1->sharedMaterial()->color(), Color(0.2f, 0.6f, 0.2f));
+    // An ambience preset recolouring the shared material recolours both.
+    Material::Shared("Terrain")->setColor(Color(0.5f, 0.4f, 0.3f));
+    EXPECT_EQ(r2->sharedMaterial()->color(), Color(0.5f, 0.4f, 0.3f));
+    EXPECT_GT(r1->mesh()->triangleCount(), 8);
+}
+
+TEST_F(RenderTemplateTest, SceneRenderSettingsApplyWhenEnabled) {
+    auto t = Parse(R"({"components": [{"type": "SceneRenderSettings", "fog": true, "fogColor": [1, 0, 0],
+        "fogStart": 10, "fogEnd": 20, "ambientLight": [0.1, 0.2, 0.3], "skyTopColor": [0, 0, 1]}]})");
+    t->Instantiate();
+    EXPECT_TRUE(RenderSettings::fog());
+    EXPECT_EQ(RenderSettings::fogColor(), Color(1, 0, 0));
+    EXPECT_FLOAT_EQ(RenderSettings::fogStartDistance(), 10);
+    EXPECT_FLOAT_EQ(RenderSettings::fogEndDistance(), 20);
+    EXPECT_EQ(RenderSettings::ambientLight(), Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(RenderSettings::skybox()->GetColor("_TopColor"), Color(0, 0, 1));
+}

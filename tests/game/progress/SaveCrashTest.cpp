@@ -1,0 +1,120 @@
+// A process saving progress in a loop is killed with SIGKILL at random moments. Whatever the moment,
+// the next start must open the preference store and parse the save record, and no save that had
+// returned may be lost.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ProgressFixture.h"
+#include "engine/core/Log.h"
+#include "game/progress/AndroidCloudSaveProvider.h"
+
+using namespace progress_test;
+
+namespace {
+
+constexpr int ROUNDS = 200;
+
+// The child: the game's own save path, over and over, reporting each save that returned.
+[[noreturn]] void SaveInALoop(const fs::path& dir, int reportFd) {
+    try {
+        engine::Log::SetConsoleEnabled(false);
+        engine::PreferenceStorage::SetCurrent(std::make_unique<engine::SqlitePreferenceStorage>(dir));
+        engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
+        drift::DI::DependencyInjector::ClearAll();
+        drift::DI::DependencyInjector::Resolve<drift::DB>()->LoadDictionariesFromResources();
+        auto provider = std::make_shared<drift::AndroidCloudSaveProvider>();
+        drift::UserSaveDataManager::userSaveDataProvider = provider;
+        drift::UserDataController user;
+        user.LoadSavedUserData(provider->GetLocalSavedData());
+        int ready = 0;
+        if (write(reportFd, &ready, sizeof ready) != sizeof ready) _exit(3);
+        for (int i = user.currentTrack() + 1;; ++i) {
+            user.setCurrentTrack(i);
+            user.setHardMoney(i);
+            user.SetCurrentUpgradeLvl(1, drift::UpgradeType::Engine, i % 7);
+            user.SaveUserDataLocalAndOnCloud();
+            if (write(reportFd, &i, sizeof i) != sizeof i) _exit(3);
+        }
+    } catch (...) {
+        _exit(2);
+    }
+}
+
+TEST(SaveCrashTest, KilledWhileSavingNeverLeavesAnUnreadableStore) {
+    TempDir dir;
+    engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> startupDelayUs(0, 3000), saveDelayUs(0, 6000), pick(0, 3);
+
+    auto started = std::chrono::steady_clock::now();
+    // A new record starts at track 1, so the first save writes track 2.
+    int previous = 1, killsDuringSaves = 0, killsDuringStartup = 0, totalSaves = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            SaveInALoop(dir.path, fds[1]);
+        }
+        close(fds[1]);
+        // One kill in four lands while the process starts and opens the store, the rest while it saves.
+        bool duringStartup = pick(rng) == 0;
+        int ready = -1;
+        if (!duringStartup) {
+            pollfd p{fds[0], POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 10000), 1) << "the saving process never got ready";
+            ASSERT_EQ(read(fds[0], &ready, sizeof ready), ssize_t(sizeof ready));
+        }
+        usleep(useconds_t(duringStartup ? startupDelayUs(rng) : saveDelayUs(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        int reported = previous, saves = 0;
+        for (int v; read(fds[0], &v, sizeof v) == sizeof v;) {
+            if (v == 0) continue; // the ready mark
+            reported = v;
+            ++saves;
+        }
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process exited by itself with " << WEXITSTATUS(status);
+        killsDuringSaves += saves > 0;
+        killsDuringStartup += duringStartup;
+        totalSaves += saves;
+
+        // The next start: the store opens as it is, and the record parses whole.
+        std::unique_ptr<engine::SqlitePreferenceStorage> store;
+        ASSERT_NO_THROW(store = std::make_unique<engine::SqlitePreferenceStorage>(dir.path));
+        ASSERT_FALSE(fs::exists(dir.path / "prefs.sqlite3.corrupt")) << "the store had to be thrown away";
+        if (!store->HasKey("user_saved_data")) {
+            ASSERT_EQ(reported, 1) << "a returned save vanished";
+            continue;
+        }
+        drift::UserDataSaveHolder record;
+        ASSERT_NO_THROW(drift::FromJsonText(store->GetString("user_saved_data"), record));
+        EXPECT_EQ(record.hardMoney, record.currentTrack) << "a record mixed from two saves";
+        // The save in flight at the kill may or may not have landed; none before it is lost.
+        EXPECT_TRUE(record.currentTrack == reported || record.currentTrack == reported + 1)
+            << record.currentTrack << " stored, " << reported << " reported";
+        previous = record.currentTrack;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[ crash test ] %d kills (%d while starting, %d after at least one save), %d saves returned, "
+                "%.2f s\n",
+                ROUNDS, killsDuringStartup, killsDuringSaves, totalSaves, seconds);
+    EXPECT_GT(killsDuringSaves, ROUNDS / 2) << "most kills must land while saving";
+}
+
+} // namespace
