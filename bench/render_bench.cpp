@@ -1,7 +1,7 @@
 // Frame time of the render sandbox scaled to about 50k triangles at 540x960 (SDL's offscreen
 // driver unless SDL_VIDEODRIVER says otherwise), against the bare draw of the same indexed meshes:
-// one program, uniforms and glDrawElements per mesh, no culling, sorting, sky, particles, skid
-// marks or render target. Both end with glFinish, so the GPU's (llvmpipe's) work is inside.
+// one program, uniforms and glDrawElements per mesh in a fixed near-to-far order, without the
+// frame's culling, sorting, state tracking, sky, particles, skid marks or render-target pass. Both end with glFinish, so the GPU's (llvmpipe's) work is inside.
 // Counters: p50_ms, p99_ms, triangles, draws; the bare run adds frame_over_bare (median ratio).
 #include <GLES3/gl3.h>
 #include <algorithm>
@@ -33,7 +33,7 @@ using namespace engine;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr int kPropRows = 11; // with the base sandbox: about 50k triangles in the main view
+constexpr int kPropRows = 12; // with the base sandbox: about 50k triangles in the main view
 
 struct BareItem {
     GLuint vao;
@@ -106,6 +106,7 @@ Bench& Setup() {
         Camera* cam = Camera::main();
         Frustum f = Frustum::FromMatrix(cam->viewProjectionMatrix());
         std::map<const Mesh*, std::pair<GLuint, GLsizei>> uploaded;
+        std::vector<float> distances;
         for (Renderer* r : Renderer::All()) {
             auto* mr = dynamic_cast<MeshRenderer*>(r);
             if (!mr || !mr->mesh() || !f.Intersects(mr->bounds())) continue;
@@ -144,7 +145,15 @@ Bench& Setup() {
             item.mirrored = item.model.determinant3x3() < 0;
             b->bareTriangles += item.indexCount / 3;
             b->items.push_back(item);
+            distances.push_back((mr->bounds().center - cam->transform()->position()).magnitude());
         }
+        // Near first, as the frame draws its opaque meshes, so early depth rejection is the same.
+        std::vector<size_t> order(b->items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return distances[x] < distances[y]; });
+        std::vector<BareItem> sorted;
+        for (size_t i : order) sorted.push_back(b->items[i]);
+        b->items = std::move(sorted);
         glBindVertexArray(0);
         return b;
     }();

@@ -13,6 +13,7 @@
 namespace engine {
 class HingeJoint;
 class Rigidbody;
+class Transform;
 } // namespace engine
 
 namespace engine::detail {
@@ -47,6 +48,17 @@ struct ColliderProxy {
     btTransform local = btTransform::getIdentity(); // pose in the body's frame, when attached
     Matrix4x4 seenMatrix;        // the transform's matrix when last synced
     bool seen = false;
+
+    // Which body it belongs to is worked out again only when its ancestors or the bodies change.
+    static constexpr int kChainDepth = 8;
+    const Transform* chain[kChainDepth] = {};
+    int chainLength = -1;        // -1: nothing cached (or deeper than kChainDepth)
+    unsigned long chainBodies = 0;
+    BodyProxy* chainBody = nullptr;
+    // The local poses between it and its body's object, to see when its place on the body changes.
+    static constexpr int kPlaceFloats = 40;
+    float place[kPlaceFloats] = {};
+    int placeLength = -1;
 
     bool compoundChild() const { return body && !trigger; }
     bool standalone() const { return !compoundChild(); }

@@ -246,6 +246,55 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
     return LayerMasksMeet(sa.layers, sb.layers);
 }
 
+BodyProxy* PhysicsWorld::BodyFor(ColliderProxy& c) {
+    if (m_bodyByObject.empty()) return nullptr;
+    const Transform* t = c.collider->transform();
+    if (c.chainLength >= 0 && c.chainBodies == m_bodiesGeneration) {
+        int i = 0;
+        const Transform* a = t;
+        for (; a && i < c.chainLength && a == c.chain[i]; a = a->parent(), ++i) {}
+        if (!a && i == c.chainLength) return c.chainBody;
+    }
+    c.chainLength = 0;
+    for (const Transform* a = t; a; a = a->parent()) {
+        if (c.chainLength == ColliderProxy::kChainDepth) {
+            c.chainLength = -1;
+            break;
+        }
+        c.chain[c.chainLength++] = a;
+    }
+    c.chainBodies = m_bodiesGeneration;
+    c.chainBody = FindBodyFor(c.collider->gameObject());
+    return c.chainBody;
+}
+
+bool PhysicsWorld::PlaceChanged(ColliderProxy& c, const BodyProxy* body) {
+    const Transform* stop = body->rb->transform();
+    float now[ColliderProxy::kPlaceFloats];
+    int n = 0;
+    for (const Transform* t = c.collider->transform(); t != stop; t = t->parent()) {
+        if (!t || n + 10 > ColliderProxy::kPlaceFloats) {
+            c.placeLength = -1;
+            return true;
+        }
+        Vector3 p = t->localPosition(), s = t->localScale();
+        Quaternion q = t->localRotation();
+        float level[10] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z};
+        std::memcpy(now + n, level, sizeof(level));
+        n += 10;
+    }
+    bool changed = n != c.placeLength || std::memcmp(now, c.place, size_t(n) * sizeof(float)) != 0;
+    std::memcpy(c.place, now, size_t(n) * sizeof(float));
+    c.placeLength = n;
+    return changed;
+}
+
+void PhysicsWorld::UpdateAabb(btCollisionObject* o) {
+    if (!o->getBroadphaseHandle()) return;
+    if (m_inStep && o->isActive()) return;
+    m_world->updateSingleAabb(o);
+}
+
 BodyProxy* PhysicsWorld::FindBodyFor(const GameObject* go) const {
     if (m_bodyByObject.empty()) return nullptr;
     for (const Transform* t = go->transform(); t; t = t->parent()) {
@@ -297,6 +346,7 @@ void PhysicsWorld::Add(Rigidbody* rb) {
     p->body->setInterpolationWorldTransform(pose);
     p->previousPose = pose;
     m_bodyByObject[go] = p.get();
+    ++m_bodiesGeneration;
     rb->m_proxy = p.get();
     m_bodies.push_back(std::move(p));
 }
@@ -321,6 +371,7 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
     p->body->setCollisionShape(p->empty.get());
     auto it = m_bodyByObject.find(rb->gameObject());
     if (it != m_bodyByObject.end() && it->second == p) m_bodyByObject.erase(it);
+    ++m_bodiesGeneration;
     rb->m_proxy = nullptr;
     SwapRemove(m_bodies, p);
 }
@@ -561,7 +612,7 @@ void PhysicsWorld::SyncBody(BodyProxy& b) {
         b.previousPose = pose;
     }
     if (!b.kinematic) body.activate(true);
-    if (b.inWorld) m_world->updateSingleAabb(&body);
+    UpdateAabb(&body);
     b.seenMatrix = m;
     b.seen = true;
     b.movedThisSync = true;
@@ -571,7 +622,7 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
     Collider& col = *c.collider;
     GameObject* go = col.gameObject();
     Transform* t = go->transform();
-    BodyProxy* body = FindBodyFor(go);
+    BodyProxy* body = BodyFor(c);
     bool trigger = col.isTrigger;
     const Matrix4x4& m = t->localToWorldMatrix();
     bool moved = !c.seen || !SameMatrix(m, c.seenMatrix);
@@ -594,35 +645,39 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
         if (c.compoundChild()) c.body->refresh = true;
         else c.refresh = true;
     }
+    c.seenMatrix = m;
+    c.seen = true;
 
-    if (replace || moved || (body && body->movedThisSync)) {
-        const ColliderGeometry& cg = c.geometry;
-        Vector3 origin = cg.kind == ColliderGeometry::Kind::Mesh ? t->position() : t->TransformPoint(cg.center);
-        btTransform world = MakePose(origin, t->rotation());
-        if (body) {
-            Transform* bt = body->rb->transform();
-            btTransform local = MakePose(bt->position(), bt->rotation()).inverse() * world;
-            if (replace || !NearlySame(local, c.local)) {
-                c.local = local;
-                if (!replace && !trigger && !body->compoundDirty) {
-                    auto it = std::find(body->children.begin(), body->children.end(), &c);
-                    if (it != body->children.end()) {
-                        body->compound->updateChildTransform(int(it - body->children.begin()), local, true);
-                        if (body->inWorld) m_world->updateSingleAabb(body->body.get());
-                        body->massDirty = true;
-                    }
-                }
+    // A static collider's pose is its transform's; an attached one keeps its place on the body,
+    // which changes only when the objects between them move (the body's own object: never).
+    bool placeChanged = false;
+    if (!body) placeChanged = moved;
+    else if (go != body->rb->gameObject()) placeChanged = PlaceChanged(c, body);
+    if (!replace && !placeChanged) return;
+
+    const ColliderGeometry& cg = c.geometry;
+    Vector3 origin = cg.kind == ColliderGeometry::Kind::Mesh ? t->position() : t->TransformPoint(cg.center);
+    btTransform world = MakePose(origin, t->rotation());
+    if (body) {
+        Transform* bt = body->rb->transform();
+        btTransform local = MakePose(bt->position(), bt->rotation()).inverse() * world;
+        if (!replace && NearlySame(local, c.local)) return;
+        c.local = local;
+        if (!replace && !trigger && !body->compoundDirty) {
+            auto it = std::find(body->children.begin(), body->children.end(), &c);
+            if (it != body->children.end()) {
+                body->compound->updateChildTransform(int(it - body->children.begin()), local, true);
+                UpdateAabb(body->body.get());
+                body->massDirty = true;
             }
-        } else if (c.object && !replace) {
-            c.object->setWorldTransform(world);
-            if (c.inWorld) m_world->updateSingleAabb(c.object.get());
         }
-        if (replace) {
-            Attach(c, body, trigger);
-            if (!body && c.object) c.object->setWorldTransform(world);
-        }
-        c.seenMatrix = m;
-        c.seen = true;
+    } else if (c.object) {
+        c.object->setWorldTransform(world);
+        if (c.inWorld) UpdateAabb(c.object.get());
+    }
+    if (replace) {
+        Attach(c, body, trigger);
+        if (!body && c.object) c.object->setWorldTransform(world);
     }
 }
 
@@ -643,7 +698,7 @@ void PhysicsWorld::FinishCollider(ColliderProxy& c) {
     if (c.body) {
         // Triggers ride on their body's physics pose, which a dynamic body changes every step.
         c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
-        if (c.inWorld && !c.refresh) m_world->updateSingleAabb(c.object.get());
+        if (c.inWorld && !c.refresh) UpdateAabb(c.object.get());
     }
     if (c.refresh) RemoveObject(c);
     c.refresh = false;
@@ -734,10 +789,10 @@ void PhysicsWorld::PrepareBody(BodyProxy& b, float dt) {
         t->SetPositionAndRotation(p, q);
         b.seenMatrix = t->localToWorldMatrix();
         b.seen = true;
-        m_world->updateSingleAabb(&body);
+        UpdateAabb(&body);
         for (ColliderProxy* c : b.triggers) {
             c->object->setWorldTransform(pose * c->local);
-            if (c->inWorld) m_world->updateSingleAabb(c->object.get());
+            if (c->inWorld) UpdateAabb(c->object.get());
         }
     }
     if (!b.kinematic) {
@@ -830,6 +885,7 @@ void PhysicsWorld::BeginFrame() {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    m_inStep = true;
     Sync();
     for (auto& b : m_bodies)
         if (b->inWorld) PrepareBody(*b, dt);
@@ -843,6 +899,7 @@ void PhysicsWorld::Step(float dt) {
         if (isTrigger(m->getBody0()) || isTrigger(m->getBody1())) m->clearManifold();
     }
     m_world->stepSimulation(dt, 0, dt);
+    m_inStep = false;
     ++m_stepCount;
     float fixed = Time::fixedDeltaTime();
     bool lastOfFrame = fixed <= 0 || Time::fixedAccumulator() < fixed - 1e-7;

@@ -64,6 +64,11 @@ private:
     PhysicsWorld();
 
     BodyProxy* FindBodyFor(const GameObject* go) const;
+    BodyProxy* BodyFor(ColliderProxy& c);
+    // Whether the collider's pose relative to its body may have changed since the last sync.
+    bool PlaceChanged(ColliderProxy& c, const BodyProxy* body);
+    // Bounds of moved objects; the step refreshes those Bullet keeps awake by itself.
+    void UpdateAabb(btCollisionObject* o);
     void SyncBody(BodyProxy& b);
     void SyncCollider(ColliderProxy& c);
     void FinishBody(BodyProxy& b);
@@ -106,6 +111,8 @@ private:
     Vector3 m_gravity{0, -9.81f, 0};
     uint32_t m_ignore[32] = {}; // bit b of row a: layers a and b ignore each other
     bool m_filterDirty = false;
+    bool m_inStep = false;
+    unsigned long m_bodiesGeneration = 1; // bumped whenever a body comes or goes
     long m_stepCount = 0;
 };
 

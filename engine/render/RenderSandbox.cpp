@@ -172,7 +172,7 @@ void BuildRenderSandbox(const RenderSandboxOptions& options) {
     auto boxMesh = Share(MeshBuilder::Box({2, 2, 2}));
     for (int i = 0; i < 10; ++i) {
         std::string name = "Box" + std::to_string(i);
-        GameObject* box = Spawn(name.c_str(), {-8.f, 1.f, float(i) * 12.f}, {0, float(i) * 17.f, 0});
+        GameObject* box = Spawn(name.c_str(), {-6.8f, 1.f, 10.f + float(i) * 12.f}, {0, float(i) * 17.f, 0});
         Draw(box, boxMesh, Material::Create("Standard", palette[i % 5]));
     }
 
@@ -186,7 +186,7 @@ void BuildRenderSandbox(const RenderSandboxOptions& options) {
 
     Draw(Spawn("Ball", {2.5f, 0.8f, 2}), Share(MeshBuilder::Sphere(0.8f, 2)),
          Material::Create("Standard", Color(0.85f, 0.2f, 0.75f)));
-    Draw(Spawn("Gem", {-3, 2.2f, 10}, {0, 30, 0}), Share(MeshBuilder::Octahedron({0.9f, 1.4f, 0.9f})),
+    Draw(Spawn("Gem", {-3.2f, 2.2f, 6}, {0, 30, 0}), Share(MeshBuilder::Octahedron({0.9f, 1.4f, 0.9f})),
          Material::Create("Standard", Color(0.3f, 0.9f, 0.95f)));
 
     auto car = CarMesh();

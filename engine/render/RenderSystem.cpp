@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
@@ -52,8 +53,10 @@ void Notify(GameObject* go, bool visible) {
 } // namespace
 
 RenderSystem& RenderSystem::Get() {
-    static RenderSystem system;
-    return system;
+    // Never destroyed: the window may be torn down after other statics at exit and still asks it
+    // to let go of the GL objects first.
+    static RenderSystem* system = new RenderSystem();
+    return *system;
 }
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { m_backend = std::move(backend); }
@@ -92,7 +95,6 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     Vector3 camPos = cam.transform()->position();
     Vector3 camRight = cam.transform()->right(), camUp = cam.transform()->up();
 
-    // Copy: a renderer list is not changed by culling, but keep the walk independent of it.
     for (Renderer* r : Renderer::All()) {
         GameObject* go = r->gameObject();
         if (!go || !(cam.cullingMask & (1 << go->layer()))) continue;
@@ -155,13 +157,13 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     }
     if (!draw) return;
 
-    // Opaque: by queue, then shader and material (fewer state changes), near first.
-    // Blended: by queue, far first.
+    // Opaque: by queue, then shader (program switches), then near first so hidden pixels fail the
+    // depth test early; material changes are only a few uniforms. Blended: by queue, far first.
     std::stable_sort(pass.items.begin(), pass.items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue < 2500) {
-            if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
-            if (a.material != b.material) return a.material < b.material;
+            const Shader *sa = a.material->shader(), *sb = b.material->shader();
+            if (sa != sb) return std::less<const Shader*>()(sa, sb);
             return a.distance < b.distance;
         }
         return a.distance > b.distance;

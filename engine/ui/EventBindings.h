@@ -72,14 +72,10 @@ template <class D> D FromEvent(const EventArgument& ev) {
     }
 }
 
-template <class... Args> EventArgument ToEventArgument(const Args&... args) {
-    if constexpr (sizeof...(Args) == 1) {
-        using A = std::remove_cvref_t<Args...>;
-        if constexpr (std::is_constructible_v<EventArgument, A>) return EventArgument(args...);
-        else return {};
-    } else {
-        return {};
-    }
+inline EventArgument ToEventArgument() { return {}; }
+template <class A> EventArgument ToEventArgument(const A& a) {
+    if constexpr (std::is_constructible_v<EventArgument, A>) return EventArgument(a);
+    else return {};
 }
 } // namespace detail
 

@@ -59,18 +59,6 @@ float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
     return (ap - ab * t).magnitude();
 }
 
-// Positive outside, negative inside (even-odd rule).
-float PolygonDistance(const Polygon& poly, Vector2 p) {
-    float d = 1e9f;
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        Vector2 a = poly[j], b = poly[i];
-        d = std::min(d, SegmentDistance(p, a, b));
-        if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
-    }
-    return inside ? -d : d;
-}
-
 } // namespace
 
 std::vector<uint8_t> BuildShapeSdf(ImageShape shape, int cell, int spread) {
@@ -81,18 +69,60 @@ std::vector<uint8_t> BuildShapeSdf(ImageShape shape, int cell, int spread) {
     case ImageShape::Gem: poly = Gem(); break;
     case ImageShape::Crown: poly = Crown(); break;
     case ImageShape::Arrow: poly = Arrow(); break;
-    default: break; // circle and the rectangles are analytic
+    default: break; // circle below; the rectangles are drawn analytically
     }
-    std::vector<uint8_t> out(size_t(cell) * size_t(cell));
-    float inner = float(cell - 2 * spread);
-    for (int row = 0; row < cell; ++row) {
-        for (int col = 0; col < cell; ++col) {
-            Vector2 p{(float(col) + 0.5f - float(spread)) / inner, 1.f - (float(row) + 0.5f - float(spread)) / inner};
-            float d = poly.empty() ? (p - Vector2{0.5f, 0.5f}).magnitude() - 0.5f : PolygonDistance(poly, p);
-            float texels = d * inner;
-            float v = Mathf::Clamp01(0.5f - texels / (2.f * float(spread)));
-            out[size_t(row) * size_t(cell) + size_t(col)] = uint8_t(std::lround(v * 255.f));
+    const size_t n = size_t(cell) * size_t(cell);
+    const float inner = float(cell - 2 * spread);
+    const float far = float(spread) + 1.f; // distances beyond the spread all saturate
+    std::vector<float> dist(n, far);
+    std::vector<uint8_t> inside(n, 0);
+    // Shape units to texels: x to the right, rows downwards from the top.
+    auto toTexel = [&](Vector2 p) { return Vector2{float(spread) + p.x * inner, float(spread) + (1.f - p.y) * inner}; };
+
+    if (poly.empty()) {
+        Vector2 c = toTexel({0.5f, 0.5f});
+        for (int row = 0; row < cell; ++row)
+            for (int col = 0; col < cell; ++col) {
+                float d = (Vector2{float(col) + 0.5f, float(row) + 0.5f} - c).magnitude() - inner * 0.5f;
+                size_t i = size_t(row) * size_t(cell) + size_t(col);
+                inside[i] = d < 0;
+                dist[i] = std::min(std::fabs(d), far);
+            }
+    } else {
+        std::vector<Vector2> pts;
+        for (auto& p : poly) pts.push_back(toTexel(p));
+        // Distances only matter within the spread of an edge: visit each edge's neighbourhood.
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            Vector2 a = pts[j], b = pts[i];
+            int c0 = std::max(0, int(std::floor(std::min(a.x, b.x) - far))), c1 = std::min(cell - 1, int(std::ceil(std::max(a.x, b.x) + far)));
+            int r0 = std::max(0, int(std::floor(std::min(a.y, b.y) - far))), r1 = std::min(cell - 1, int(std::ceil(std::max(a.y, b.y) + far)));
+            for (int row = r0; row <= r1; ++row)
+                for (int col = c0; col <= c1; ++col) {
+                    float d = SegmentDistance({float(col) + 0.5f, float(row) + 0.5f}, a, b);
+                    float& slot = dist[size_t(row) * size_t(cell) + size_t(col)];
+                    slot = std::min(slot, d);
+                }
         }
+        // Inside by the even-odd rule, one scanline per row of texel centres.
+        std::vector<float> xs;
+        for (int row = 0; row < cell; ++row) {
+            float y = float(row) + 0.5f;
+            xs.clear();
+            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                Vector2 a = pts[j], b = pts[i];
+                if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < xs.size(); k += 2)
+                for (int col = std::max(0, int(std::ceil(xs[k] - 0.5f))); col < cell && float(col) + 0.5f < xs[k + 1]; ++col)
+                    inside[size_t(row) * size_t(cell) + size_t(col)] = 1;
+        }
+    }
+    std::vector<uint8_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        float signedTexels = inside[i] ? -dist[i] : dist[i];
+        float v = Mathf::Clamp01(0.5f - signedTexels / (2.f * float(spread)));
+        out[i] = uint8_t(std::lround(v * 255.f));
     }
     return out;
 }

@@ -210,6 +210,8 @@ void UISystem::Release(Vector2 pos) {
     PointerEventData e = EventAt(pos);
     GameObject* press = m_pressObject.get();
     if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    // Looked up after the release, when a pressed button is back to its full size.
+    e.hit = Raycast(pos);
     if (press && m_eligibleForClick && FindHandler<IPointerClickHandler>(e.hit) == press)
         Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     if (m_dragging)

@@ -10,6 +10,7 @@
 #include "game/app/states/MainState.h"
 #include "game/app/states/RootState.h"
 #include "game/app/states/ShopState.h"
+#include "game/app/states/StartState.h"
 #include "game/app/states/States.h"
 #include "game/app/states/StatesStarter.h"
 #include "game/app/states/WaitGOState.h"
@@ -32,6 +33,7 @@ void RegisterGameComponents() {
     r.Add<WaitGOState>("WaitGOState").Inherit("BaseState");
     r.Add<MainState>("MainState").Inherit("BaseState");
     r.Add<ShopState>("ShopState").Inherit("BaseState");
+    r.Add<StartState>("StartState").Inherit("BaseState");
     r.Add<LoadSceneState>("LoadSceneState")
         .Inherit("BaseState")
         .Field("m_asyncLoad", &LoadSceneState::m_asyncLoad)

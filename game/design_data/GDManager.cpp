@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/QualitySettings.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewService.h"
 #include "engine/scene/SceneManager.h"
 #include "game/design_data/DB.h"
@@ -22,6 +22,8 @@ DI_DEFINE_DEPENDENCIES(GDManager, DI::Injectable, m_db)
 std::function<bool()> GDManager::isRacingProvider;
 
 namespace {
+constexpr int LOW_QUALITY = 0;
+constexpr int HIGH_QUALITY = 1;
 bool IsReviewTrack(int track) { return track == 3 || track == 10 || track == 50; }
 } // namespace
 
@@ -89,12 +91,11 @@ void GDManager::SetTargetFrameRate(int n) {
 
 void GDManager::UpdateQualitySettings() {
     bool low = m_userDataController && m_userDataController->userSettings.IsLowQuality;
-    engine::QualitySettings::SetQualityLevel(low ? engine::QualitySettings::LOW : engine::QualitySettings::HIGH, true);
+    engine::QualitySettings::SetQualityLevel(low ? LOW_QUALITY : HIGH_QUALITY, true);
 }
 
 void GDManager::UpdateQualitySettings(bool isHighSettings) {
-    engine::QualitySettings::SetQualityLevel(isHighSettings ? engine::QualitySettings::HIGH : engine::QualitySettings::LOW,
-                                             true);
+    engine::QualitySettings::SetQualityLevel(isHighSettings ? HIGH_QUALITY : LOW_QUALITY, true);
 }
 
 void GDManager::TryShowInAppReview() {

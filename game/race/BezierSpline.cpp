@@ -76,7 +76,7 @@ float BezierSpline::GetNearestTBySampling(Vector3 targetPoint, float dt) const {
     return best;
 }
 
-float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, int curve, Vector3 target) const {
+float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, float matMax, float transMax, int curve, Vector3 target) const {
     Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     float localMax = 0.f;
     for (int j = 0; j < 4; ++j) {
@@ -88,13 +88,8 @@ float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, int curve, Vector3 tar
             localMax = std::max(localMax, std::fabs(p[c]));
         }
     }
-    // A curve lies in the hull of its control points, the world placement keeps that; the pad covers
-    // the rounding of evaluating a sample (a few ulps of the magnitudes involved), many times over.
-    float matMax = 0.f, transMax = 0.f;
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) matMax = std::max(matMax, std::fabs(m.m[c][r]));
-        transMax = std::max(transMax, std::fabs(m.m[3][c]));
-    }
+    // A curve lies in the hull of its control points, and the world placement keeps that; the pad
+    // covers the rounding of evaluating a sample (a few ulps of the magnitudes involved) many times over.
     float pad = 1e-4f * (1.f + transMax + 3.f * matMax * localMax);
     float sq = 0.f;
     for (int c = 0; c < 3; ++c) {
@@ -107,60 +102,66 @@ float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, int curve, Vector3 tar
 float BezierSpline::GetNearestT(Vector3 targetPoint, float dt) const {
     dt = Clamp01(dt);
     const int curves = CurveCount();
-    if (!(dt > 0.f) || points.size() < 4 || curves < 2) return GetNearestTBySampling(targetPoint, dt);
+    if (!(dt > 0.f) || points.size() < 4 || curves < 2 || curves > NEAREST_T_MAX_CURVES)
+        return GetNearestTBySampling(targetPoint, dt);
     const Matrix4x4& m = transform()->localToWorldMatrix();
 
-    // Samples are compared as (squared distance, sample number), which is what "strictly nearer, ties
-    // keep the earliest" means; so curves may be visited in any order. The curve with the nearest bound
-    // goes first: it usually holds the answer, and its distance rules most other curves out.
-    int seed = 0;
-    float seedBound = FLT_MAX;
-    for (int k = 0; k < curves; ++k) {
-        float b = CurveLowerBoundSq(m, k, targetPoint);
-        if (b < seedBound) {
-            seed = k;
-            seedBound = b;
+    // The samples are the same repeated float additions as the full walk; note where each curve's run
+    // of samples begins, so a curve can be walked alone from there.
+    float startT[NEAREST_T_MAX_CURVES + 1];
+    long startN[NEAREST_T_MAX_CURVES + 1];
+    int filled = 0;
+    long n = 0;
+    float t = 0.f;
+    for (;;) {
+        int k = CurveOfSample(t, curves);
+        for (; filled <= k; ++filled) {
+            startT[filled] = t;
+            startN[filled] = n;
         }
+        ++n;
+        if (t + dt == t) break; // a step too small to move would never reach 1
+        t += dt;
+        if (!(t < 1.f)) break;
     }
+    for (; filled <= curves; ++filled) {
+        startT[filled] = t;
+        startN[filled] = n;
+    }
+
+    float matMax = 0.f, transMax = 0.f;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) matMax = std::max(matMax, std::fabs(m.m[c][r]));
+        transMax = std::max(transMax, std::fabs(m.m[3][c]));
+    }
+    float bound[NEAREST_T_MAX_CURVES];
+    int order[NEAREST_T_MAX_CURVES];
+    for (int k = 0; k < curves; ++k) {
+        bound[k] = CurveLowerBoundSq(m, matMax, transMax, k, targetPoint);
+        if (std::isnan(bound[k])) return GetNearestTBySampling(targetPoint, dt); // nothing to order by
+        order[k] = k;
+    }
+    std::sort(order, order + curves, [&](int a, int b) { return bound[a] < bound[b]; });
+
+    // Samples compare as (squared distance, sample number): "strictly nearer, ties keep the earliest"
+    // in any visiting order. Nearest bounds first; once a bound exceeds the best distance, no later curve
+    // can hold a nearer or tying sample.
     float best = 0.f;
     float bestSq = FLT_MAX;
     long bestIndex = LONG_MAX;
-    auto consider = [&](float t, long n) {
-        float sq = (PointAt(m, t) - targetPoint).sqrMagnitude();
-        if (sq < bestSq || (sq == bestSq && n < bestIndex)) {
-            best = t;
-            bestSq = sq;
-            bestIndex = n;
-        }
-    };
-
-    // The parameters are the same repeated float additions as the plain walk.
-    long n = 0;
-    float t = 0.f;
-    do {
-        if (CurveOfSample(t, curves) == seed) consider(t, n);
-        if (t + dt == t) break;
-        t += dt;
-        ++n;
-    } while (t < 1.f);
-
-    int boundCurve = -1;
-    float bound = 0.f;
-    n = 0;
-    t = 0.f;
-    do {
-        int k = CurveOfSample(t, curves);
-        if (k != seed) {
-            if (k != boundCurve) {
-                boundCurve = k;
-                bound = CurveLowerBoundSq(m, k, targetPoint);
+    for (int o = 0; o < curves; ++o) {
+        const int k = order[o];
+        if (bound[k] > bestSq) break;
+        float s = startT[k];
+        for (long i = startN[k]; i < startN[k + 1]; ++i, s += dt) {
+            float sq = (PointAt(m, s) - targetPoint).sqrMagnitude();
+            if (sq < bestSq || (sq == bestSq && i < bestIndex)) {
+                best = s;
+                bestSq = sq;
+                bestIndex = i;
             }
-            if (!(bound > bestSq)) consider(t, n);
         }
-        if (t + dt == t) break;
-        t += dt;
-        ++n;
-    } while (t < 1.f);
+    }
     return best;
 }
 

@@ -74,8 +74,12 @@ public:
 
 private:
     engine::Vector3 PointAt(const engine::Matrix4x4& localToWorld, float t) const;
-    // A padded lower bound of the squared distance from target to any world point of curve k.
-    float CurveLowerBoundSq(const engine::Matrix4x4& localToWorld, int curve, engine::Vector3 target) const;
+    // Longer splines are searched by the full walk.
+    static constexpr int NEAREST_T_MAX_CURVES = 512;
+    // A padded lower bound of the squared distance from target to any world point of the curve; matMax and
+    // transMax are the largest magnitudes of the placement's linear part and translation.
+    float CurveLowerBoundSq(const engine::Matrix4x4& localToWorld, float matMax, float transMax, int curve,
+                            engine::Vector3 target) const;
 };
 
 } // namespace drift

@@ -2,6 +2,7 @@
 // folder (render-sandbox.png) for people to look at, and checked where checks are cheap.
 #include "RenderTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/render/GlBackend.h"
@@ -49,6 +50,9 @@ protected:
     };
     Rgb At(Vector3 screen) const {
         int x = int(screen.x), y = int(screen.y);
+        EXPECT_TRUE(x >= 0 && x < W && y >= 0 && y < H && screen.z > 0) << "off screen: " << x << "," << y;
+        x = std::clamp(x, 0, W - 1);
+        y = std::clamp(y, 0, H - 1);
         size_t i = (size_t(H - 1 - y) * W + size_t(x)) * 4;
         return {m_px[i] / 255.f, m_px[i + 1] / 255.f, m_px[i + 2] / 255.f};
     }
@@ -80,7 +84,7 @@ TEST_F(SandboxTest, ShowsTheSceneWhereTheCameraSaysAndFogsTheFarBoxes) {
     EXPECT_LT(farBox.DistanceTo(fog), nearBox.DistanceTo(fog) * 0.7f);
 
     // The render target's preview shows the showroom car, not just its background.
-    Rgb preview = At({W - W * 0.03f - W * 0.18f, H - W * 0.03f - W * 0.18f, 0});
+    Rgb preview = At({W - W * 0.03f - W * 0.18f, H - W * 0.03f - W * 0.18f, 1});
     EXPECT_GT(preview.DistanceTo(Color(0.16f, 0.17f, 0.22f)), 0.2f);
     EXPECT_GT(RenderSystem::Get().stats().triangles, 3000);
     EXPECT_EQ(RenderSystem::Get().stats().cameras, 2);

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
-#include "engine/platform/QualitySettings.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewServiceDesktop.h"
 #include "game/app/DependencyInjector.h"
 #include "game/design_data/DB.h"
@@ -27,7 +27,7 @@ protected:
         drift::DI::DependencyInjector::ClearAll();
         drift::AssetBundlesLoader::ResetForTests();
         drift::UserSaveDataManager::ResetForTests();
-        engine::QualitySettings::ResetForTests();
+        engine::QualitySettings::SetQualityLevel(0);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(nullptr);
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
@@ -131,13 +131,8 @@ TEST_F(GDManagerTest, LosingFocusPausesOnlyARunningRace) {
 }
 
 TEST_F(GDManagerTest, QualityPresetFollowsThePlayerSettingOnEverySceneLoad) {
-    std::vector<int> applied;
-    engine::QualitySettings::onQualityLevelChanged.Add([&](int level, bool expensive) {
-        EXPECT_TRUE(expensive);
-        applied.push_back(level);
-    });
     GDManager* gd = Spawn();
-    EXPECT_EQ(applied, (std::vector<int>{1})) << "no progress yet: high";
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1) << "no progress yet: high";
     gd->userDataController()->userSettings.IsLowQuality = true;
     engine::SceneManager::RegisterScene("QualityTestScene", [] {});
     engine::SceneManager::LoadScene("QualityTestScene");
@@ -146,7 +141,11 @@ TEST_F(GDManagerTest, QualityPresetFollowsThePlayerSettingOnEverySceneLoad) {
     gd->UpdateQualitySettings(true);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
     gd->UpdateQualitySettings(false);
-    EXPECT_EQ(applied, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+    gd->userDataController()->userSettings.IsLowQuality = false;
+    engine::SceneManager::LoadScene("QualityTestScene");
+    Frames(1);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
 }
 
 TEST_F(GDManagerTest, ReviewPromptOnceOnTracksThreeTenAndFifty) {

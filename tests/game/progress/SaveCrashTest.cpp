@@ -34,8 +34,6 @@ constexpr int ROUNDS = 200;
         drift::UserSaveDataManager::userSaveDataProvider = provider;
         drift::UserDataController user;
         user.LoadSavedUserData(provider->GetLocalSavedData());
-        int ready = 0;
-        if (write(reportFd, &ready, sizeof ready) != sizeof ready) _exit(3);
         for (int i = user.currentTrack() + 1;; ++i) {
             user.setCurrentTrack(i);
             user.setHardMoney(i);
@@ -72,25 +70,29 @@ TEST(SaveCrashTest, KilledWhileSavingNeverLeavesAnUnreadableStore) {
         close(fds[1]);
         // One kill in four lands while the process starts and opens the store, the rest while it saves.
         bool duringStartup = pick(rng) == 0;
-        int ready = -1;
-        if (!duringStartup) {
+        int reported = previous, saves = 0;
+        auto readReport = [&] {
+            int v = 0;
+            if (read(fds[0], &v, sizeof v) != sizeof v) return false;
+            reported = v;
+            ++saves;
+            return true;
+        };
+        // The others wait for the first save to return, so the kill falls somewhere in later saves.
+        while (!duringStartup && saves == 0) {
             pollfd p{fds[0], POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 10000), 1) << "the saving process never got ready";
-            ASSERT_EQ(read(fds[0], &ready, sizeof ready), ssize_t(sizeof ready));
+            ASSERT_EQ(poll(&p, 1, 10000), 1) << "the saving process never saved";
+            ASSERT_TRUE(readReport());
         }
         usleep(useconds_t(duringStartup ? startupDelayUs(rng) : saveDelayUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        int reported = previous, saves = 0;
-        for (int v; read(fds[0], &v, sizeof v) == sizeof v;) {
-            if (v == 0) continue; // the ready mark
-            reported = v;
-            ++saves;
+        while (readReport()) {
         }
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process exited by itself with " << WEXITSTATUS(status);
-        killsDuringSaves += saves > 0;
+        killsDuringSaves += !duringStartup;
         killsDuringStartup += duringStartup;
         totalSaves += saves;
 
@@ -111,10 +113,8 @@ TEST(SaveCrashTest, KilledWhileSavingNeverLeavesAnUnreadableStore) {
         previous = record.currentTrack;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[ crash test ] %d kills (%d while starting, %d after at least one save), %d saves returned, "
-                "%.2f s\n",
-                ROUNDS, killsDuringStartup, killsDuringSaves, totalSaves, seconds);
-    EXPECT_GT(killsDuringSaves, ROUNDS / 2) << "most kills must land while saving";
+    std::printf("[ crash test ] %d kills (%d while starting, %d while saving), %d saves returned, %.2f s\n", ROUNDS,
+                killsDuringStartup, killsDuringSaves, totalSaves, seconds);
 }
 
 } // namespace

@@ -72,8 +72,12 @@ TEST_F(BezierSplineTest, VelocityAndDirectionCarryTheObjectsRotationAndScale) {
 TEST_F(BezierSplineTest, NearestParameterIsAlwaysASampleBelowOne) {
     BezierSpline* s = Straight(100);
     float atEnd = s->GetNearestT(s->GetPoint(1.f), 0.001f);
+    // The last sample below 1: repeated float additions of 0.001 reach 0.99999 before passing 1.
+    float lastSample = 0.f;
+    for (float t = 0.f; t < 1.f; t += 0.001f) lastSample = t;
     EXPECT_LT(atEnd, 1.f);
-    EXPECT_NEAR(atEnd, 0.999f, 1e-4f);
+    EXPECT_EQ(atEnd, lastSample);
+    EXPECT_GT(atEnd, 0.998f);
     EXPECT_EQ(s->GetNearestT({0, 0, -50}, 0.001f), 0.f);
     EXPECT_NEAR(s->GetNearestT({3, 0, 25.02f}, 0.001f), 0.25f, 1e-5f);
     // Every sample at the same distance: the earliest wins.

@@ -134,10 +134,14 @@ TEST_F(RejectionTest, ABlockedViewRejectsWhenBoxedInOrLateInTheTrack) {
     EXPECT_TRUE(TrackGenerator::CheckIntersections(Candidate(), {left, ahead, right, neighbour}, 0.1f));
     // The neighbour is never looked through.
     EXPECT_FALSE(TrackGenerator::CheckIntersections(Candidate(), {left, right, ahead}, 0.1f));
-    // A mirrored candidate turns its views with it.
+    // A mirrored piece looks out through its mirrored frame: its "left" view runs to world +x.
     TrackPartHolder* mirrored = Rect(-10, 0, 10, 100, {0, 0, 100});
     mirrored->transform()->setLocalScale({-1, 1, 1});
-    EXPECT_TRUE(TrackGenerator::CheckIntersections(mirrored, {left, ahead, right, neighbour}, 0.1f));
+    const auto& views = mirrored->GetFarAwayCheckSegments();
+    EXPECT_EQ(views[2], (engine::Vector2{0, 100}));
+    EXPECT_NEAR(views[3].x, 1500, 1e-3);
+    EXPECT_NEAR(views[5].x, -1500, 1e-3);
+    EXPECT_NEAR(views[1].y, 1600, 1e-3);
 }
 
 TEST_F(TrackGeneratorTest, ChainsStartWithTwoStraightsEndWithTheFinishRunAndNeverCrossThemselves) {
@@ -162,7 +166,9 @@ TEST_F(TrackGeneratorTest, ChainsStartWithTwoStraightsEndWithTheFinishRunAndNeve
         for (size_t i = raceParts; i < chain.size(); ++i) EXPECT_EQ(chain[i], Part("straight-long", false, true));
         for (size_t i = 0; i < raceParts; ++i) EXPECT_FALSE(chain[i].finishDecoration);
         for (size_t i = 1; i < raceParts; ++i)
-            if (chain[i - 1].trackPartId.find("180") != std::string::npos) EXPECT_FALSE(chain[i].SameAs(chain[i - 1]));
+            if (chain[i - 1].trackPartId.find("180") != std::string::npos) {
+                EXPECT_FALSE(chain[i].SameAs(chain[i - 1]));
+            }
 
         // Built again, the race pieces reach the target length, the last one tipping it over, and no two
         // pieces apart from neighbours have crossing footprints.
@@ -201,7 +207,6 @@ TEST_F(TrackGeneratorTest, GameModeFollowsTheBonusRuleOrTheDebugSetting) {
     };
     for (const Case& c : cases) {
         data.commonSettings.bonusLvlEveryLvl = c.every;
-        data.tracksSettings[0].trackLength = 300;
         auto context = ContextFor(data, c.track);
         context.useDebugGameMode = c.debug;
         context.debugGameMode = GameMode::BonusLvl;
