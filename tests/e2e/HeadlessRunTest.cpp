@@ -45,6 +45,34 @@ TEST_F(HeadlessRunTest, RunsTheFramesAndQuitsThroughTheNormalPath) {
     EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt"));
 }
 
+// The start-up sequence, in order, ending in the garage state with "Main" loaded.
+TEST_F(HeadlessRunTest, StartsUpIntoTheGarageState) {
+    auto r = Run("--headless --frames 400 --seed 3 --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0);
+    const char* steps[] = {
+        "[States] \tENTER: Root (RootState)",
+        "Scene loaded: Start",
+        "InitIfNeed #2",
+        "LoadDictionariesFromResources!!",
+        "[States] Start state: StartState",
+        "[States] \tPAUSED: Root (RootState)",
+        "[States] \tENTER: StartState (StartState)",
+        "AndroidCloudSaveProvider.Initialize",
+        "OnLoadSavedDataFromCloud",
+        "[States] \tEXIT: StartState (StartState)",
+        "[States] \tENTER: MainState (MainState)",
+        "Scene loaded: Main",
+        "Loading garage scene is done!",
+    };
+    std::string log = LogText();
+    size_t at = 0;
+    for (const char* step : steps) {
+        size_t found = log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << log;
+        at = found;
+    }
+}
+
 TEST_F(HeadlessRunTest, CommandLineErrors) {
     struct Case {
         std::string args;
