@@ -1,12 +1,6 @@
 // One physics step of a busy race: 100 kinematic cars driving down a road of mesh pieces through 50 trigger
 // volumes, and 100 dynamic obstacles tumbling on the road and being knocked up again — 200 bodies
 // and 50 triggers in all, with the contact notifications of each step.
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
@@ -17,6 +11,11 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,9 +84,12 @@ struct RaceScene {
         for (int i = 0; i < kObstacles; ++i) {
             auto* o = world.CreateGameObject("obstacle");
             o->setLayer(engine::Layers::PlayerNonCollide);
-            o->transform()->setPosition({(i % 7 - 3) * 2.5f, 1.f + float(i % 3), std::fmod(i * 53.f, kRoadLength)});
-            if (i % 2) o->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
-            else o->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+            o->transform()->setPosition(
+                {(i % 7 - 3) * 2.5f, 1.f + float(i % 3), std::fmod(i * 53.f, kRoadLength)});
+            if (i % 2)
+                o->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+            else
+                o->AddComponent<engine::SphereCollider>()->radius = 0.5f;
             obstacles.push_back(o->AddComponent<engine::Rigidbody>());
         }
         engine::PhysicsSystem::Get().FixedStep(engine::Time::fixedDeltaTime()); // everything enters the world
@@ -116,7 +118,11 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     state.counters["pairs"] = engine::PhysicsSystem::Get().trackedPairCount();
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

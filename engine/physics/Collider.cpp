@@ -10,9 +10,13 @@ Collider::~Collider() {
     if (m_proxy) detail::PhysicsWorld::Get().Remove(this);
 }
 
-void Collider::OnEnable() { detail::PhysicsWorld::Get().Add(this); }
+void Collider::OnEnable() {
+    detail::PhysicsWorld::Get().Add(this);
+}
 
-void Collider::OnDisable() { detail::PhysicsWorld::Get().Remove(this); }
+void Collider::OnDisable() {
+    detail::PhysicsWorld::Get().Remove(this);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (!gameObject()) return nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
+
+#include <memory>
 
 namespace engine {
 
@@ -18,10 +18,10 @@ struct ColliderGeometry {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
     Vector3 center;
-    Vector3 size;        // box
-    float radius = 0;    // sphere, capsule
-    float height = 0;    // capsule, end to end
-    int direction = 1;   // capsule axis: 0 x, 1 y, 2 z
+    Vector3 size;      // box
+    float radius = 0;  // sphere, capsule
+    float height = 0;  // capsule, end to end
+    int direction = 1; // capsule axis: 0 x, 1 y, 2 z
     std::shared_ptr<const CollisionMesh> mesh;
     bool operator==(const ColliderGeometry&) const = default;
 };
@@ -35,8 +35,8 @@ public:
     ~Collider() override;
 
     bool isTrigger = false;
-    float friction = 0.6f;   // the two colliders' values are averaged
-    float bounciness = 0;    // likewise; no bounce below 2 m/s
+    float friction = 0.6f; // the two colliders' values are averaged
+    float bounciness = 0;  // likewise; no bounce below 2 m/s
 
     // The Rigidbody this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;

@@ -1,8 +1,8 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -26,7 +26,7 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;   // the other body, null for a static collider
     Vector3 point;                    // first contact
     Vector3 normal;
-    Vector3 relativeVelocity;         // the other's velocity minus ours, before the step resolved the hit
+    Vector3 relativeVelocity; // the other's velocity minus ours, before the step resolved the hit
     std::vector<ContactPoint> contacts;
 
     Transform* transform() const { return gameObject ? gameObject->transform() : nullptr; }

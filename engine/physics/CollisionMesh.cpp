@@ -1,9 +1,9 @@
 #include "engine/physics/CollisionMesh.h"
 
-#include <string>
-
 #include "engine/core/Error.h"
 #include "engine/physics/PhysicsProxies.h"
+
+#include <string>
 
 namespace engine {
 
@@ -12,7 +12,8 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float), "Bullet reads the vertices i
 CollisionMesh::CollisionMesh(std::vector<Vector3> vertices, std::vector<int> triangles)
     : m_vertices(std::move(vertices)), m_triangles(std::move(triangles)) {
     if (m_triangles.size() % 3 != 0)
-        throw Error("CollisionMesh: " + std::to_string(m_triangles.size()) + " indices is not a whole number of triangles");
+        throw Error("CollisionMesh: " + std::to_string(m_triangles.size()) +
+                    " indices is not a whole number of triangles");
     for (int i : m_triangles)
         if (i < 0 || size_t(i) >= m_vertices.size())
             throw Error("CollisionMesh: index " + std::to_string(i) + " is outside the " +

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/math/Vector3.h"
+
 #include <memory>
 #include <vector>
-
-#include "engine/math/Vector3.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/physics/ContactTracker.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 #include "engine/core/Error.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace engine::detail {
 
@@ -23,13 +23,18 @@ bool Dying(const Collider* c) {
     return false;
 }
 
-bool Dying(const ColliderProxy* p) { return Dying(p->collider); }
-
-bool IsTriggerObject(const btCollisionObject* o) {
-    return o->getUserIndex() == kOwnerCollider && static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
+bool Dying(const ColliderProxy* p) {
+    return Dying(p->collider);
 }
 
-bool Dynamic(const ColliderProxy* p) { return p->body && !p->body->kinematic; }
+bool IsTriggerObject(const btCollisionObject* o) {
+    return o->getUserIndex() == kOwnerCollider &&
+           static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
+}
+
+bool Dynamic(const ColliderProxy* p) {
+    return p->body && !p->body->kinematic;
+}
 
 } // namespace
 
@@ -102,10 +107,12 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
         if (!triggerSet.count(k) && !Dying(k.a) && !Dying(k.b))
             m_events.push_back({Kind::TriggerExit, MakeSide(k.a), MakeSide(k.b), {}});
     for (const Key& k : triggers)
-        if (!m_triggerSet.count(k)) m_events.push_back({Kind::TriggerEnter, MakeSide(k.a), MakeSide(k.b), {}});
+        if (!m_triggerSet.count(k))
+            m_events.push_back({Kind::TriggerEnter, MakeSide(k.a), MakeSide(k.b), {}});
     for (auto& p : solids)
         if (!m_solidSet.count(p.key))
-            m_events.push_back({Kind::CollisionEnter, MakeSide(p.key.a), MakeSide(p.key.b), std::move(p.contacts)});
+            m_events.push_back(
+                {Kind::CollisionEnter, MakeSide(p.key.a), MakeSide(p.key.b), std::move(p.contacts)});
 
     m_triggerPairs = std::move(triggers);
     m_triggerSet = std::move(triggerSet);
@@ -144,9 +151,11 @@ void ContactTracker::Send(const Event& e, bool fromA) {
     if (Dying(me) || Dying(them)) return;
 
     std::vector<Ref<Component>> receivers;
-    for (auto& c : me->gameObject()->components()) receivers.emplace_back(c.get());
+    for (auto& c : me->gameObject()->components())
+        receivers.emplace_back(c.get());
     if (GameObject* bodyObject = self.bodyObject.get())
-        for (auto& c : bodyObject->components()) receivers.emplace_back(c.get());
+        for (auto& c : bodyObject->components())
+            receivers.emplace_back(c.get());
 
     Collision collision;
     if (e.kind == Kind::CollisionEnter) {

@@ -1,13 +1,12 @@
 #pragma once
 // Internal to engine/physics: turns the contact manifolds of a step into enter/exit notifications.
-#include <btBulletDynamicsCommon.h>
-
-#include <unordered_set>
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsProxies.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <unordered_set>
+#include <vector>
 
 namespace engine::detail {
 
@@ -59,7 +58,7 @@ private:
     void Send(const Event& e, bool fromA);
 
     PhysicsWorld& m_world;
-    std::vector<Key> m_triggerPairs;             // last step's, in discovery order
+    std::vector<Key> m_triggerPairs; // last step's, in discovery order
     std::unordered_set<Key, KeyHash> m_triggerSet;
     std::vector<Key> m_solidPairs;
     std::unordered_set<Key, KeyHash> m_solidSet;

@@ -1,8 +1,8 @@
 #pragma once
-#include <memory>
-
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionMesh.h"
+
+#include <memory>
 
 namespace engine {
 

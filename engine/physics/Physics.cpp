@@ -14,9 +14,13 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int 
     return Raycast(origin, direction, maxDistance, layerMask, hit, hitTriggers);
 }
 
-Vector3 Physics::gravity() { return detail::PhysicsWorld::Get().gravity(); }
+Vector3 Physics::gravity() {
+    return detail::PhysicsWorld::Get().gravity();
+}
 
-void Physics::setGravity(Vector3 g) { detail::PhysicsWorld::Get().setGravity(g); }
+void Physics::setGravity(Vector3 g) {
+    detail::PhysicsWorld::Get().setGravity(g);
+}
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     detail::PhysicsWorld::Get().SetIgnoreLayers(layerA, layerB, ignore);
@@ -26,8 +30,12 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
     return detail::PhysicsWorld::Get().LayersIgnored(layerA, layerB);
 }
 
-void Physics::SyncTransforms() { detail::PhysicsWorld::Get().Sync(); }
+void Physics::SyncTransforms() {
+    detail::PhysicsWorld::Get().Sync();
+}
 
-void Physics::ResetSettings() { detail::PhysicsWorld::Get().ResetSettings(); }
+void Physics::ResetSettings() {
+    detail::PhysicsWorld::Get().ResetSettings();
+}
 
 } // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
-#include <limits>
-
 #include "engine/math/Vector3.h"
 #include "engine/physics/RaycastHit.h"
+
+#include <limits>
 
 namespace engine {
 
@@ -15,8 +15,9 @@ public:
     // Triggers are skipped unless hitTriggers. Transforms moved since the last step are seen.
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
                         bool hitTriggers = false);
-    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
-                        int layerMask = AllLayers, bool hitTriggers = false);
+    static bool Raycast(Vector3 origin, Vector3 direction,
+                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = AllLayers,
+                        bool hitTriggers = false);
 
     static Vector3 gravity();
     static void setGravity(Vector3 g);

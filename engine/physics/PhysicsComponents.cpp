@@ -77,10 +77,12 @@ void RegisterPhysicsComponents() {
 
     auto mesh = r.Add<MeshCollider>("MeshCollider");
     ColliderFields(mesh);
-    mesh.Custom("mesh", [](const json& v, const CompileContext& c) -> std::function<void(MeshCollider&, const InstanceContext&)> {
-        auto shared = ReadCollisionMesh(v, c);
-        return [shared](MeshCollider& m, const InstanceContext&) { m.mesh = shared; };
-    });
+    mesh.Custom("mesh",
+                [](const json& v,
+                   const CompileContext& c) -> std::function<void(MeshCollider&, const InstanceContext&)> {
+                    auto shared = ReadCollisionMesh(v, c);
+                    return [shared](MeshCollider& m, const InstanceContext&) { m.mesh = shared; };
+                });
 
     r.Add<HingeJoint>("HingeJoint")
         .Field("connectedBody", &HingeJoint::connectedBody)

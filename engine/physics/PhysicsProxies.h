@@ -1,14 +1,13 @@
 #pragma once
 // Internal to engine/physics: the Bullet side of each collider, body and joint. Includes Bullet.
-#include <btBulletDynamicsCommon.h>
-
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/physics/Collider.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace engine {
 class HingeJoint;
@@ -32,9 +31,9 @@ struct MeshShapeData {
 
 struct ColliderProxy {
     Collider* collider = nullptr;
-    size_t slot = 0;             // index in PhysicsWorld's collider list
-    bool placed = false;         // attachment resolved and in the world (or nothing to collide)
-    BodyProxy* body = nullptr;   // the Rigidbody it moves with; null: static
+    size_t slot = 0;           // index in PhysicsWorld's collider list
+    bool placed = false;       // attachment resolved and in the world (or nothing to collide)
+    BodyProxy* body = nullptr; // the Rigidbody it moves with; null: static
     bool trigger = false;
     int layer = 0;
     ColliderGeometry geometry;
@@ -44,15 +43,15 @@ struct ColliderProxy {
     // children of the body's compound shape instead.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
-    bool refresh = false;        // re-insert into the broadphase (layer or shape changed)
+    bool refresh = false;                           // re-insert into the broadphase (layer or shape changed)
     btTransform local = btTransform::getIdentity(); // pose in the body's frame, when attached
-    Matrix4x4 seenMatrix;        // the transform's matrix when last synced
+    Matrix4x4 seenMatrix;                           // the transform's matrix when last synced
     bool seen = false;
 
     // Which body it belongs to is worked out again only when its ancestors or the bodies change.
     static constexpr int kChainDepth = 8;
     const Transform* chain[kChainDepth] = {};
-    int chainLength = -1;        // -1: nothing cached (or deeper than kChainDepth)
+    int chainLength = -1; // -1: nothing cached (or deeper than kChainDepth)
     unsigned long chainBodies = 0;
     BodyProxy* chainBody = nullptr;
     // The local poses between it and its body's object, to see when its place on the body changes.
@@ -69,23 +68,23 @@ struct BodyProxy {
     size_t slot = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;         // while the body has no solid collider
-    std::vector<ColliderProxy*> children;        // solid colliders, in compound child order
-    std::vector<ColliderProxy*> triggers;        // trigger colliders riding on the body
+    std::unique_ptr<btEmptyShape> empty;  // while the body has no solid collider
+    std::vector<ColliderProxy*> children; // solid colliders, in compound child order
+    std::vector<ColliderProxy*> triggers; // trigger colliders riding on the body
     bool typeKnown = false;
-    bool kinematic = false;                      // as applied to Bullet
+    bool kinematic = false; // as applied to Bullet
     bool inWorld = false;
     bool refresh = false;
     bool compoundDirty = true;
     bool massDirty = true;
-    uint32_t layerMask = 0;                      // union of the solid children's layers
+    uint32_t layerMask = 0; // union of the solid children's layers
     float appliedMass = -1;
     Matrix4x4 seenMatrix;
     bool seen = false;
     bool movedThisSync = false;
     btTransform previousPose = btTransform::getIdentity(); // before the last step (interpolation)
     btVector3 preStepVelocity{0, 0, 0};
-    Vector3 readVelocity, readAngularVelocity;   // what the component was last told
+    Vector3 readVelocity, readAngularVelocity; // what the component was last told
 };
 
 struct JointProxy {
@@ -93,7 +92,7 @@ struct JointProxy {
     size_t slot = 0;
     std::unique_ptr<btHingeConstraint> constraint;
     BodyProxy* a = nullptr;
-    BodyProxy* b = nullptr;                      // null: held to the world
+    BodyProxy* b = nullptr; // null: held to the world
     // The connected side's frame, fixed when the current connected body was first joined.
     Ref<Rigidbody> configuredFor;
     bool configured = false;

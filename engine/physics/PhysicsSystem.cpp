@@ -10,12 +10,20 @@ PhysicsSystem& PhysicsSystem::Get() {
     return *system;
 }
 
-void PhysicsSystem::BeforeUpdate() { detail::PhysicsWorld::Get().BeginFrame(); }
+void PhysicsSystem::BeforeUpdate() {
+    detail::PhysicsWorld::Get().BeginFrame();
+}
 
-void PhysicsSystem::FixedStep(float) { detail::PhysicsWorld::Get().Step(Time::fixedDeltaTime()); }
+void PhysicsSystem::FixedStep(float) {
+    detail::PhysicsWorld::Get().Step(Time::fixedDeltaTime());
+}
 
-long PhysicsSystem::stepCount() const { return detail::PhysicsWorld::Get().stepCount(); }
+long PhysicsSystem::stepCount() const {
+    return detail::PhysicsWorld::Get().stepCount();
+}
 
-int PhysicsSystem::trackedPairCount() const { return detail::PhysicsWorld::Get().trackedPairCount(); }
+int PhysicsSystem::trackedPairCount() const {
+    return detail::PhysicsWorld::Get().trackedPairCount();
+}
 
 } // namespace engine

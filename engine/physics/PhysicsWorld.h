@@ -3,16 +3,15 @@
 // body and joint. Components register in OnEnable and leave in OnDisable; everything else about
 // them (transforms, shapes, layers, body settings) is compared and pushed into Bullet by Sync(),
 // which runs before each step and before each query.
-#include <btBulletDynamicsCommon.h>
+#include "engine/physics/ContactTracker.h"
+#include "engine/physics/PhysicsProxies.h"
+#include "engine/physics/RaycastHit.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/physics/ContactTracker.h"
-#include "engine/physics/PhysicsProxies.h"
-#include "engine/physics/RaycastHit.h"
 
 namespace engine {
 class GameObject;

@@ -10,7 +10,7 @@ class Transform;
 // The closest hit of Physics::Raycast. Valid for the current frame only.
 struct RaycastHit {
     Vector3 point;
-    Vector3 normal;   // facing the ray's origin
+    Vector3 normal; // facing the ray's origin
     float distance = 0;
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr; // the body the collider belongs to, if any

@@ -11,9 +11,13 @@ Rigidbody::~Rigidbody() {
     if (m_proxy) detail::PhysicsWorld::Get().Remove(this);
 }
 
-void Rigidbody::OnEnable() { detail::PhysicsWorld::Get().Add(this); }
+void Rigidbody::OnEnable() {
+    detail::PhysicsWorld::Get().Add(this);
+}
 
-void Rigidbody::OnDisable() { detail::PhysicsWorld::Get().Remove(this); }
+void Rigidbody::OnDisable() {
+    detail::PhysicsWorld::Get().Remove(this);
+}
 
 void Rigidbody::AddLinear(Vector3 v, ForceMode mode) {
     switch (mode) {
@@ -49,16 +53,21 @@ void Rigidbody::AddAngular(Vector3 v, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddForce(Vector3 force, ForceMode mode) { AddLinear(force, mode); }
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    AddLinear(force, mode);
+}
 
-void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) { AddAngular(torque, mode); }
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    AddAngular(torque, mode);
+}
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 at, ForceMode mode) {
     AddLinear(force, mode);
     AddAngular(Vector3::Cross(at - position(), force), mode);
 }
 
-void Rigidbody::AddExplosionForce(float force, Vector3 at, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, Vector3 at, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     Vector3 centre = position();
     float dist = (centre - at).magnitude();
     if (radius > 0 && dist > radius) return;
@@ -68,9 +77,13 @@ void Rigidbody::AddExplosionForce(float force, Vector3 at, float radius, float u
     AddLinear(dir * (force * falloff), mode);
 }
 
-void Rigidbody::MovePosition(Vector3 p) { m_movePosition = p; }
+void Rigidbody::MovePosition(Vector3 p) {
+    m_movePosition = p;
+}
 
-void Rigidbody::MoveRotation(Quaternion q) { m_moveRotation = q.normalized(); }
+void Rigidbody::MoveRotation(Quaternion q) {
+    m_moveRotation = q.normalized();
+}
 
 Vector3 Rigidbody::position() const {
     if (m_proxy && m_proxy->inWorld) return detail::FromBt(m_proxy->body->getWorldTransform().getOrigin());

@@ -1,9 +1,9 @@
 #pragma once
-#include <optional>
-
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+
+#include <optional>
 
 namespace engine {
 
@@ -35,7 +35,9 @@ enum class RigidbodyConstraints : int {
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
     return RigidbodyConstraints(int(a) | int(b));
 }
-constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints c) { return (int(set) & int(c)) == int(c); }
+constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints c) {
+    return (int(set) & int(c)) == int(c);
+}
 
 enum class RigidbodyInterpolation {
     None = 0,
@@ -53,11 +55,11 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     float mass = 1;
-    float drag = 0;             // linear damping, 1/s
-    float angularDrag = 0.05f;  // angular damping, 1/s
+    float drag = 0;               // linear damping, 1/s
+    float angularDrag = 0.05f;    // angular damping, 1/s
     float maxAngularVelocity = 7; // rad/s
-    Vector3 velocity;           // world, m/s
-    Vector3 angularVelocity;    // world, rad/s
+    Vector3 velocity;             // world, m/s
+    Vector3 angularVelocity;      // world, rad/s
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
@@ -92,8 +94,8 @@ private:
     void AddAngular(Vector3 v, ForceMode mode);
 
     detail::BodyProxy* m_proxy = nullptr;
-    Vector3 m_force, m_torque;                   // newtons, newton-metres
-    Vector3 m_linearImpulse, m_angularImpulse;   // applied at once
+    Vector3 m_force, m_torque;                 // newtons, newton-metres
+    Vector3 m_linearImpulse, m_angularImpulse; // applied at once
     Vector3 m_velocityChange, m_angularVelocityChange;
     std::optional<Vector3> m_movePosition;
     std::optional<Quaternion> m_moveRotation;

@@ -41,10 +41,4 @@ private:
     int m_axis;
 };
 
-// Children top to bottom.
-class VerticalLayoutGroup : public LayoutGroup {
-public:
-    VerticalLayoutGroup() : LayoutGroup(1) {}
-};
-
 } // namespace engine

@@ -89,10 +89,11 @@ unsigned Compile(GLenum type, const char* src) {
 
 // The state the UI pass changes, restored afterwards so the 3D renderer finds it as it left it.
 struct SavedState {
-    GLboolean depth, cull, blend, scissor;
-    GLint viewport[4], scissorBox[4], program, vao, arrayBuffer, texture, activeTexture, framebuffer, unpack;
-    GLint blendSrcRgb, blendDstRgb, blendSrcA, blendDstA;
-    GLboolean depthMask;
+    GLboolean depth = 0, cull = 0, blend = 0, scissor = 0;
+    GLint viewport[4] = {}, scissorBox[4] = {}, program = 0, vao = 0, arrayBuffer = 0, texture = 0;
+    GLint activeTexture = GL_TEXTURE0, framebuffer = 0, unpack = 4;
+    GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ZERO, blendSrcA = GL_ONE, blendDstA = GL_ZERO;
+    GLboolean depthMask = GL_TRUE;
     void Save() {
         depth = glIsEnabled(GL_DEPTH_TEST);
         cull = glIsEnabled(GL_CULL_FACE);
@@ -229,6 +230,9 @@ void UIRenderer::UploadAtlas(UIAtlas& atlas) {
 }
 
 bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height, unsigned framebuffer) {
+    if (m_failed) return false;
+    // No context current (rendering enabled before the window exists): try again next frame.
+    if (!glGetString(GL_VERSION)) return false;
     SavedState saved;
     saved.Save();
     if (!Init(atlas)) {

@@ -55,6 +55,12 @@ template <class H, class F> void Execute(GameObject* go, F&& f) {
     }
 }
 
+// Enabled components of a type on one object, without building a list (runs per node per frame).
+template <class T, class F> void ForEachEnabled(GameObject* go, F&& f) {
+    for (auto& c : go->components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive() && c->enabled()) f(t);
+}
+
 UIClipRect Intersect(const UIClipRect& a, const Rect& r) {
     int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
     int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
@@ -91,13 +97,11 @@ void UISystem::ReleaseGraphics() {
 void UISystem::FitNode(Transform* t) {
     for (Transform* c : t->children())
         if (c->gameObject()->activeSelf()) FitNode(c);
-    for (auto* f : t->gameObject()->GetComponents<ContentSizeFitter>())
-        if (f->enabled()) f->Fit();
+    ForEachEnabled<ContentSizeFitter>(t->gameObject(), [](ContentSizeFitter* f) { f->Fit(); });
 }
 
 void UISystem::LayoutNode(Transform* t) {
-    for (auto* g : t->gameObject()->GetComponents<LayoutGroup>())
-        if (g->enabled()) g->ArrangeChildren();
+    ForEachEnabled<LayoutGroup>(t->gameObject(), [](LayoutGroup* g) { g->ArrangeChildren(); });
     for (Transform* c : t->children()) {
         GameObject* go = c->gameObject();
         if (!go->activeSelf()) continue;
@@ -120,13 +124,11 @@ void UISystem::UpdateLayout() {
 
 void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool blocks) {
     GameObject* go = t->gameObject();
-    for (auto* g : go->GetComponents<CanvasGroup>())
-        if (g->enabled()) {
-            alpha *= g->alpha;
-            blocks = blocks && g->blocksRaycasts;
-        }
-    for (auto* g : go->GetComponents<Graphic>())
-        if (g->enabled()) m_items.push_back({g, clip, alpha, blocks && g->raycastTarget});
+    ForEachEnabled<CanvasGroup>(go, [&](CanvasGroup* g) {
+        alpha *= g->alpha;
+        blocks = blocks && g->blocksRaycasts;
+    });
+    ForEachEnabled<Graphic>(go, [&](Graphic* g) { m_items.push_back({g, clip, alpha, blocks && g->raycastTarget}); });
     if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled())
         if (auto* rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
     for (Transform* c : t->children())

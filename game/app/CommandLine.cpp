@@ -19,6 +19,7 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR          where saves and the log live (default $XDG_DATA_HOME/driftrails)\n"
            "  --scene NAME            the first scene (default Start)\n"
            "  --window WxH            window size (default 540x960)\n"
+           "  --screenshot FILE       write the last frame as PNG (with --frames; not with --headless)\n"
            "  --log-level LEVEL       info, warning or error\n"
            "  --assets DIR            content folder (default: assets beside the program, else the source tree)\n"
            "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
@@ -60,6 +61,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 return fail("--window needs WIDTHxHEIGHT, for example 540x960");
         } else if (a == "--log-level") {
             if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
         } else if (a == "--ads") {
             if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
                 return fail("--ads needs ready, none or fail");
@@ -73,6 +76,7 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
             return fail("unknown option " + a);
         }
     }
+    if (!o.screenshot.empty() && o.headless) return fail("--screenshot needs rendering: drop --headless");
     return {};
 }
 

@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::string ads = "ready";           // ready | none | fail
     bool signedIn = false;               // the desktop stand-in for the platform sign-in
     std::optional<std::string> consentHost;
+    std::string screenshot; // PNG written after the last frame
 };
 
 struct ParseResult {

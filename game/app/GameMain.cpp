@@ -9,6 +9,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/render/RenderSandbox.h"
+#include "engine/render/RenderStartup.h"
+#include "engine/render/RenderSystem.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
 #include "game/services/SimpleGDPR.h"
@@ -73,11 +76,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
+    engine::RegisterRenderComponents();
+    engine::RegisterRenderSandboxScene();
     RegisterGameComponents();
-    if (!options.headless) {
-        // The window and renderer arrive with the rendering layer; until then every run is a simulation.
-        engine::Log::Warning("No renderer in this build: running headless");
+    if (options.headless) {
+        engine::StartHeadlessRendering(app);
+    } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
+        return 1; // the reason is in the log
     }
+    if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
 
     long frames = 0;
     try {
@@ -85,6 +92,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } catch (...) {
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
+        return 1;
+    }
+    if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
+        std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;
     }
     std::fflush(stderr);

@@ -1,13 +1,12 @@
 // Dynamic and kinematic bodies: falling and resting, solid contacts, the layer matrix, switching a
 // body from kinematic to dynamic, interpolation and the hinge joint.
-#include <gmock/gmock.h>
-
-#include <algorithm>
-#include <cmath>
-
 #include "PhysicsFixture.h"
 #include "engine/core/Time.h"
 #include "engine/physics/HingeJoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gmock/gmock.h>
 
 namespace physicstest {
 namespace {
@@ -51,7 +50,7 @@ TEST_F(BodyTest, BallFallsHitsTheGroundOnceAndComesToRest) {
     const engine::Collision& hit = ballLog->collisions[0];
     EXPECT_EQ(hit.gameObject, ground);
     EXPECT_EQ(hit.rigidbody, nullptr);
-    EXPECT_GT(hit.normal.y, 0.99f); // from the ground toward the ball
+    EXPECT_GT(hit.normal.y, 0.99f);     // from the ground toward the ball
     EXPECT_NEAR(hit.point.y, 0, 0.08f); // first seen a step deep: up to 7 m/s × 0.02 s, halved
     // It fell 2.5 m: about 7 m/s, the ground's velocity minus the ball's.
     EXPECT_NEAR(hit.relativeVelocity.y, std::sqrt(2 * 9.81f * 2.5f), 0.5f);
@@ -88,6 +87,9 @@ struct LayerCase {
     int groundLayer;
     bool rests;
 };
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerMatrix : public BodyTest, public ::testing::WithParamInterface<LayerCase> {};
 
@@ -108,11 +110,12 @@ TEST_P(LayerMatrix, DecidesWhetherBodiesTouch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, LayerMatrix,
-    ::testing::Values(LayerCase{"NonCollideOnPlayer", engine::Layers::PlayerNonCollide, engine::Layers::Player, false},
-                      LayerCase{"PlayerOnNonCollide", engine::Layers::Player, engine::Layers::PlayerNonCollide, false},
-                      LayerCase{"NonCollideOnDefault", engine::Layers::PlayerNonCollide, engine::Layers::Default, true},
-                      LayerCase{"DefaultOnPlayer", engine::Layers::Default, engine::Layers::Player, true},
-                      LayerCase{"BotOnRoad", engine::Layers::Bot, engine::Layers::Road, true}),
+    ::testing::Values(
+        LayerCase{"NonCollideOnPlayer", engine::Layers::PlayerNonCollide, engine::Layers::Player, false},
+        LayerCase{"PlayerOnNonCollide", engine::Layers::Player, engine::Layers::PlayerNonCollide, false},
+        LayerCase{"NonCollideOnDefault", engine::Layers::PlayerNonCollide, engine::Layers::Default, true},
+        LayerCase{"DefaultOnPlayer", engine::Layers::Default, engine::Layers::Player, true},
+        LayerCase{"BotOnRoad", engine::Layers::Bot, engine::Layers::Road, true}),
     [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BodyTest, LayerChangesAndMatrixChangesApplyToBodiesAlreadyTouching) {
@@ -171,7 +174,7 @@ TEST_F(BodyTest, ForcesImpulsesAndFrozenAxes) {
     engine::Rigidbody* a = Ball({0, 10, 0});
     a->useGravity = false;
     a->mass = 2;
-    a->AddForce({0, 0, 4}, engine::ForceMode::Impulse);       // 2 m/s
+    a->AddForce({0, 0, 4}, engine::ForceMode::Impulse);        // 2 m/s
     a->AddForce({3, 0, 0}, engine::ForceMode::VelocityChange); // 3 m/s
     a->constraints = engine::RigidbodyConstraints::FreezePositionX;
     Steps(1);

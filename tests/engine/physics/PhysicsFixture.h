@@ -1,10 +1,5 @@
 #pragma once
 // A clean world with the physics system in the loop, and small builders for test scenes.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -18,6 +13,10 @@
 #include "engine/platform/Application.h"
 #include "support/WorldFixture.h"
 
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 namespace physicstest {
 
 using Journal = std::vector<std::string>;
@@ -26,7 +25,8 @@ using Journal = std::vector<std::string>;
 // fixture's start.
 class ContactLog : public engine::Component {
 public:
-    ContactLog(std::string id, Journal* journal, long baseStep) : id(std::move(id)), journal(journal), base(baseStep) {}
+    ContactLog(std::string id, Journal* journal, long baseStep)
+        : id(std::move(id)), journal(journal), base(baseStep) {}
 
     void OnTriggerEnter(engine::Collider* other) override { Note("enter", other->gameObject()); }
     void OnTriggerExit(engine::Collider* other) override { Note("exit", other->gameObject()); }
@@ -55,8 +55,10 @@ public:
     void FixedUpdate() override {
         ++count;
         engine::Vector3 p = start + step * float(count);
-        if (useMovePosition) gameObject()->GetComponent<engine::Rigidbody>()->MovePosition(p);
-        else transform()->setPosition(p);
+        if (useMovePosition)
+            gameObject()->GetComponent<engine::Rigidbody>()->MovePosition(p);
+        else
+            transform()->setPosition(p);
     }
     engine::Vector3 start, step;
     bool useMovePosition;
@@ -80,10 +82,12 @@ protected:
     // Frames until `n` more physics steps have run.
     void Steps(int n) {
         long target = StepsDone() + n;
-        while (StepsDone() < target) Frames(1);
+        while (StepsDone() < target)
+            Frames(1);
     }
 
-    static engine::GameObject* Make(const std::string& name, engine::Vector3 pos, engine::Transform* parent = nullptr) {
+    static engine::GameObject* Make(const std::string& name, engine::Vector3 pos,
+                                    engine::Transform* parent = nullptr) {
         engine::GameObject* go = engine::World::Get().CreateGameObject(name, parent);
         go->transform()->setPosition(pos);
         return go;

@@ -1,6 +1,4 @@
 // The physics components as template fields: copies share their mesh, bad meshes are clear errors.
-#include <gmock/gmock.h>
-
 #include "PhysicsFixture.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
@@ -8,6 +6,8 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsComponents.h"
+
+#include <gmock/gmock.h>
 
 namespace physicstest {
 namespace {
@@ -63,7 +63,8 @@ TEST_F(PhysicsTemplateTest, FieldsReachTheComponentsAndCopiesShareTheMesh) {
     EXPECT_EQ(meshA->mesh, b->GetComponent<engine::MeshCollider>()->mesh);
 
     engine::GameObject* pole = a->transform()->Find("Pole")->gameObject();
-    EXPECT_EQ(a->GetComponent<engine::HingeJoint>()->connectedBody.get(), pole->GetComponent<engine::Rigidbody>());
+    EXPECT_EQ(a->GetComponent<engine::HingeJoint>()->connectedBody.get(),
+              pole->GetComponent<engine::Rigidbody>());
     auto* capsule = pole->GetComponent<engine::CapsuleCollider>();
     EXPECT_EQ(capsule->center, (Vector3{0, 1, 0}));
     EXPECT_EQ(capsule->radius, 0.25f);
@@ -87,12 +88,14 @@ TEST_F(PhysicsTemplateTest, BadMeshesNameTheFileAndTheField) {
         const char* mesh;
         const char* says;
     };
-    for (const Bad& bad : {Bad{R"({"vertices": [[0,0,0]], "triangles": [0, 0]})", "not a whole number of triangles"},
-                           Bad{R"({"vertices": [[0,0,0]], "triangles": [0, 0, 5]})", "index 5 is outside"},
-                           Bad{R"({"vertices": [[0,0]], "triangles": []})", "vertices[0]"},
-                           Bad{R"([1, 2, 3])", "expected {"}}) {
-        std::string text = std::string(R"({"name": "Bad", "components": [{"type": "MeshCollider", "mesh": )") +
-                           bad.mesh + "}]}";
+    for (const Bad& bad :
+         {Bad{R"({"vertices": [[0,0,0]], "triangles": [0, 0]})", "not a whole number of triangles"},
+          Bad{R"({"vertices": [[0,0,0]], "triangles": [0, 0, 5]})", "index 5 is outside"},
+          Bad{R"({"vertices": [[0,0]], "triangles": []})", "vertices[0]"},
+          Bad{R"([1, 2, 3])", "expected {"}}) {
+        std::string text =
+            std::string(R"({"name": "Bad", "components": [{"type": "MeshCollider", "mesh": )") + bad.mesh +
+            "}]}";
         try {
             Parse(text);
             ADD_FAILURE() << "accepted " << bad.mesh;

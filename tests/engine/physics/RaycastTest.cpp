@@ -1,17 +1,16 @@
 // Ray casts: layer masks, triggers only when asked, compound children, mirrored meshes, and
 // transforms moved since the last step.
-#include <gmock/gmock.h>
-
-#include <memory>
-
 #include "PhysicsFixture.h"
 #include "engine/physics/MeshCollider.h"
+
+#include <gmock/gmock.h>
+#include <memory>
 
 namespace physicstest {
 namespace {
 
-using engine::Layers::Mask;
 using engine::Vector3;
+using engine::Layers::Mask;
 namespace L = engine::Layers;
 
 // A road surface over x in [0, 10], z in [-10, 10], mirrored by scale x = -1 onto x in [-10, 0].
@@ -25,7 +24,8 @@ protected:
         road->setLayer(L::Road);
         road->transform()->setLocalScale({-1, 1, 1});
         auto mesh = std::make_shared<const engine::CollisionMesh>(
-            std::vector<Vector3>{{0, 0, -10}, {10, 0, -10}, {10, 0, 10}, {0, 0, 10}}, std::vector<int>{0, 2, 1, 0, 3, 2});
+            std::vector<Vector3>{{0, 0, -10}, {10, 0, -10}, {10, 0, 10}, {0, 0, 10}},
+            std::vector<int>{0, 2, 1, 0, 3, 2});
         roadCollider = road->AddComponent<engine::MeshCollider>();
         roadCollider->mesh = mesh;
 
@@ -57,6 +57,9 @@ struct RayCase {
     const char* hitObject; // null: no hit
     float hitY;
 };
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RayCases : public RaycastTest, public ::testing::WithParamInterface<RayCase> {};
 
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"RoadOnlyReachesTheMirroredRoad", -3, 100, Mask(L::Road), false, "road", 0},
                       RayCase{"TriggersAreSkippedByDefault", -3, 100, Mask(L::Default), false, nullptr, 0},
                       RayCase{"TriggersWhenAsked", -3, 100, Mask(L::Default), true, "volume", 2.5f},
-                      RayCase{"TriggerCloserThanTheRoad", -3, 100, Mask(L::Default) | Mask(L::Road), true, "volume", 2.5f},
+                      RayCase{"TriggerCloserThanTheRoad", -3, 100, Mask(L::Default) | Mask(L::Road), true,
+                              "volume", 2.5f},
                       RayCase{"TooShort", -3, 5, Mask(L::Road), false, nullptr, 0},
                       RayCase{"CompoundChild", -6, 100, kAll, false, "hull", 1.5f},
                       RayCase{"ThroughTheChildToTheRoad", -6, 100, Mask(L::Road), false, "road", 0},
@@ -101,8 +105,8 @@ TEST_F(RaycastTest, HitNamesTheBodyOfACompoundChild) {
 
 TEST_F(RaycastTest, SeesTransformsMovedSinceTheLastStep) {
     Steps(1);
-    bot->transform()->setPosition({3, 4, 0});      // a static collider moved by code
-    car->transform()->setPosition({5, 0, 0});      // a kinematic body, its child along with it
+    bot->transform()->setPosition({3, 4, 0}); // a static collider moved by code
+    car->transform()->setPosition({5, 0, 0}); // a kinematic body, its child along with it
     engine::RaycastHit hit;
     ASSERT_TRUE(engine::Physics::Raycast({3, 10, 0}, Vector3::down(), 100, engine::Physics::AllLayers, hit));
     EXPECT_EQ(hit.collider->gameObject(), bot);

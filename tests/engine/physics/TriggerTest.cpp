@@ -1,8 +1,8 @@
 // Trigger notifications: the step they arrive on, who receives them, and what destroying or
 // deactivating an object inside a trigger does.
-#include <gmock/gmock.h>
-
 #include "PhysicsFixture.h"
+
+#include <gmock/gmock.h>
 
 namespace physicstest {
 namespace {
@@ -19,10 +19,13 @@ struct PassCase {
     const char* name;
     bool moverIsTrigger;
     bool targetIsTrigger;
-    bool targetKinematic;   // the target has a kinematic Rigidbody instead of none
-    bool moverOnChild;      // the mover's collider sits on a child of its body
+    bool targetKinematic; // the target has a kinematic Rigidbody instead of none
+    bool moverOnChild;    // the mover's collider sits on a child of its body
     bool useMovePosition;
 };
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerPass : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 class TriggerTest : public PhysicsTest {};
@@ -46,11 +49,12 @@ TEST_P(TriggerPass, EnterAndExitArriveOnTheStepTheyHappen) {
     Steps(50);
 
     if (c.moverOnChild) {
-        EXPECT_THAT(journal, UnorderedElementsAre("target:enter:hull@21", "hull:enter:target@21", "mover:enter:target@21",
-                                                  "target:exit:hull@41", "hull:exit:target@41", "mover:exit:target@41"));
+        EXPECT_THAT(journal, UnorderedElementsAre("target:enter:hull@21", "hull:enter:target@21",
+                                                  "mover:enter:target@21", "target:exit:hull@41",
+                                                  "hull:exit:target@41", "mover:exit:target@41"));
     } else {
-        EXPECT_THAT(journal, UnorderedElementsAre("target:enter:mover@21", "hull:enter:target@21", "target:exit:mover@41",
-                                                  "hull:exit:target@41"));
+        EXPECT_THAT(journal, UnorderedElementsAre("target:enter:mover@21", "hull:enter:target@21",
+                                                  "target:exit:mover@41", "hull:exit:target@41"));
     }
     EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 0);
 }
@@ -83,6 +87,9 @@ struct DestroyCase {
     bool destroyTrigger;
     bool immediate;
 };
+void PrintTo(const DestroyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DestroyInside : public PhysicsTest, public ::testing::WithParamInterface<DestroyCase> {};
 
@@ -124,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DestroyInside,
                          ::testing::Values(DestroyCase{"ObjectDeferred", false, false},
                                            DestroyCase{"ObjectImmediately", false, true},
                                            DestroyCase{"TriggerDeferred", true, false}),
-                         [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DestroyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Destroyed and moved out of the trigger in the same fixed update: the step that sees it leave runs
 // before the end of the frame removes it, and must stay quiet.
@@ -155,7 +164,9 @@ TEST_F(TriggerTest, LeavingInTheStepItIsDestroyedSaysNothing) {
 // hears nothing of a contact it no longer takes part in.
 class DestroyWhatEnters : public engine::Component {
 public:
-    void OnTriggerEnter(engine::Collider* other) override { engine::World::Get().Destroy(other->gameObject()); }
+    void OnTriggerEnter(engine::Collider* other) override {
+        engine::World::Get().Destroy(other->gameObject());
+    }
 };
 
 TEST_F(TriggerTest, ObjectDestroyedByTheOtherSidesHandlerIsNotTold) {
@@ -187,7 +198,8 @@ TEST_F(TriggerTest, HandlerDestroyingTheObjectAtOnceStopsTheRestOfThatNotificati
     Log(car, "car");
     Steps(3);
     // The car may or may not hear of the gem first (pair order), but never after it is gone.
-    for (auto& line : journal) EXPECT_EQ(line, "car:enter:gem@1");
+    for (auto& line : journal)
+        EXPECT_EQ(line, "car:enter:gem@1");
     EXPECT_EQ(engine::World::Get().Find("gem"), nullptr);
     EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 0);
 }

@@ -2,6 +2,8 @@
 // run time so the UI needs no window code; without a usable context the tests are skipped.
 #include "UIFixture.h"
 
+#include "OverlayScript.h"
+
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -209,6 +211,27 @@ TEST_F(GlDrawTest, ShapesTexturesTextAndClipping) {
     ui->SetRenderingEnabled(false);
     Draw();
     EXPECT_TRUE(Near(At(120, 280), 0, 0, 0)) << "rendering disabled draws nothing";
+}
+
+} // namespace
+} // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(GlDrawTest, OverlayTemplateDrawsOverTheFrame) {
+    OverlayScript::Register();
+    GameObject* overlay = LoadOverlayTemplate()->Instantiate();
+    Draw();
+    Rect button = overlay->transform()->Find("ClickButton")->gameObject()->GetComponent<RectTransform>()->screenRect();
+    // Inside the white outline, left of the label: the button's own blue.
+    EXPECT_TRUE(Near(At(int(button.x + 20), int(button.y + button.height / 2)), 0x2d, 0x7f, 0xf9)) << "button";
+    EXPECT_TRUE(Near(At(int(button.x + 1), int(button.y + button.height / 2)), 255, 255, 255, 40)) << "outline";
+    Rect title = overlay->transform()->Find("Title")->gameObject()->GetComponent<RectTransform>()->screenRect();
+    int bright = 0;
+    for (int y = int(title.y); y < int(title.y + title.height); ++y)
+        for (int x = int(title.x); x < int(title.x + title.width); ++x) bright += At(x, y).r > 200;
+    EXPECT_GT(bright, 300) << "the title is drawn";
 }
 
 } // namespace

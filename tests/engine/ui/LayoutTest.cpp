@@ -5,6 +5,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace uitest {
 namespace {

@@ -1,11 +1,15 @@
 // UI panels as ordinary JSON templates: fields by name and events bound to methods.
 #include "UIFixture.h"
 
+#include "OverlayScript.h"
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventBindings.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -34,6 +38,12 @@ protected:
         b.Add<PanelScript, float>("PanelScript", "SetVolume", &PanelScript::SetVolume);
         b.Add<PanelScript, const std::string&>("PanelScript", "Say", &PanelScript::Say);
         b.Add<PanelScript, Button*>("PanelScript", "Animate", &PanelScript::Animate);
+        OverlayScript::Register();
+    }
+    // Screen centre of a named object of the copy.
+    static Vector2 CentreOf(GameObject* root, const char* path) {
+        Rect r = root->transform()->Find(path)->gameObject()->GetComponent<RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
     }
     std::shared_ptr<Template> Parse(const std::string& text) { return Template::Parse(text, "Test/Panel", "Panel.prefab.json"); }
 };
@@ -102,6 +112,38 @@ TEST_F(TemplateTest, PanelTemplateBuildsWidgetsAndBindsEvents) {
     Tap({540, 175});
     EXPECT_EQ(copy->GetComponent<PanelScript>()->yes, 1);
     EXPECT_EQ(script->yes, 1);
+}
+
+TEST_F(TemplateTest, OverlayTemplateDrivesEveryWidget) {
+    Input::SetScreenSize(540, 960);
+    GameObject* overlay = LoadOverlayTemplate()->Instantiate();
+    auto* script = overlay->GetComponent<OverlayScript>();
+    Frames();
+
+    Tap(CentreOf(overlay, "ClickButton"));
+    Tap(CentreOf(overlay, "ClickButton/Label"));
+    EXPECT_EQ(script->clicks, 2);
+    EXPECT_EQ(overlay->transform()->Find("ClickButton/Label")->gameObject()->GetComponent<Text>()->text, "Clicks: 2");
+
+    Rect slider = overlay->transform()->Find("Slider")->gameObject()->GetComponent<RectTransform>()->screenRect();
+    Vector2 sc = CentreOf(overlay, "Slider");
+    Drag(sc, {slider.x + slider.width * 0.9f, sc.y}, 4);
+    EXPECT_NEAR(script->slider, 0.9f, 1e-3f);
+
+    Tap(CentreOf(overlay, "Toggle"));
+    EXPECT_EQ(script->toggles, 1);
+    EXPECT_FALSE(script->toggleOn);
+
+    auto* bar = overlay->transform()->Find("Bar")->gameObject()->GetComponent<Scrollbar>();
+    EXPECT_FLOAT_EQ(bar->value(), 0.f);
+    EXPECT_LT(bar->size(), 1.f) << "eight cards are wider than the view";
+    Tap(CentreOf(overlay, "Scroll/Content/Card2"));
+    EXPECT_EQ(script->lastCard, 2);
+    overlay->transform()->Find("Scroll")->gameObject()->GetComponent<ScrollRect>()->inertia = false;
+    Vector2 c = CentreOf(overlay, "Scroll");
+    Drag(c + Vector2{150, 0}, c - Vector2{150, 0}, 6);
+    EXPECT_GT(bar->value(), 0.1f);
+    EXPECT_EQ(script->lastCard, 2) << "dragging over the cards does not click them";
 }
 
 TEST_F(TemplateTest, BadUiFieldsNameTheFileAndKey) {
