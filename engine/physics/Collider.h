@@ -29,7 +29,7 @@ struct ColliderGeometry {
 // Base of the collision volumes. A collider belongs to the nearest enabled Rigidbody on its object
 // or above it (a compound body); without one it is static, and follows its transform when moved.
 // A trigger reports OnTriggerEnter/Exit instead of pushing things; at least one side of a pair
-// needs a Rigidbody (kinematic is enough), as in other game engines.
+// needs a Rigidbody (kinematic is enough).
 class Collider : public Component {
 public:
     ~Collider() override;

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-// A sphere; a non-uniform scale uses its largest axis, as other game engines do.
+// A sphere; under a non-uniform scale its radius follows the largest axis.
 class SphereCollider : public Collider {
 public:
     Vector3 center;

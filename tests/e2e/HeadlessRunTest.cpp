@@ -73,6 +73,17 @@ TEST_F(HeadlessRunTest, StartsUpIntoTheGarageState) {
     }
 }
 
+TEST_F(HeadlessRunTest, ABrokenDesignDocumentIsReportedAndTheGameGoesOn) {
+    fs::path assets = dir / "assets";
+    fs::create_directories(dir);
+    fs::copy(DRIFT_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "DB" / "dictionaries.json", std::ios::trunc) << "{ \"cars\": [ { \"id\": 1, ";
+    auto r = Run("--headless --frames 300 --assets " + assets.string() + " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lastLine(), "frames: 300");
+    EXPECT_NE(r.out.find("Cant finish load dictionaries msg = "), std::string::npos) << r.out;
+}
+
 TEST_F(HeadlessRunTest, CommandLineErrors) {
     struct Case {
         std::string args;

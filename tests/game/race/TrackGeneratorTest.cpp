@@ -311,6 +311,27 @@ TEST_F(TrackGeneratorTest, APieceWithoutTemplateIsLoggedAndLeftOut) {
     EXPECT_TRUE(built[2]->finishDecoration);
 }
 
+// The generator lives in the task's frame, as in the race controller's task.
+engine::Task GenerateInSmallBatches(drift::TrackGenerationContext context, GeneratedTrackData& record) {
+    TrackGenerator gen(std::move(context));
+    gen.maxCandidatesPerFrame = 1;
+    co_await gen.Generate(record);
+}
+
+TEST_F(TrackGeneratorTest, AGenerationStoppedMidwayLeavesNoPieces) {
+    // Its owner goes while it waits between batches of candidates: the task ends, the pieces go with it.
+    auto* owner = engine::GameObject::Create("Owner")->AddComponent<racetest::TaskHost>();
+    GeneratedTrackData record;
+    engine::TaskHandle h = owner->StartTask(GenerateInSmallBatches(ContextFor(DesignData(), 26), record));
+    Frames(3);
+    ASSERT_FALSE(h.IsDone());
+    EXPECT_GT(CountPieces(), 0);
+    engine::Destroy(owner->gameObject());
+    Frames(3);
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(CountPieces(), 0);
+}
+
 // Content of its own, for the two cases the catalogue cannot show: a start piece whose footprint reaches
 // back over the road, so the fourth piece never fits anywhere.
 class DeadEndTest : public TrackGeneratorTest {
