@@ -244,6 +244,7 @@ void PhysicsWorld::ApplyBodyType(BodyProxy& b) {
     b.typeKnown = true;
     if (kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
+        body.updateInertiaTensor(); // else the solver still turns it with the old world inertia
         int flags = body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
                     btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         body.setCollisionFlags(flags & ~btCollisionObject::CF_STATIC_OBJECT);

@@ -4,9 +4,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/math/Mathf.h"
 #include "engine/physics/BulletConvert.h"
-#include "engine/physics/CollisionMesh.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
 

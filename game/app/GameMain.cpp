@@ -9,6 +9,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
@@ -76,6 +78,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
+    engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterRenderSandboxScene();
     RegisterGameComponents();
@@ -85,6 +88,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1; // the reason is in the log
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
+    app.AddSystem(&engine::PhysicsSystem::Get());
 
     long frames = 0;
     try {

@@ -28,7 +28,12 @@ std::string FormatLength(float v) { return std::to_string(static_cast<int>(std::
 
 TrackGenerator::TrackGenerator(TrackGenerationContext context) : m_context(std::move(context)) {}
 
-TrackGenerator::~TrackGenerator() { ClearPlaced(); }
+TrackGenerator::~TrackGenerator() {
+    // A generation stopped midway (its owner destroyed) ends here, possibly while the engine is sweeping
+    // its tasks: leave the pieces to the end-of-frame destroy queue rather than destroying them now.
+    for (auto& ref : m_placedRefs)
+        if (TrackPartHolder* part = ref.get()) engine::World::Get().Destroy(part->gameObject());
+}
 
 std::vector<TrackPartDataHolder> TrackGenerator::GetAllPartsVariants(const std::vector<TrackPartMeta>& allTrackParts) {
     std::vector<TrackPartDataHolder> variants;

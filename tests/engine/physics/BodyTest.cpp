@@ -141,6 +141,36 @@ TEST_F(BodyTest, LayerChangesAndMatrixChangesApplyToBodiesAlreadyTouching) {
     EXPECT_LT(other->transform()->position().y, 0.f);
 }
 
+// One body, two solid children on different layers: each child keeps its own object's layer. The
+// ball lands off the body's centre, which must not turn a kinematic body.
+TEST_F(BodyTest, CompoundChildrenKeepTheirOwnLayersAndKinematicBodiesStayPut) {
+    auto* truck = Make("truck", {0, 0, 0});
+    engine::Rigidbody* truckBody = Body(truck, true);
+    auto* cab = Make("cab", {-2, 0, 0}, truck->transform());
+    cab->setLayer(engine::Layers::Player);
+    Box(cab, Vector3{2, 1, 2});
+    auto* bed = Make("bed", {2, 0, 0}, truck->transform());
+    engine::BoxCollider* bedBox = Box(bed, Vector3{2, 1, 2});
+    Log(truck, "truck");
+    Log(bed, "bed");
+    engine::Rigidbody* overCab = Ball({-2, 2, 0}, engine::Layers::PlayerNonCollide);
+    engine::Rigidbody* overBed = Ball({2, 2, 0}, engine::Layers::PlayerNonCollide);
+    auto* ballLog = Log(overBed->gameObject(), "ball");
+    Steps(50);
+    // The body's object hears of its child's contacts too, on the same step.
+    ASSERT_FALSE(journal.empty());
+    std::string at = journal[0].substr(journal[0].find('@'));
+    EXPECT_THAT(journal, ::testing::UnorderedElementsAre("truck:hit:ball" + at, "bed:hit:ball" + at,
+                                                         "ball:hit:bed" + at));
+    ASSERT_EQ(ballLog->collisions.size(), 1u);
+    EXPECT_EQ(ballLog->collisions[0].collider, bedBox);
+    EXPECT_EQ(ballLog->collisions[0].rigidbody, truckBody);
+    EXPECT_LT(overCab->transform()->position().y, -2.f);
+    EXPECT_NEAR(overBed->transform()->position().y, 1.0f, 0.02f);
+    EXPECT_LT(engine::Quaternion::Angle(truckBody->rotation(), engine::Quaternion::identity()), 0.01f);
+    EXPECT_LT(truckBody->position().magnitude(), 1e-4f);
+}
+
 // The dead-bot case: a kinematic body following its transform becomes a dynamic body with its
 // own velocity, gravity and spin.
 TEST_F(BodyTest, KinematicBodyFollowsItsTransformThenFliesWhenMadeDynamic) {

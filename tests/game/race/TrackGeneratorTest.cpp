@@ -323,6 +323,8 @@ TEST_F(TrackGeneratorTest, AGenerationStoppedMidwayLeavesNoPieces) {
     auto* owner = engine::GameObject::Create("Owner")->AddComponent<racetest::TaskHost>();
     GeneratedTrackData record;
     engine::TaskHandle h = owner->StartTask(GenerateInSmallBatches(ContextFor(DesignData(), 26), record));
+    // Someone else's task, still running after ours ends.
+    host->StartTask([]() -> engine::Task { co_await engine::WaitForSeconds{100}; }());
     Frames(3);
     ASSERT_FALSE(h.IsDone());
     EXPECT_GT(CountPieces(), 0);
