@@ -1,7 +1,24 @@
 #include "game/app/GameComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/app/TimeHelper.h"
+#include "game/app/BattleManager.h"
+#include "game/app/DestroyOnInvisible.h"
+#include "game/app/DontDestroy.h"
+#include "game/app/FPS2.h"
+#include "game/app/GOSpawner.h"
+#include "game/app/ReApplyShaders.h"
+#include "game/app/ReApplyShadersFast.h"
+#include "game/app/RenderTexureSetter.h"
+#include "game/app/SafeAreaFromFullScreenSetter.h"
+#include "game/app/ScaleAnimation.h"
+#include "game/app/SizeSetter.h"
+#include "game/app/VersionText.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/GPGSManager.h"
 #include "game/services/AdsManager.h"
@@ -39,6 +56,18 @@ void RegisterGameComponents() {
         .Field("m_asyncLoad", &LoadSceneState::m_asyncLoad)
         .Field("m_progressBar", &LoadSceneState::m_progressBar);
     r.Add<LoadingProgressBar>("LoadingProgressBar").Field("m_minProgressStep", &LoadingProgressBar::m_minProgressStep);
+    r.Add<DontDestroy>("DontDestroy");
+    r.Add<SafeAreaFromFullScreenSetter>("SafeAreaFromFullScreenSetter");
+    r.Add<SizeSetter>("SizeSetter").Field("source", &SizeSetter::source).Field("target", &SizeSetter::target).Field("setWidth", &SizeSetter::setWidth).Field("setHeight", &SizeSetter::setHeight).Field("additionalWidth", &SizeSetter::additionalWidth).Field("additionalHeight", &SizeSetter::additionalHeight);
+    r.Add<ScaleAnimation>("ScaleAnimation").Field("timeScale", &ScaleAnimation::timeScale).Field("magnitude", &ScaleAnimation::magnitude).Field("phase", &ScaleAnimation::phase).Field("randomPhase", &ScaleAnimation::randomPhase).Field("scale", &ScaleAnimation::scale);
+    r.Add<RenderTexureSetter>("RenderTexureSetter").Field("imageToSet", &RenderTexureSetter::imageToSet).Field("renderCamera", &RenderTexureSetter::renderCamera).Field("imageSize", &RenderTexureSetter::imageSize);
+    r.Add<ReApplyShaders>("ReApplyShaders");
+    r.Add<ReApplyShadersFast>("ReApplyShadersFast").Field("renderers", &ReApplyShadersFast::renderers);
+    r.Add<FPS2>("FPS2").Field("targetText", &FPS2::targetText);
+    r.Add<VersionText>("VersionText").Field("text", &VersionText::text);
+    r.Add<GOSpawner>("GOSpawner").Field("randomYAngle", &GOSpawner::randomYAngle).Field("gosToSpawn", &GOSpawner::gosToSpawn);
+    r.Add<DestroyOnInvisible>("DestroyOnInvisible").Field("destroyRoot", &DestroyOnInvisible::destroyRoot).Field("visible", &DestroyOnInvisible::visible);
+    r.Add<BattleManager>("BattleManager");
 }
 
 } // namespace drift

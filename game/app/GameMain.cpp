@@ -14,6 +14,8 @@
 #include "engine/render/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
 #include "game/services/SimpleGDPR.h"
@@ -80,6 +82,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterUIComponents();
     engine::RegisterRenderSandboxScene();
     RegisterGameComponents();
     if (options.headless) {
@@ -89,6 +92,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());
+    // After the 3D renderer, so the interface draws on top.
+    engine::UISystem ui;
+    ui.SetRenderingEnabled(!options.headless);
+    app.AddSystem(&ui);
 
     long frames = 0;
     try {
@@ -96,8 +103,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } catch (...) {
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
+        app.RemoveSystem(&ui);
         return 1;
     }
+    app.RemoveSystem(&ui);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

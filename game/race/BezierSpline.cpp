@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "game/race/Bezier.h"
 
 namespace drift {
@@ -316,6 +317,14 @@ void BezierSpline::SetAllPointsModes(BezierControlPointMode mode) {
 void BezierSpline::Reset() {
     points = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
     modes = {BezierControlPointMode::Free, BezierControlPointMode::Free};
+}
+
+void BezierSpline::AdjustHeight() {
+    AdjustHeight([](Vector3 origin, Vector3 direction, float maxDistance) -> std::optional<Vector3> {
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(origin, direction, maxDistance, engine::Physics::AllLayers, hit)) return std::nullopt;
+        return hit.point;
+    });
 }
 
 void BezierSpline::AdjustHeight(const GroundRaycast& raycast) {

@@ -69,7 +69,10 @@ public:
     // A downward ray query: origin, direction, maximum distance -> hit point, if any.
     using GroundRaycast =
         std::function<std::optional<engine::Vector3>(engine::Vector3 origin, engine::Vector3 direction, float maxDistance)>;
-    // Drops every point onto the ground below it (rays from 50 above, 200 long); points over nothing stay.
+    // Drops every point onto the ground below it (rays from 50 above, 200 long, against every layer,
+    // triggers excepted); points over nothing stay.
+    void AdjustHeight();
+    // The same with another ray query.
     void AdjustHeight(const GroundRaycast& raycast);
 
 private:

@@ -4,6 +4,7 @@
 // "currentTrackGeneratedData" and rebuilt on every replay until the player advances.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>

@@ -61,7 +61,7 @@ public:
     static constexpr const char* START_AND_FINISH_PART_ID = "straight-long";
 
     // Limits that keep a generation bounded; tests lower them.
-    int maxStepBacksPerAttempt = 400;
+    int maxStepBacksPerAttempt = 180;
     int maxAttempts = 3;
     int maxCandidatesPerFrame = 48;
     int maxPartsCount = 1000;

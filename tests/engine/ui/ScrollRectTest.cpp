@@ -2,6 +2,8 @@
 #include "UIFixture.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -152,6 +154,41 @@ TEST_F(ScrollRectTest, ViewportClipsDrawingAndPresses) {
         clippedQuads += int(b.indexCount / 6);
     }
     EXPECT_EQ(clippedQuads, 1) << "only the half-visible card is drawn; the hidden one is culled";
+}
+
+// A vertical list (the log console): rows stacked by a layout group, content grown by a fitter,
+// starting at the top (vertical position 1) with a bottom-to-top scroll bar.
+TEST_F(UITest, VerticalListScrollsFromTheTop) {
+    GameObject* canvas = MakeCanvas();
+    auto* view = MakeRect("Logs", canvas, {0, 0}, {800, 1000});
+    Add<Image>(view);
+    Add<RectMask2D>(view);
+    auto* content = MakeRect("Rows", view->gameObject(), {0, 0}, {800, 0}, {0.5f, 1});
+    content->pivot = {0.5f, 1};
+    Add<VerticalLayoutGroup>(content)->spacing = 10;
+    Add<ContentSizeFitter>(content)->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    for (int i = 0; i < 30; ++i) Add<Image>(MakeRect("Row" + std::to_string(i), content->gameObject(), {0, 0}, {800, 90}));
+    auto* barRect = MakeRect("Bar", canvas, {450, 0}, {30, 1000});
+    auto* handle = MakeFill("Handle", barRect->gameObject());
+    auto* bar = Add<Scrollbar>(barRect);
+    bar->direction = UIDirection::BottomToTop;
+    bar->handleRect = handle;
+    auto* scroll = Add<ScrollRect>(view);
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->inertia = false;
+    scroll->verticalScrollbar = bar;
+    Frames(2);
+    EXPECT_NEAR(content->rect().height, 30 * 90 + 29 * 10, 0.01f);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.f, 1e-4f) << "the top row is shown first";
+    EXPECT_NEAR(bar->value(), 1.f, 1e-4f);
+    EXPECT_NEAR(bar->size(), 1000.f / 2990.f, 1e-4f);
+
+    Drag({540, 900}, {540, 900 + 995}, 5); // push the list up by half of what is hidden
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-3f);
+    EXPECT_NEAR(bar->value(), 0.5f, 1e-3f);
+    bar->SetValue(0);
+    EXPECT_NEAR(content->anchoredPosition().y, 1990, 0.01f) << "the last row at the bottom";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackPartHolder.h"
@@ -209,6 +210,19 @@ TEST_F(BezierSplineTest, AdjustHeightDropsPointsOntoTheGroundBelowThem) {
     EXPECT_NEAR(origins[0].y, 60.f, 1e-4f);
     EXPECT_NEAR(s->points[1].y, -8.f + 1.f, 1e-4f); // world 3 at z 10, local = world - 10
     EXPECT_NEAR(s->points[3].y, 0.f, 1e-6f);
+}
+
+TEST_F(BezierSplineTest, AdjustHeightFindsTheGroundThroughThePhysicsWorld) {
+    auto* ground = engine::GameObject::Create("Ground");
+    ground->transform()->setPosition({0, 1, 15});
+    ground->AddComponent<engine::BoxCollider>()->size = {20, 2, 20}; // top at 2, z from 5 to 25
+    BezierSpline* s = Straight(30);
+    s->transform()->setPosition({0, 10, 0});
+    s->AdjustHeight();
+    EXPECT_NEAR(s->points[0].y, 0.f, 1e-6f); // z 0: no ground below
+    EXPECT_NEAR(s->points[1].y, -8.f, 1e-3f);
+    EXPECT_NEAR(s->points[2].y, -8.f, 1e-3f);
+    EXPECT_NEAR(s->points[3].y, 0.f, 1e-6f); // z 30: off the box
 }
 
 // Joining road pieces into the race spline.

@@ -1,0 +1,15 @@
+#include "game/app/DestroyOnInvisible.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace drift {
+
+void DestroyOnInvisible::OnBecameVisible() { visible = true; }
+
+void DestroyOnInvisible::OnBecameInvisible() {
+    if (!visible) return;
+    engine::Destroy(destroyRoot ? transform()->root()->gameObject() : gameObject());
+}
+
+} // namespace drift

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace drift {
+
+// Removes an object once the cameras have seen it and it has left their view again (debris the
+// car has passed). An object that was never seen stays.
+class DestroyOnInvisible : public engine::Component {
+public:
+    bool destroyRoot = false;
+    bool visible = false;
+
+    void OnBecameVisible() override;
+    void OnBecameInvisible() override;
+};
+
+} // namespace drift

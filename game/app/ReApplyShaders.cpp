@@ -1,0 +1,14 @@
+#include "game/app/ReApplyShaders.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "game/app/ReApplyShadersFast.h"
+
+namespace drift {
+
+void ReApplyShaders::Start() {
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>())
+        ReApplyShadersFast::ReApplyShader(r);
+}
+
+} // namespace drift

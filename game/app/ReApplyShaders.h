@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace drift {
+
+// Rebinds the materials under its object to this platform's shaders of the same names: content
+// packed on another machine carries shader objects that do not draw here.
+class ReApplyShaders : public engine::Component {
+public:
+    void Start() override;
+};
+
+} // namespace drift

@@ -1,0 +1,19 @@
+#include "game/app/SizeSetter.h"
+
+#include "engine/ui/RectTransform.h"
+
+namespace drift {
+
+void SizeSetter::Update() {
+    engine::RectTransform* from = source.get();
+    engine::RectTransform* to = target.get();
+    if (!from || !to) return;
+    // Compared without the margin: with a margin the target is rewritten every frame, always with
+    // the same value.
+    if (setHeight && from->sizeDelta.y != to->sizeDelta.y)
+        to->sizeDelta = {to->sizeDelta.x, from->sizeDelta.y + additionalHeight};
+    if (setWidth && from->sizeDelta.x != to->sizeDelta.x)
+        to->sizeDelta = {from->sizeDelta.x + additionalWidth, to->sizeDelta.y};
+}
+
+} // namespace drift
