@@ -144,17 +144,23 @@ void TaskScheduler::StopAllFor(const Component* owner) {
 
 void TaskScheduler::Sweep() {
     if (m_depth > 0) return;
-    // A stopped task's frame is destroyed here, never from inside its own resumption.
-    std::erase_if(m_tasks, [](const std::shared_ptr<TaskState>& s) {
+    // A stopped task's frame is destroyed here, never from inside its own resumption, and only
+    // after the list is settled: a frame's destructors may stop or start other tasks.
+    std::vector<std::shared_ptr<TaskState>> keep, dead;
+    keep.reserve(m_tasks.size());
+    for (auto& s : m_tasks) {
         if (!s->finished && s->stopRequested && !s->running) s->finished = true;
-        return s->finished && !s->running;
-    });
+        (s->finished && !s->running ? dead : keep).push_back(std::move(s));
+    }
+    m_tasks = std::move(keep);
+    dead.clear();
 }
 
 void TaskScheduler::Clear() {
     auto tasks = std::move(m_tasks);
     m_tasks.clear();
     for (auto& s : tasks) s->finished = true;
+    tasks.clear();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "game/app/GameComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/race/RaceComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RawImage.h"
@@ -31,11 +32,25 @@
 #include "game/app/states/States.h"
 #include "game/app/states/StatesStarter.h"
 #include "game/app/states/WaitGOState.h"
+#include "game/ui/BaseCanvas.h"
+#include "game/ui/BaseGUIPanel.h"
+#include "game/ui/BasePopupPanel.h"
+#include "game/ui/BattleCommonCanvas.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/GUITapCatcher.h"
+#include "game/ui/MessagePanel.h"
+#include "game/ui/QuitPanel.h"
+#include "game/ui/StartCanvas.h"
+#include "game/ui/TestCanvas.h"
+#include "game/ui/TextLocalization.h"
+#include "game/ui/TextLocalizationProjectDefined.h"
+#include "game/ui/TextLocalizationWithParams.h"
 
 namespace drift {
 
 void RegisterGameComponents() {
     auto& r = engine::ComponentRegistry::Get();
+    RegisterRaceComponents();
     r.Add<TimeHelper>("TimeHelper");
     r.Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);
     r.Add<GPGSManager>("GPGSManager");
@@ -68,6 +83,20 @@ void RegisterGameComponents() {
     r.Add<GOSpawner>("GOSpawner").Field("randomYAngle", &GOSpawner::randomYAngle).Field("gosToSpawn", &GOSpawner::gosToSpawn);
     r.Add<DestroyOnInvisible>("DestroyOnInvisible").Field("destroyRoot", &DestroyOnInvisible::destroyRoot).Field("visible", &DestroyOnInvisible::visible);
     r.Add<BattleManager>("BattleManager");
+    // Interface: each type registers its fields and the methods templates bind to; bases first.
+    GUIManager::Register();
+    BaseGUIPanel::Register();
+    MessagePanel::Register();
+    QuitPanel::Register();
+    BasePopupPanel::Register();
+    BaseCanvas::Register();
+    StartCanvas::Register();
+    TestCanvas::Register();
+    BattleCommonCanvas::Register();
+    GUITapCatcher::Register();
+    TextLocalization::Register();
+    TextLocalizationWithParams::Register();
+    TextLocalizationProjectDefined::Register();
 }
 
 } // namespace drift

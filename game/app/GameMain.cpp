@@ -14,6 +14,7 @@
 #include "engine/render/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
@@ -84,6 +85,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderComponents();
     engine::RegisterUIComponents();
     engine::RegisterRenderSandboxScene();
+    engine::RegisterSandboxComponents();
     RegisterGameComponents();
     if (options.headless) {
         engine::StartHeadlessRendering(app);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewService.h"
@@ -10,6 +11,8 @@
 #include "game/design_data/DB.h"
 #include "game/progress/UserDataController.h"
 #include "game/services/AssetBundlesLoader.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/LocalizationManager.h"
 #include "game/util/Format.h"
 #include "game/util/UtilsCommon.h"
 
@@ -17,7 +20,7 @@ namespace drift {
 
 using engine::Log;
 
-DI_DEFINE_DEPENDENCIES(GDManager, DI::Injectable, m_db)
+DI_DEFINE_DEPENDENCIES(GDManager, DI::Injectable, m_db, m_guiManager)
 
 std::function<bool()> GDManager::isRacingProvider;
 
@@ -50,6 +53,11 @@ void GDManager::Awake() {
 void GDManager::Start() {
     AssetBundlesLoader::LoadMainAssetBundle();
     InitIfNeed();
+}
+
+void GDManager::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::F7)) LocalizationManager::SetLanguage(SystemLanguage::English);
+    if (engine::Input::GetKeyDown(engine::Key::F8)) LocalizationManager::SetLanguage(SystemLanguage::Russian);
 }
 
 void GDManager::OnDestroy() {

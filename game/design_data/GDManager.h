@@ -10,6 +10,7 @@
 namespace drift {
 
 class DB;
+class GUIManager;
 class UserDataController;
 
 // The long-lived hub every screen and race component reaches for the common state: it starts the
@@ -31,6 +32,7 @@ public:
     UserDataController* userDataController() const { return m_userDataController.get(); }
 
     DI::Dependency<DB> m_db;
+    DI::Dependency<GUIManager> m_guiManager;
 
     // Race seams. The race controller installs isRacingProvider (true while its state is Racing); the
     // race HUD subscribes to onPauseRequestedInRace to show the pause panel.
@@ -50,6 +52,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Debug keys: F7 switches the interface to English, F8 to Russian.
+    void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnApplicationQuit() override;

@@ -104,7 +104,9 @@ TEST_F(SafeAreaTest, ParsesTheCommandLineInsets) {
     for (const Case& c : cases) {
         Insets got{1, 1, 1, 1};
         EXPECT_EQ(SafeAreaFromFullScreenSetter::ParseInsets(c.text, got), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(got, c.insets) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(got, c.insets) << c.text;
+        }
     }
 }
 
