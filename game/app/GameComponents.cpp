@@ -2,11 +2,6 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/race/RaceComponents.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/app/TimeHelper.h"
 #include "game/app/BattleManager.h"
 #include "game/app/DestroyOnInvisible.h"
@@ -38,9 +33,13 @@
 #include "game/ui/BattleCommonCanvas.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/GUITapCatcher.h"
+#include "game/ui/LoadingDots.h"
+#include "game/ui/LoadingScreenProgressBar.h"
 #include "game/ui/MessagePanel.h"
 #include "game/ui/QuitPanel.h"
+#include "game/ui/RewardedVideoOverlay.h"
 #include "game/ui/StartCanvas.h"
+#include "game/ui/StartupLanguage.h"
 #include "game/ui/TestCanvas.h"
 #include "game/ui/TextLocalization.h"
 #include "game/ui/TextLocalizationProjectDefined.h"
@@ -71,18 +70,18 @@ void RegisterGameComponents() {
         .Field("m_asyncLoad", &LoadSceneState::m_asyncLoad)
         .Field("m_progressBar", &LoadSceneState::m_progressBar);
     r.Add<LoadingProgressBar>("LoadingProgressBar").Field("m_minProgressStep", &LoadingProgressBar::m_minProgressStep);
-    r.Add<DontDestroy>("DontDestroy");
-    r.Add<SafeAreaFromFullScreenSetter>("SafeAreaFromFullScreenSetter");
-    r.Add<SizeSetter>("SizeSetter").Field("source", &SizeSetter::source).Field("target", &SizeSetter::target).Field("setWidth", &SizeSetter::setWidth).Field("setHeight", &SizeSetter::setHeight).Field("additionalWidth", &SizeSetter::additionalWidth).Field("additionalHeight", &SizeSetter::additionalHeight);
-    r.Add<ScaleAnimation>("ScaleAnimation").Field("timeScale", &ScaleAnimation::timeScale).Field("magnitude", &ScaleAnimation::magnitude).Field("phase", &ScaleAnimation::phase).Field("randomPhase", &ScaleAnimation::randomPhase).Field("scale", &ScaleAnimation::scale);
-    r.Add<RenderTexureSetter>("RenderTexureSetter").Field("imageToSet", &RenderTexureSetter::imageToSet).Field("renderCamera", &RenderTexureSetter::renderCamera).Field("imageSize", &RenderTexureSetter::imageSize);
-    r.Add<ReApplyShaders>("ReApplyShaders");
-    r.Add<ReApplyShadersFast>("ReApplyShadersFast").Field("renderers", &ReApplyShadersFast::renderers);
-    r.Add<FPS2>("FPS2").Field("targetText", &FPS2::targetText);
-    r.Add<VersionText>("VersionText").Field("text", &VersionText::text);
-    r.Add<GOSpawner>("GOSpawner").Field("randomYAngle", &GOSpawner::randomYAngle).Field("gosToSpawn", &GOSpawner::gosToSpawn);
-    r.Add<DestroyOnInvisible>("DestroyOnInvisible").Field("destroyRoot", &DestroyOnInvisible::destroyRoot).Field("visible", &DestroyOnInvisible::visible);
-    r.Add<BattleManager>("BattleManager");
+    DontDestroy::Register();
+    SafeAreaFromFullScreenSetter::Register();
+    SizeSetter::Register();
+    ScaleAnimation::Register();
+    RenderTexureSetter::Register();
+    ReApplyShaders::Register();
+    ReApplyShadersFast::Register();
+    FPS2::Register();
+    VersionText::Register();
+    GOSpawner::Register();
+    DestroyOnInvisible::Register();
+    BattleManager::Register();
     // Interface: each type registers its fields and the methods templates bind to; bases first.
     GUIManager::Register();
     BaseGUIPanel::Register();
@@ -97,6 +96,10 @@ void RegisterGameComponents() {
     TextLocalization::Register();
     TextLocalizationWithParams::Register();
     TextLocalizationProjectDefined::Register();
+    StartupLanguage::Register();
+    LoadingScreenProgressBar::Register();
+    LoadingDots::Register();
+    RewardedVideoOverlay::Register();
 }
 
 } // namespace drift
