@@ -25,6 +25,8 @@ std::string CommandLine::Usage() {
            "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
            "  --signed-in yes|no      signed in to the game services (cloud saves, leaderboard)\n"
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
+           "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
+           "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
            "  --help                  this text\n";
 }
 
@@ -63,6 +65,16 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
             if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--safe-area") {
+            if (!value(o.safeArea) || o.safeArea.empty()) return fail("--safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]]");
+        } else if (a == "--tap") {
+            LaunchOptions::Tap t{};
+            auto colon = v.npos, comma = v.npos;
+            if (!value(v) || (colon = v.find(':')) == v.npos || (comma = v.find(',', colon)) == v.npos ||
+                !ParseNumber(v.substr(0, colon), t.frame) || !ParseNumber(v.substr(colon + 1, comma - colon - 1), t.x) ||
+                !ParseNumber(v.substr(comma + 1), t.y) || t.frame < 1)
+                return fail("--tap needs FRAME:X,Y, for example 120:270,480");
+            o.taps.push_back(t);
         } else if (a == "--ads") {
             if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
                 return fail("--ads needs ready, none or fail");

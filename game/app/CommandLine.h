@@ -22,6 +22,12 @@ struct LaunchOptions {
     bool signedIn = false;               // the desktop stand-in for the platform sign-in
     std::optional<std::string> consentHost;
     std::string screenshot; // PNG written after the last frame
+    std::string safeArea;   // simulated notch insets in pixels: "TOP[,BOTTOM[,LEFT,RIGHT]]"
+    struct Tap {
+        long frame;
+        float x, y; // pixels from the top-left, as a person reads the screen
+    };
+    std::vector<Tap> taps;  // scripted presses, for screenshots and tests
 };
 
 struct ParseResult {

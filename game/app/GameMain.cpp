@@ -6,6 +6,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/RewardedVideoServiceDesktop.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
+#include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
 
 namespace drift {
@@ -74,6 +77,19 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
+
+    if (!options.safeArea.empty()) {
+        SafeAreaFromFullScreenSetter::Insets insets{};
+        if (!SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+            std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+            return 2;
+        }
+        SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
+    }
+    engine::ScriptedInput script;
+    for (auto& t : options.taps)
+        script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    if (!script.empty()) app.SetScriptedInput(&script);
 
     engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
     engine::ParseRewardedVideoSetting(options.ads, ads);
