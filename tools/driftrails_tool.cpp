@@ -1,5 +1,6 @@
 // driftrails-tool: the designer's command-line tools.
 #include "game/design_data/DesignDataValidator.h"
+#include "TrackMapCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,7 @@ int ValidateData(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<int(const std::vector<std::string>&)>> commands = {
         {"validate-data", ValidateData},
+        {"track-map", TrackMapCommand},
     };
     if (argc < 2) return Usage("no command given");
     std::string command = argv[1];

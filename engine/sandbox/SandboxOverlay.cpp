@@ -41,11 +41,13 @@ void SandboxOverlay::Start() { ShowCounts(); }
 
 void SandboxOverlay::LateUpdate() {
     ShowCounts();
-    // Looked up every frame: the texture name belongs to the renderer, which may make it anew.
     RawImage* view = showroomView.get();
-    GameObject* camGo = World::Get().Find(showroomCamera);
-    Camera* cam = camGo ? camGo->GetComponent<Camera>() : nullptr;
-    if (view && cam && cam->targetTexture) view->SetExternalTexture(RenderSystem::Get().GlTextureName(*cam->targetTexture));
+    if (!view) return;
+    if (!m_showroomCamera)
+        if (GameObject* go = World::Get().Find(showroomCamera)) m_showroomCamera = go->GetComponent<Camera>();
+    // Asked every frame: the texture name belongs to the renderer, which may make it anew.
+    Camera* cam = m_showroomCamera.get();
+    if (cam && cam->targetTexture) view->SetExternalTexture(RenderSystem::Get().GlTextureName(*cam->targetTexture));
 }
 
 void SandboxOverlay::ShowCounts() {

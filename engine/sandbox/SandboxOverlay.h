@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class Camera;
 class Image;
 class RawImage;
 class Shuttle;
@@ -42,6 +43,7 @@ private:
     int m_clicks = 0;
     int m_shownEnters = -1, m_shownExits = -1;
     Ref<TriggerCounter> m_gate;
+    Ref<Camera> m_showroomCamera;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/sandbox/SandboxSet.h"
 
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/RenderSandbox.h"
 
 namespace engine {
@@ -10,7 +11,9 @@ void SandboxSet::Awake() {
     options.propRows = propRows;
     options.showRenderTarget = false; // a RawImage of the overlay shows it
     BuildRenderSandbox(options);
-    if (GameObject* staticBall = World::Get().Find("Ball")) World::Get().DestroyImmediate(staticBall);
+    // The set's ball is only drawn; the scene's own ball (with a collider) may already exist.
+    for (GameObject* go : World::Get().RootObjects())
+        if (go->name() == "Ball" && !go->GetComponent<Collider>()) World::Get().DestroyImmediate(go);
 }
 
 } // namespace engine

@@ -18,6 +18,8 @@ public:
     void OnDestroy() override;
 
     DI_DECLARE_DEPENDENCIES();
+
+    static void Register();
 };
 
 } // namespace drift

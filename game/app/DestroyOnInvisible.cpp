@@ -1,5 +1,6 @@
 #include "game/app/DestroyOnInvisible.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -10,6 +11,13 @@ void DestroyOnInvisible::OnBecameVisible() { visible = true; }
 void DestroyOnInvisible::OnBecameInvisible() {
     if (!visible) return;
     engine::Destroy(destroyRoot ? transform()->root()->gameObject() : gameObject());
+}
+
+void DestroyOnInvisible::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<DestroyOnInvisible>("DestroyOnInvisible")
+        .Field("destroyRoot", &DestroyOnInvisible::destroyRoot)
+        .Field("visible", &DestroyOnInvisible::visible);
 }
 
 } // namespace drift

@@ -12,6 +12,8 @@ public:
 
     void OnBecameVisible() override;
     void OnBecameInvisible() override;
+
+    static void Register();
 };
 
 } // namespace drift

@@ -7,6 +7,8 @@ namespace drift {
 class DontDestroy : public engine::Component {
 public:
     void Awake() override;
+
+    static void Register();
 };
 
 } // namespace drift

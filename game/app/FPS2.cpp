@@ -1,5 +1,6 @@
 #include "game/app/FPS2.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
 #include "game/util/Format.h"
@@ -17,6 +18,10 @@ void FPS2::Update() {
         time = 0;
     }
     if (engine::Text* t = targetText.get()) t->text = Format("fps:{0:f0}, avg:{1:f0}", fps, average.average());
+}
+
+void FPS2::Register() {
+    engine::ComponentRegistry::Get().Add<FPS2>("FPS2").Field("targetText", &FPS2::targetText);
 }
 
 } // namespace drift

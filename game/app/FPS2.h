@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::Text> targetText;
 
     void Update() override;
+
+    static void Register();
 };
 
 } // namespace drift

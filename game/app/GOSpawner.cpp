@@ -1,5 +1,6 @@
 #include "game/app/GOSpawner.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/services/ResHelper.h"
@@ -15,6 +16,13 @@ void GOSpawner::Start() {
         engine::GameObject* go = prefab->Instantiate(at, prefab->root().rotation);
         if (randomYAngle) go->transform()->Rotate({0, engine::Random::Range(0.f, 360.f), 0}, true);
     }
+}
+
+void GOSpawner::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<GOSpawner>("GOSpawner")
+        .Field("randomYAngle", &GOSpawner::randomYAngle)
+        .Field("gosToSpawn", &GOSpawner::gosToSpawn);
 }
 
 } // namespace drift

@@ -14,6 +14,8 @@ public:
     std::vector<engine::TemplateRef> gosToSpawn;
 
     void Start() override;
+
+    static void Register();
 };
 
 } // namespace drift

@@ -8,6 +8,8 @@ namespace drift {
 class ReApplyShaders : public engine::Component {
 public:
     void Start() override;
+
+    static void Register();
 };
 
 } // namespace drift

@@ -20,6 +20,8 @@ public:
     // Replaces the shader of each material the renderer shares by the platform's shader of that
     // name; absent renderers, materials and unknown names are left alone.
     static void ReApplyShader(engine::Renderer* renderer);
+
+    static void Register();
 };
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/app/RenderTexureSetter.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include <algorithm>
 
 #include "engine/render/Camera.h"
@@ -23,6 +24,14 @@ void RenderTexureSetter::OnEnable() {
         // 0 without a GPU (headless): the image then shows its plain colour.
         image->SetExternalTexture(engine::RenderSystem::Get().GlTextureName(*m_renderTexture));
     if (cam) cam->setEnabled(true);
+}
+
+void RenderTexureSetter::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<RenderTexureSetter>("RenderTexureSetter")
+        .Field("imageToSet", &RenderTexureSetter::imageToSet)
+        .Field("renderCamera", &RenderTexureSetter::renderCamera)
+        .Field("imageSize", &RenderTexureSetter::imageSize);
 }
 
 } // namespace drift

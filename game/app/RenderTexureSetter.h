@@ -25,6 +25,8 @@ public:
 
     void OnEnable() override;
 
+    static void Register();
+
 private:
     std::shared_ptr<engine::RenderTexture> m_renderTexture;
 };

@@ -1,5 +1,6 @@
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -74,6 +75,10 @@ void SafeAreaFromFullScreenSetter::UpdateSafeArea() {
     engine::Vector2 size{(s.width - w) * k, (s.height - h) * k};
     rt->sizeDelta = size;
     rt->SetAnchoredPosition({size.x * 0.5f + s.x * k, size.y * 0.5f + s.y * k});
+}
+
+void SafeAreaFromFullScreenSetter::Register() {
+    engine::ComponentRegistry::Get().Add<SafeAreaFromFullScreenSetter>("SafeAreaFromFullScreenSetter");
 }
 
 } // namespace drift

@@ -33,6 +33,8 @@ public:
     void OnEnable() override;
     void UpdateSafeArea();
 
+    static void Register();
+
 private:
     engine::Ref<engine::RectTransform> _rectTransform;
 };

@@ -16,6 +16,8 @@ public:
 
     void Start() override;
     void Update() override;
+
+    static void Register();
 };
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/app/SizeSetter.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace drift {
@@ -14,6 +15,17 @@ void SizeSetter::Update() {
         to->sizeDelta = {to->sizeDelta.x, from->sizeDelta.y + additionalHeight};
     if (setWidth && from->sizeDelta.x != to->sizeDelta.x)
         to->sizeDelta = {from->sizeDelta.x + additionalWidth, to->sizeDelta.y};
+}
+
+void SizeSetter::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<SizeSetter>("SizeSetter")
+        .Field("source", &SizeSetter::source)
+        .Field("target", &SizeSetter::target)
+        .Field("setWidth", &SizeSetter::setWidth)
+        .Field("setHeight", &SizeSetter::setHeight)
+        .Field("additionalWidth", &SizeSetter::additionalWidth)
+        .Field("additionalHeight", &SizeSetter::additionalHeight);
 }
 
 } // namespace drift

@@ -20,6 +20,8 @@ public:
     float additionalHeight = 0;
 
     void Update() override;
+
+    static void Register();
 };
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/app/VersionText.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/services/CurrentBundleVersion.h"
 
@@ -12,6 +13,10 @@ std::string VersionText::MakeText(const std::string& version, const std::string&
 void VersionText::Start() {
     if (engine::Text* t = text.get())
         t->text = MakeText(CurrentBundleVersion::version, CurrentBundleVersion::androidBundleVersionCode);
+}
+
+void VersionText::Register() {
+    engine::ComponentRegistry::Get().Add<VersionText>("VersionText").Field("text", &VersionText::text);
 }
 
 } // namespace drift

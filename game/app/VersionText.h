@@ -18,6 +18,8 @@ public:
     static std::string MakeText(const std::string& version, const std::string& buildNumber);
 
     void Start() override;
+
+    static void Register();
 };
 
 } // namespace drift

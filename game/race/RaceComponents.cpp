@@ -1,13 +1,19 @@
 #include "game/race/RaceComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/cars/DrivingComponents.h"
+#include "game/cars/FxComponents.h"
+#include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
+#include "game/race/GameController.h"
+#include "game/race/RoadPreviewScene.h"
 #include "game/race/TrackPartHolder.h"
 
 namespace drift {
 
 void RegisterRaceComponents() {
     auto& r = engine::ComponentRegistry::Get();
+    RegisterFxComponents();
     // Before TrackPartHolder: its spline references name this type.
     r.Add<BezierSpline>("BezierSpline")
         .Field("points", &BezierSpline::points)
@@ -21,6 +27,10 @@ void RegisterRaceComponents() {
         .Field("bottomLeftBorder", &TrackPartHolder::bottomLeftBorder)
         .Field("topRightBorder", &TrackPartHolder::topRightBorder)
         .Field("finishDecoration", &TrackPartHolder::finishDecoration);
+    RegisterAmbiencePresetsController();
+    RegisterDrivingComponents();
+    GameController::Register();
+    RegisterRoadPreviewScene();
 }
 
 } // namespace drift

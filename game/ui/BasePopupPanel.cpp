@@ -45,7 +45,7 @@ void BasePopupPanel::OnGlobalBackButtonClick() {
     UtilsCommon::SafeCall(onGlobalEcapeButtonClickCallback);
 }
 
-void BasePopupPanel::Present(const Content& header, const Content& message, const std::vector<ButtonSpec>& buttons,
+void BasePopupPanel::Present(const Content& header, const Content& message, const std::vector<ButtonEntry>& buttons,
                              bool backKey, Callback backKeyCallback) {
     DI::DependencyInjector::MakeDependenciesInjected(this);
     auto fill = [](TextLocalization* target, const Content& content) {
@@ -60,7 +60,7 @@ void BasePopupPanel::Present(const Content& header, const Content& message, cons
         for (engine::Transform* c : parent->transform()->children()) c->gameObject()->SetActive(false);
         UtilsCommon::DestroyChilds(parent);
     }
-    for (const ButtonSpec& b : buttons) AddButton(b.baseButtonGO, b.name, b.callback);
+    for (const ButtonEntry& b : buttons) AddButton(b.baseButtonGO, b.name, b.callback);
     HideButtonsPrefabsGO();
     transform()->SetAsLastSibling();
     gameObject()->SetActive(true);
@@ -75,7 +75,7 @@ void BasePopupPanel::ShowMessage(const std::string& headerKey, const std::string
 void BasePopupPanel::ShowMessage(const std::string& headerKey, const std::string& messageKey,
                                  const std::string& button1NameKey, Callback button1Callback,
                                  const std::string& button2NameKey, Callback button2Callback) {
-    std::vector<ButtonSpec> buttons{{greenButtonGO.get(), button1NameKey, std::move(button1Callback)}};
+    std::vector<ButtonEntry> buttons{{greenButtonGO.get(), button1NameKey, std::move(button1Callback)}};
     if (!button2NameKey.empty()) buttons.push_back({greenButtonGO.get(), button2NameKey, std::move(button2Callback)});
     Present({headerKey, true}, {messageKey, true}, buttons, true, {});
 }
@@ -110,7 +110,7 @@ void BasePopupPanel::ShowNotEnoughMoneyWarning(int moneyCount, bool needSoftCurr
     std::string header = ExtensionsCommon::ToUpperLocalized(
         ExtensionsCommon::TryFormat(LocalizationManager::GetLocale("dialogs_need_more_param"), currency));
     std::string message = Format(LocalizationManager::GetLocale("dialogs_you_need_msg_param"), moneyCount, currency);
-    std::vector<ButtonSpec> buttons{{yellowButtonGO.get(), "common_cancel", cancelCallback}};
+    std::vector<ButtonEntry> buttons{{yellowButtonGO.get(), "common_cancel", cancelCallback}};
     if (needSoftCurrency && UtilsCommon::IsAdvertismentReady())
         buttons.push_back({greenButtonGO.get(), "dialog_not_enougth_money_get_free_money", std::move(freeMoneyCallback)});
     buttons.push_back({greenButtonGO.get(), "common_buy", std::move(okCallback)});

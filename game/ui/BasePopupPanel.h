@@ -63,12 +63,12 @@ private:
         std::string text;
         bool isKey; // a key to look up, or a finished text
     };
-    struct ButtonSpec {
+    struct ButtonEntry {
         engine::GameObject* baseButtonGO;
         std::string name;
         Callback callback;
     };
-    void Present(const Content& header, const Content& message, const std::vector<ButtonSpec>& buttons, bool backKey,
+    void Present(const Content& header, const Content& message, const std::vector<ButtonEntry>& buttons, bool backKey,
                  Callback backKeyCallback);
 };
 

@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "game/app/states/MainState.h"
 #include "game/app/states/States.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/StartScreenPanel.h"
 
 namespace drift {
 
@@ -14,6 +16,10 @@ using StateHandler = engine::Delegate<void(BaseState*)>;
 void StartCanvas::OnEnable() {
     engine::DontDestroyOnLoad(gameObject());
     States::onEnterToNewState.Subscribe(StateHandler::Bind<&StartCanvas::OnEnterToNewState>(this));
+}
+
+void StartCanvas::Start() {
+    if (m_guiManager) m_guiManager->Show<StartScreenPanel>();
 }
 
 void StartCanvas::OnDisable() { States::onEnterToNewState.Remove(StateHandler::Bind<&StartCanvas::OnEnterToNewState>(this)); }

@@ -109,6 +109,9 @@ engine::GameObject* TemplateCopies::Instantiate(engine::GameObject* original, en
         return nullptr;
     }
     engine::GameObject* copy = part->Instantiate(parent);
+    // Copies come and go (list rows, dialog buttons): forget the dead ones now and then.
+    static int made = 0;
+    if (++made % 64 == 0) Prune();
     Sources()[copy->instanceId()] = Source{copy, resourcePath, partPath};
     return copy;
 }

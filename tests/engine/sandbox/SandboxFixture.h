@@ -28,9 +28,21 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
+// The GL driver keeps a few allocations for the process and unloads its modules at exit, so
+// they cannot even be named; the suites that open a window run with the leak checker paused.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace sandboxtest {
 
 using namespace engine;
+
+inline void PauseLeakCheck() {
+    if (__lsan_disable) __lsan_disable();
+}
+inline void ResumeLeakCheck() {
+    if (__lsan_enable) __lsan_enable();
+}
 
 constexpr int kW = 540, kH = 960;
 

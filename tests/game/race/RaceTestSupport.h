@@ -11,7 +11,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/render/RenderStartup.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/TrackGenerator.h"
@@ -67,6 +69,9 @@ class RaceFixture : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
+        // The piece and prop templates carry meshes and colliders.
+        engine::RegisterPhysicsComponents();
+        engine::RegisterRenderComponents();
         drift::RegisterRaceComponents();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(nullptr);

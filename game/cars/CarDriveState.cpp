@@ -1,0 +1,47 @@
+#include "game/cars/CarDriveState.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/race/GameController.h"
+
+namespace drift {
+
+namespace {
+
+engine::GameObject* FindActive(engine::GameObject* go, bool (*match)(const engine::GameObject*)) {
+    if (!go->activeInHierarchy() || go->destroyQueued()) return nullptr;
+    if (match(go)) return go;
+    for (engine::Transform* child : go->transform()->children())
+        if (auto* found = FindActive(child->gameObject(), match)) return found;
+    return nullptr;
+}
+
+engine::GameObject* FindInWorld(bool (*match)(const engine::GameObject*)) {
+    for (engine::GameObject* root : engine::World::Get().RootObjects())
+        if (auto* found = FindActive(root, match)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car) {
+    if (!car) return nullptr;
+    for (ICarDriveSource* source : car->GetComponents<ICarDriveSource>()) {
+        auto* component = dynamic_cast<const engine::Component*>(source);
+        if (!component || component->enabled()) return source;
+    }
+    return nullptr;
+}
+
+engine::GameObject* FindPlayerCarObject() {
+    if (auto* tagged = FindInWorld([](const engine::GameObject* go) { return go->CompareTag("Player"); })) return tagged;
+    return RaceCarInstance();
+}
+
+engine::GameObject* RaceCarInstance() {
+    GameController* race = GameController::Instance();
+    return race ? race->carInstance() : nullptr;
+}
+
+} // namespace drift

@@ -1,0 +1,13 @@
+#include "game/cars/ParticleBurst.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace drift {
+
+void ParticleBurst::Start() {
+    if (auto* particles = gameObject()->GetComponent<engine::ParticleSystem>(); particles && count > 0)
+        particles->Emit(count);
+}
+
+} // namespace drift

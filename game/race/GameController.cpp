@@ -1,0 +1,331 @@
+#include "game/race/GameController.h"
+
+#include <algorithm>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "game/cars/Car.h"
+#include "game/cars/InputPanel.h"
+#include "game/cars/MyAutoCam.h"
+#include "game/cars/ScoresController.h"
+#include "game/design_data/DB.h"
+#include "game/design_data/GDManager.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/AmbiencePresetsController.h"
+#include "game/race/BezierSpline.h"
+#include "game/race/IPlacableCar.h"
+#include "game/race/RideLoadingScreenHider.h"
+#include "game/race/RoadsideObjects.h"
+#include "game/race/TrackBuilder.h"
+#include "game/race/TrackGenerator.h"
+#include "game/race/TrackPartHolder.h"
+#include "game/services/LeaderboardHelper.h"
+#include "game/services/ResHelper.h"
+#include "game/ui/GUIManager.h"
+
+namespace drift {
+
+DI_DEFINE_DEPENDENCIES(GameController, DI::Injectable, gdManager, dbManager, guiManager)
+
+GameController* GameController::s_instance = nullptr;
+engine::Event<DrivingTricks> GameController::onDrivingTrickDone;
+
+GameController::GameController()
+    : scoresController(std::make_unique<ScoresController>()),
+      botColors{engine::Color(0, 0, 1), engine::Color(0, 0, 0), engine::Color(0, 1, 1), engine::Color(0, 1, 0),
+                engine::Color(1, 0, 0), engine::Color(1, 1, 1), engine::Color(1, 0.92f, 0.016f)} {
+    for (DrivingTricks t : ALL_DRIVING_TRICKS) tricksDone[t] = 0;
+}
+
+GameController::~GameController() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+const JSONDataHolder* GameController::dataDict() const { return dbManager ? dbManager->dataHolder() : nullptr; }
+
+UserDataController* GameController::userData() const { return gdManager ? gdManager->userDataController() : nullptr; }
+
+void GameController::OnEnable() {
+    DI::DependencyInjector::MakeDependenciesInjected(this);
+    RideInitComplete = false;
+    s_instance = this;
+    StartTask(InitRide());
+    InputPanel::onGettingInputChange.Subscribe(
+        engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
+    onGameStateChanged.Subscribe(
+        engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
+    GDManager::isRacingProvider = [] {
+        return s_instance && s_instance->m_currentState == GameState::Racing;
+    };
+}
+
+void GameController::OnDestroy() {
+    if (s_instance == this) s_instance = nullptr;
+    InputPanel::onGettingInputChange.Remove(
+        engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
+    onGameStateChanged.Remove(
+        engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
+    GDManager::isRacingProvider = nullptr;
+}
+
+void GameController::SetState(GameState newState) {
+    if (newState == m_currentState) return;
+    m_currentState = newState;
+    onGameStateChanged.Raise(newState);
+}
+
+void GameController::OnPlayerFinished() {
+    engine::Log::Info("OnPlayerFinished!!!");
+    SetState(GameState::RaceFinished);
+}
+
+void GameController::AddRaceGemsFrom(RaceCoinsSource source) {
+    switch (source) {
+    case RaceCoinsSource::Coin: ++collectedCoinsCount; break;
+    case RaceCoinsSource::Zombie: ++collectedZombiesCount; break;
+    case RaceCoinsSource::Turn360: ++collectedTurn360Count; break;
+    case RaceCoinsSource::Gem: ++collectedGemsCount; break;
+    default: break;
+    }
+}
+
+void GameController::RiseTrickDone(DrivingTricks trick) {
+    tricksDone[trick] += 1;
+    onDrivingTrickDone.Raise(trick);
+}
+
+void GameController::InputPanel_onGettingInputChange(bool gettingInput) {
+    if (m_currentState == GameState::Prestart && gettingInput) SetState(GameState::Racing);
+}
+
+void GameController::GameController_onGameStateChanged(GameState newState) {
+    if (newState != GameState::RaceFinished) return;
+    Car* car = playerCar();
+    bool threeStarsAlive = scoresController->GetCurrentLevelScoresStars() == 3 && car && !car->isDead();
+    if (!threeStarsAlive && currentGameMode() != GameMode::BonusLvl) return;
+    UserDataController* progress = userData();
+    if (!progress) return;
+    progress->setCurrentTrack(progress->currentTrack() + 1);
+    LeaderboardHelper::SendLeaderboardScore(LeaderboardHelper::LeaderboardType::TrackNum, progress->currentTrack());
+}
+
+// ---- ranking ----
+
+std::vector<IPlacableCar*> GameController::CollectPlacableCars() const {
+    std::vector<IPlacableCar*> cars;
+    // Bots (in spawn order) come before the player once the field has them.
+    if (Car* car = playerCar()) cars.push_back(car);
+    return cars;
+}
+
+int GameController::CarPosComparer(const IPlacableCar& x, const IPlacableCar& y) {
+    float a = x.TPosition(), b = y.TPosition();
+    int cmp = a < b ? -1 : (a > b ? 1 : 0);
+    return -cmp;
+}
+
+void GameController::UpdateCarPlaces() {
+    if (m_currentState == GameState::RaceFinished) return;
+    if (engine::Time::frameCount() % 3 != 0) return;
+    std::vector<IPlacableCar*> cars = CollectPlacableCars();
+    int finished = int(std::count_if(cars.begin(), cars.end(), [](IPlacableCar* c) { return c && c->Finished(); }));
+    std::erase_if(cars, [](IPlacableCar* c) { return !c || c->Finished(); });
+    std::sort(cars.begin(), cars.end(),
+              [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
+    int place = finished;
+    for (IPlacableCar* c : cars) c->SetPlace(++place);
+}
+
+void GameController::Update() {
+    if (!carInstance()) return;
+    UpdateCarPlaces();
+    ProcessTutorIfNeed();
+}
+
+// ---- tutorial hint ----
+
+std::optional<GameController::BotAhead> GameController::NearestBotAhead() const {
+    // The field of bots is not part of this race yet: there is never a bot ahead.
+    return std::nullopt;
+}
+
+void GameController::ProcessTutorIfNeed() {
+    if (m_currentState != GameState::Racing || m_currentTrackGenerationData.trackNum != 1) return;
+    if (engine::Time::timeScale() <= 0.01f) return;
+    Car* car = playerCar();
+    if (!car) return;
+    if (handShowedCounter > 3) {
+        engine::Time::setTimeScale(1);
+        if (auto* hand = handInstance.get()) hand->SetActive(false);
+        return;
+    }
+    if (!handInstance) {
+        if (auto tpl = ResHelper::Load<engine::Template>(HAND_PREFAB)) {
+            engine::GameObject* hand = tpl->Instantiate();
+            auto* cam = engine::World::Get().FindObjectOfType<MyAutoCam>();
+            if (engine::GameObject* holder = cam ? cam->tapPositionHolder.get() : nullptr)
+                hand->transform()->SetParent(holder->transform(), false);
+            hand->transform()->setLocalPosition({});
+            hand->transform()->setLocalRotation(engine::Quaternion::identity());
+            hand->SetActive(false);
+            handInstance = hand;
+        }
+    }
+    std::optional<BotAhead> bot = NearestBotAhead();
+    bool show = bot && engine::Vector3::Distance(bot->position, car->transform()->position()) < 70 &&
+                engine::Mathf::Sign(bot->targetSideShift) == engine::Mathf::Sign(car->targetDistanceFromSpline);
+    engine::GameObject* hand = handInstance.get();
+    if (show && hand && !hand->activeSelf()) ++handShowedCounter;
+    if (hand) hand->SetActive(show);
+    float dt = engine::Time::deltaTime();
+    float scale = show ? engine::Mathf::Lerp(engine::Time::timeScale(), 0.1f, dt * 10)
+                       : engine::Mathf::Lerp(engine::Time::timeScale(), 1.f, dt * 100);
+    engine::Time::setTimeScale(scale);
+}
+
+// ---- start-up ----
+
+const CarMeta* GameController::FindCarMeta(int id) const {
+    const JSONDataHolder* data = dataDict();
+    if (!data) return nullptr;
+    for (const auto& c : data->cars)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void GameController::SpawnPlayerCar() {
+    const JSONDataHolder* data = dataDict();
+    UserDataController* progress = userData();
+    if (!data || data->cars.empty()) {
+        engine::Log::Error("SpawnPlayerCar: no cars in the design data");
+        return;
+    }
+    const CarMeta* meta = progress ? FindCarMeta(progress->LastSelectedCarId) : nullptr;
+    if (!meta || !progress->IsCarUnlocked(meta->id)) {
+        meta = nullptr;
+        if (progress)
+            for (const auto& c : data->cars)
+                if (progress->IsCarUnlocked(c.id)) {
+                    meta = &c;
+                    break;
+                }
+        if (!meta) meta = &data->cars.front();
+    }
+    m_playerCarMeta = *meta;
+    auto tpl = ResHelper::Load<engine::Template>(meta->prefabPath);
+    if (auto* old = m_carInstance.get()) engine::World::Get().Destroy(old);
+    m_carInstance.reset();
+    m_playerCar.reset();
+    if (!tpl) return; // the loader has logged the missing template
+
+    engine::Vector3 pos;
+    engine::Quaternion rot = engine::Quaternion::identity();
+    if (auto* marker = spawnCarRoadMarker.get()) {
+        pos = marker->transform()->position();
+        rot = marker->transform()->rotation();
+    }
+    engine::GameObject* go = tpl->Instantiate(pos, rot);
+    m_carInstance = go;
+    m_playerCar = go->GetComponent<Car>();
+    if (Car* car = m_playerCar.get()) {
+        if (progress)
+            if (const CarColor* color = progress->GetLastSelectedCorColorForCar(meta->id)) car->ApplyColor(color->color);
+    } else {
+        engine::Log::Error("SpawnPlayerCar: the template " + meta->prefabPath + " has no Car");
+    }
+}
+
+engine::Task GameController::InitRide() {
+    co_await LoadOrGenerateCurrentPatternSequence();
+    co_await SpawnCurrentTrack();
+    SpawnPlayerCar();
+    // The presets live in their own scene object; a scene that does not link them gets the live one.
+    if (!ambiencePresetsController) ambiencePresetsController = engine::World::Get().FindObjectOfType<AmbiencePresetsController>();
+    if (auto* ambience = ambiencePresetsController.get())
+        ambience->ApplyAmbientPreset(m_currentTrackGenerationData.ambientPresetId);
+    RideInitComplete = true;
+    onRaceLoadingFinished.Raise(m_currentTrackGenerationData); // guarded per subscriber
+}
+
+engine::Task GameController::LoadOrGenerateCurrentPatternSequence() {
+    const JSONDataHolder* data = dataDict();
+    if (!data) {
+        engine::Log::Error("LoadOrGenerateCurrentPatternSequence: the design data is not loaded");
+        co_return;
+    }
+    TrackGenerationContext context;
+    context.dataHolder = data;
+    UserDataController* progress = userData();
+    context.currentTrack = progress ? progress->currentTrack() : 1;
+    context.useDebugGameMode = useDebugGameMode;
+    context.debugGameMode = debugGameMode;
+    context.spawnFirstRoadMarker = spawnFirstRoadMarker;
+    DB* db = dbManager.get();
+    context.getTrackSettingsByNum = [db](int n) {
+        const TrackGenerationSettings* s = db ? db->GetTrackSettingsByNum(n) : nullptr;
+        return s ? *s : TrackGenerationSettings{};
+    };
+    context.getBotSettingsByTrackNum = [db](int n) {
+        const TrackBotsSettings* s = db ? db->GetBotSettingsByTrackNum(n) : nullptr;
+        return s ? *s : TrackBotsSettings{};
+    };
+    engine::Ref<BezierSpline> center = RoadSplineCenter, drift = RoadSplineDrift;
+    context.planTrackObjects = [center, drift, data](GeneratedTrackData& record,
+                                                     const std::vector<TrackPartHolder*>& parts,
+                                                     const TrackGenerationSettings& settings) {
+        BezierSpline* c = center.get();
+        if (!c) return;
+        const BezierSpline* d = drift.get() ? drift.get() : c;
+        RoadsideObjects planner(record, *c, *d);
+        planner.UpdateDecorations(parts, data->decorationSets);
+        planner.UpdateRoadObjects(record.gameMode, settings);
+    };
+    engine::Ref<GDManager> gd = gdManager.get();
+    context.saveUserDataLocalAndOnCloud = [gd] {
+        if (auto* g = gd.get())
+            if (auto* p = g->userDataController()) p->SaveUserDataLocalAndOnCloud();
+    };
+    co_await TrackGenerator::LoadOrGenerateCurrentPatternSequence(std::move(context), m_currentTrackGenerationData);
+}
+
+engine::Task GameController::SpawnCurrentTrack() {
+    m_builtParts.clear();
+    co_await TrackBuilder::SpawnTrackParts(m_currentTrackGenerationData.generatedTrack, spawnFirstRoadMarker,
+                                           m_builtParts);
+    engine::GameObject* holder = engine::GameObject::Create("Decorations");
+    m_decorationsHolder = holder;
+    if (!m_currentTrackGenerationData.decorPositions.empty())
+        co_await RoadsideObjects::SpawTrackObjects(m_currentTrackGenerationData.decorPositions, m_decorationsHolder);
+    if (!m_currentTrackGenerationData.objectsPositions.empty())
+        co_await RoadsideObjects::SpawTrackObjects(m_currentTrackGenerationData.objectsPositions, m_decorationsHolder);
+    co_await engine::NextFrame{};
+    if (BezierSpline* spline = RoadSplineCenter.get()) {
+        std::vector<TrackPartHolder*> parts;
+        for (auto& p : m_builtParts)
+            if (auto* h = p.get()) parts.push_back(h);
+        TrackBuilder::UpdateSplineFromTrackParts(*spline, parts,
+                                                 [](TrackPartHolder& h) { return h.centerSpline.get(); });
+    }
+}
+
+void GameController::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<GameController>("GameController")
+        .Field("useDebugGameMode", &GameController::useDebugGameMode)
+        .Field("debugGameMode", &GameController::debugGameMode)
+        .Field("cheatImmortal", &GameController::cheatImmortal)
+        .Field("spawnCarRoadMarker", &GameController::spawnCarRoadMarker)
+        .Field("spawnFirstRoadMarker", &GameController::spawnFirstRoadMarker)
+        .Field("RoadSplineDrift", &GameController::RoadSplineDrift)
+        .Field("RoadSplineCenter", &GameController::RoadSplineCenter)
+        .Field("PlayerImmuneDuration", &GameController::PlayerImmuneDuration)
+        .Field("ambiencePresetsController", &GameController::ambiencePresetsController);
+    RideLoadingScreenHider::Register();
+}
+
+} // namespace drift

@@ -1,0 +1,175 @@
+// One whole race on track 1, booted like the real program (headless, real scenes and content, a fresh
+// data directory) and steered by scripted presses. The program runs in a child process so every run
+// starts from a clean process; the child reports what it saw through a small result file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Application.h"
+#include "game/app/GameMain.h"
+#include "game/cars/Car.h"
+#include "game/race/GameController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RaceObservation {
+    long readyFrame = -1;    // RideInitComplete first seen
+    long racingFrame = -1;   // the state became Racing
+    long finishedFrame = -1; // the state became RaceFinished
+    int presses = 0;
+    int sideSwaps = 0;       // changes of the car's target side while racing
+    bool tBackwards = false; // the car's parameter ever decreased
+    float finalT = 0;
+    float rideLength = 0;
+    float trackLength = 0;
+    int place = 0;
+    int hp = 0;
+    bool carFinishedFlag = false;
+    int exitCode = -1;
+};
+
+// Runs the program in a child process: presses in the steering area every `pressPeriod` frames once
+// the ride is ready, `frames` frames in all.
+RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, long pressPeriod) {
+    fs::create_directories(dataDir);
+    fs::path resultFile = dataDir / "race-result.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        RaceObservation obs;
+        float lastTarget = 0, lastT = 0;
+        drift::GameState lastState = drift::GameState::Prestart;
+        engine::ScriptedInput scripted;
+        scripted.SetPolicy([&](long frame, engine::Vector2& position) {
+            auto* gc = drift::GameController::Instance();
+            if (!gc) return false;
+            if (gc->RideInitComplete && obs.readyFrame < 0) obs.readyFrame = frame;
+            if (drift::Car* car = gc->playerCar()) {
+                if (car->currentT < lastT - 1e-6f) obs.tBackwards = true;
+                lastT = car->currentT;
+                if (car->targetDistanceFromSpline != lastTarget) ++obs.sideSwaps;
+                lastTarget = car->targetDistanceFromSpline;
+                obs.finalT = car->currentT;
+                obs.rideLength = car->totalRideLength;
+                obs.place = car->Place();
+                obs.hp = int(car->currentHP());
+                obs.carFinishedFlag = car->Finished();
+            }
+            obs.trackLength = gc->TotalTrackLength();
+            if (gc->currentState() != lastState) {
+                if (gc->currentState() == drift::GameState::Racing) obs.racingFrame = frame;
+                if (gc->currentState() == drift::GameState::RaceFinished) obs.finishedFrame = frame;
+                lastState = gc->currentState();
+            }
+            if (obs.readyFrame < 0 || gc->currentState() == drift::GameState::RaceFinished) return false;
+            long sinceReady = frame - obs.readyFrame - 30;
+            if (sinceReady < 0) return false;
+            long phase = sinceReady % pressPeriod;
+            if (phase == 0) ++obs.presses;
+            // Lower half of the screen, a little right of the centre: the first side is the right one.
+            position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
+            return phase < 4;
+        });
+        engine::Application::Get().SetScriptedInput(&scripted);
+        std::vector<std::string> args{"--headless", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
+                                      "--data-dir", dataDir.string()};
+        obs.exitCode = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
+        std::ofstream out(resultFile);
+        out << obs.readyFrame << ' ' << obs.racingFrame << ' ' << obs.finishedFrame << ' ' << obs.presses << ' '
+            << obs.sideSwaps << ' ' << obs.tBackwards << ' ' << obs.finalT << ' ' << obs.rideLength << ' '
+            << obs.trackLength << ' ' << obs.place << ' ' << obs.hp << ' ' << obs.carFinishedFlag << ' '
+            << obs.exitCode << '\n';
+        out.close();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    RaceObservation obs;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the race process crashed";
+    std::ifstream in(resultFile);
+    in >> obs.readyFrame >> obs.racingFrame >> obs.finishedFrame >> obs.presses >> obs.sideSwaps >> obs.tBackwards >>
+        obs.finalT >> obs.rideLength >> obs.trackLength >> obs.place >> obs.hp >> obs.carFinishedFlag >> obs.exitCode;
+    EXPECT_TRUE(in) << "no race result written";
+    return obs;
+}
+
+std::string ReadLog(const fs::path& dataDir) {
+    std::ifstream in(dataDir / "driftrails.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class RaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("driftrails-race-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// Ready, first press starts the race, the car rides the road and the race ends exactly once.
+TEST_F(RaceTest, ARaceOnTrackOneRunsFromTheFirstPressToItsEnd) {
+    RaceObservation r = RunRace(dir / "a", 11, 4800, 75);
+    printf("DBG place=%d hp=%d t=%f ride=%f len=%f fin=%d frames %ld..%ld\n", r.place, r.hp, r.finalT, r.rideLength, r.trackLength, r.carFinishedFlag, r.racingFrame, r.finishedFrame);
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_GE(r.readyFrame, 0) << "the ride never became ready";
+    // The first press (30 frames after ready) starts the race as soon as the panel has seen it.
+    EXPECT_GT(r.racingFrame, r.readyFrame + 30);
+    EXPECT_LE(r.racingFrame, r.readyFrame + 32);
+    ASSERT_GE(r.finishedFrame, 0) << "the race did not end; t reached " << r.finalT;
+    EXPECT_FALSE(r.tBackwards);
+    EXPECT_GT(r.trackLength, 500.f);
+    // Every press while racing swaps sides (the first picks one).
+    EXPECT_EQ(r.sideSwaps, r.presses);
+    std::string log = ReadLog(dir / "a");
+    EXPECT_EQ(Count(log, "OnPlayerFinished!!!"), 1) << log;
+    if (r.place != 13) {
+        // Touched the finish line or reached the end of the road: about the road's length was ridden.
+        EXPECT_TRUE(r.carFinishedFlag || r.finalT >= 1.f);
+        EXPECT_GT(r.finalT, 0.99f);
+        EXPECT_EQ(r.place, 1);
+        EXPECT_GT(r.rideLength, 0.8f * r.trackLength);
+        EXPECT_LT(r.rideLength, 1.3f * r.trackLength);
+    } else {
+        // Killed by obstacles or a wall.
+        EXPECT_LT(r.finalT, 1.f);
+    }
+}
+
+// The same seed and presses give the same race, frame for frame.
+TEST_F(RaceTest, TheSameSeedAndPressesGiveTheSameRace) {
+    RaceObservation a = RunRace(dir / "a", 5, 1500, 50);
+    RaceObservation b = RunRace(dir / "b", 5, 1500, 50);
+    ASSERT_EQ(a.exitCode, 0);
+    ASSERT_EQ(b.exitCode, 0);
+    EXPECT_EQ(a.readyFrame, b.readyFrame);
+    EXPECT_EQ(a.finishedFrame, b.finishedFrame);
+    EXPECT_FLOAT_EQ(a.finalT, b.finalT);
+    EXPECT_FLOAT_EQ(a.rideLength, b.rideLength);
+    EXPECT_EQ(a.hp, b.hp);
+    EXPECT_GT(a.finalT, 0.f);
+}
+
+} // namespace

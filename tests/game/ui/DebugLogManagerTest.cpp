@@ -1,0 +1,101 @@
+#include "ConsoleFixture.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+
+using drift::DebugLogManager;
+using drift::LogType;
+
+namespace {
+
+using Entry = DebugLogManager::LogEntry;
+using Handler = engine::Delegate<void(const Entry&)>;
+
+// The entries recorded since `from`, as "type:condition|stackTrace".
+std::vector<std::string> Since(const DebugLogManager& m, size_t from) {
+    std::vector<std::string> out;
+    for (size_t i = from; i < m.logs.size(); ++i)
+        out.push_back(std::to_string(int(m.logs[i].type)) + ":" + m.logs[i].condition + "|" + m.logs[i].stackTrace);
+    return out;
+}
+
+TEST_F(ConsoleTest, RecordsEveryLineInOrderFromCreationUntilDestruction) {
+    // Subscribed before asking for its dependencies: a fresh registry's search line is its first entry.
+    drift::DI::DependencyInjector::ClearAll();
+    auto* fresh = engine::GameObject::Create("Second")->AddComponent<DebugLogManager>();
+    ASSERT_FALSE(fresh->logs.empty());
+    EXPECT_EQ(fresh->logs.front().condition,
+              "Startup logging: DI searches for the instance of the type GUIManager. Result = GUI (GUIManager)");
+    EXPECT_EQ(fresh->m_guiManager.get(), gui);
+    engine::Destroy(fresh->gameObject());
+    Frames(1);
+
+    std::vector<std::string> raised;
+    auto handler = Handler([&](const Entry& e) { raised.push_back(e.condition); });
+    logs->onNewLogAdded.Add(handler);
+
+    size_t from = logs->logs.size();
+    engine::Log::Info("one");
+    engine::Log::Warning("two");
+    engine::Log::Error("three", "at Somewhere()");
+    EXPECT_EQ(Since(*logs, from), (std::vector<std::string>{"3:one|", "2:two|", "0:three|at Somewhere()"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"one", "two", "three"}));
+
+    engine::Ref<DebugLogManager> ref = logs;
+    engine::Destroy(logs->gameObject());
+    Frames(1);
+    ASSERT_FALSE(ref);
+    engine::Log::Info("after"); // no listener left behind to call into freed memory
+}
+
+TEST_F(ConsoleTest, LinesFromOtherThreadsAreRecordedOnTheMainThreadInOrder) {
+    size_t from = logs->logs.size();
+    std::thread worker([] {
+        for (int i = 0; i < 3; ++i) engine::Log::Info("worker " + std::to_string(i));
+    });
+    worker.join();
+    EXPECT_EQ(logs->logs.size(), from) << "not touched off the main thread";
+    Frames(1);
+    EXPECT_EQ(Since(*logs, from), (std::vector<std::string>{"3:worker 0|", "3:worker 1|", "3:worker 2|"}));
+}
+
+TEST_F(ConsoleTest, TheLogsButtonOpensAndThenClosesTheConsole) {
+    engine::GameObject* button = logs->buttonObject();
+    ASSERT_TRUE(button);
+    engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
+    // buttonRect is in pixels from the top-left corner; the screen's origin is bottom-left.
+    EXPECT_EQ(r, (engine::Rect{20, kH - 320.f, 100, 100}));
+    EXPECT_EQ(button->GetComponentInChildren<engine::Text>()->text, "LOGS");
+    engine::Vector2 centre{70, kH - 270.f};
+
+    Tap(centre);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(PanelOpen());
+    EXPECT_EQ(panel()->transform()->parent()->gameObject()->name(), "MainCanvas");
+    Tap(centre);
+    EXPECT_FALSE(PanelOpen());
+    Tap(centre);
+    EXPECT_TRUE(PanelOpen()) << "opens again";
+    EXPECT_EQ(gui->panelsInstances().size(), 1u) << "the same panel";
+}
+
+TEST_F(ConsoleTest, TheButtonFollowsItsRectangleAndAScriptedPress) {
+    logs->buttonRect = {40, 100, 160, 80};
+    Frames(1);
+    EXPECT_EQ(logs->buttonObject()->GetComponent<engine::RectTransform>()->screenRect(),
+              (engine::Rect{40, kH - 180.f, 160, 80}));
+
+    DebugLogManager::SetPressButtonAtFrame(engine::Time::frameCount() + 3);
+    Frames(2);
+    EXPECT_FALSE(panel());
+    Frames(1);
+    EXPECT_TRUE(PanelOpen());
+    Frames(5);
+    EXPECT_TRUE(PanelOpen()) << "pressed once";
+}
+
+} // namespace
