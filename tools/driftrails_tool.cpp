@@ -25,6 +25,8 @@ const char* USAGE =
     "      Checks a design document (default: <assets>/DB/dictionaries.json) and prints every problem with\n"
     "      its JSON path. Templates are looked up under the assets folder (--assets DIR, default the\n"
     "      source tree's assets/). Exit code 0 when there are no errors (warnings allowed), 1 otherwise.\n"
+    "  track-map --track N [--seed S] [--assets DIR] --out FILE.png\n"
+    "      Draws the generated track N from above (no save is touched).\n"
     "\n"
     "options:\n"
     "  --help    show this text\n";

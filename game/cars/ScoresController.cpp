@@ -25,7 +25,11 @@ drift::GameController* ScoresController::GameController() const { return drift::
 
 int ScoresController::CurrentTrackNum() const {
     drift::GameController* gc = GameController();
-    UserDataController* progress = gc ? gc->userData() : nullptr;
+    if (!gc) return 0;
+    // The track being raced: the player's number moves on as soon as a race is won, and the result
+    // screen must not see the next track's target.
+    if (gc->currentTrackGenerationData().trackNum > 0) return gc->currentTrackGenerationData().trackNum;
+    UserDataController* progress = gc->userData();
     return progress ? progress->currentTrack() : 0;
 }
 

@@ -18,6 +18,8 @@
 #include "engine/platform/Application.h"
 #include "game/app/GameMain.h"
 #include "game/cars/Car.h"
+#include "game/cars/ScoresController.h"
+#include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +39,9 @@ struct RaceObservation {
     int place = 0;
     int hp = 0;
     bool carFinishedFlag = false;
+    int stars = 0;          // at the end of the race
+    int trackBefore = 0;    // the player's track number while racing
+    int trackAfter = 0;     // and once the race has ended
     int exitCode = -1;
 };
 
@@ -67,6 +72,12 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
                 obs.carFinishedFlag = car->Finished();
             }
             obs.trackLength = gc->TotalTrackLength();
+            int track = gc->userData() ? gc->userData()->currentTrack() : -1;
+            if (gc->currentState() == drift::GameState::Racing) obs.trackBefore = track;
+            if (gc->currentState() == drift::GameState::RaceFinished) {
+                obs.trackAfter = track;
+                obs.stars = gc->scoresController->GetCurrentLevelScoresStars();
+            }
             if (gc->currentState() != lastState) {
                 if (gc->currentState() == drift::GameState::Racing) obs.racingFrame = frame;
                 if (gc->currentState() == drift::GameState::RaceFinished) obs.finishedFrame = frame;
@@ -89,7 +100,7 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
         out << obs.readyFrame << ' ' << obs.racingFrame << ' ' << obs.finishedFrame << ' ' << obs.presses << ' '
             << obs.sideSwaps << ' ' << obs.tBackwards << ' ' << obs.finalT << ' ' << obs.rideLength << ' '
             << obs.trackLength << ' ' << obs.place << ' ' << obs.hp << ' ' << obs.carFinishedFlag << ' '
-            << obs.exitCode << '\n';
+            << obs.stars << ' ' << obs.trackBefore << ' ' << obs.trackAfter << ' ' << obs.exitCode << '\n';
         out.close();
         std::fflush(nullptr);
         _exit(0);
@@ -100,7 +111,8 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
     EXPECT_TRUE(WIFEXITED(status)) << "the race process crashed";
     std::ifstream in(resultFile);
     in >> obs.readyFrame >> obs.racingFrame >> obs.finishedFrame >> obs.presses >> obs.sideSwaps >> obs.tBackwards >>
-        obs.finalT >> obs.rideLength >> obs.trackLength >> obs.place >> obs.hp >> obs.carFinishedFlag >> obs.exitCode;
+        obs.finalT >> obs.rideLength >> obs.trackLength >> obs.place >> obs.hp >> obs.carFinishedFlag >>
+        obs.stars >> obs.trackBefore >> obs.trackAfter >> obs.exitCode;
     EXPECT_TRUE(in) << "no race result written";
     return obs;
 }
@@ -132,7 +144,6 @@ protected:
 // Ready, first press starts the race, the car rides the road and the race ends exactly once.
 TEST_F(RaceTest, ARaceOnTrackOneRunsFromTheFirstPressToItsEnd) {
     RaceObservation r = RunRace(dir / "a", 11, 4800, 75);
-    printf("DBG place=%d hp=%d t=%f ride=%f len=%f fin=%d frames %ld..%ld\n", r.place, r.hp, r.finalT, r.rideLength, r.trackLength, r.carFinishedFlag, r.racingFrame, r.finishedFrame);
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_GE(r.readyFrame, 0) << "the ride never became ready";
     // The first press (30 frames after ready) starts the race as soon as the panel has seen it.
@@ -145,6 +156,9 @@ TEST_F(RaceTest, ARaceOnTrackOneRunsFromTheFirstPressToItsEnd) {
     EXPECT_EQ(r.sideSwaps, r.presses);
     std::string log = ReadLog(dir / "a");
     EXPECT_EQ(Count(log, "OnPlayerFinished!!!"), 1) << log;
+    // Three stars with the car alive move the player on to track 2; anything less keeps track 1.
+    EXPECT_EQ(r.trackBefore, 1);
+    EXPECT_EQ(r.trackAfter, r.stars == 3 && r.hp > 0 ? 2 : 1) << "stars " << r.stars;
     if (r.place != 13) {
         // Touched the finish line or reached the end of the road: about the road's length was ridden.
         EXPECT_TRUE(r.carFinishedFlag || r.finalT >= 1.f);

@@ -51,6 +51,9 @@ TEST_F(ScoresControllerTest, ScoreIsDistanceAndTricksTimesTheCarMultiplier) {
                     s.targetActionCount * s.scoresPerAction) *
                    gc->scoresController->GetTrackMultiplyer(progress()->currentTrack());
     EXPECT_FLOAT_EQ(gc->scoresController->GetTrackTargetScores(), target);
+    // Winning moves the player on; the race's own target stays.
+    progress()->setCurrentTrack(progress()->currentTrack() + 5);
+    EXPECT_FLOAT_EQ(gc->scoresController->GetTrackTargetScores(), target);
 }
 
 } // namespace
