@@ -23,6 +23,7 @@
 #include "game/app/GameComponents.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/RewardedVideoWindowPresenter.h"
 
 namespace drift {
 
@@ -107,6 +108,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
         return 1; // the reason is in the log
+    } else {
+        RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());

@@ -144,10 +144,11 @@ TEST_F(CarTest, ContactsCountPickupsAndZombiesAndEndTheRaceOnWallsAndTheFinish) 
     Race();
     LogCapture log;
     auto* zombie = Volume("Zombie"); // no HittableObstacle: removed, no damage
+    engine::Ref<engine::GameObject> zombieRef = zombie->gameObject();
     float hp = car->currentHP();
     car->OnTriggerEnter(zombie);
     Frames(1);
-    EXPECT_FALSE(engine::Ref<engine::Collider>(zombie));
+    EXPECT_FALSE(zombieRef);
     EXPECT_FLOAT_EQ(car->currentHP(), hp);
     EXPECT_EQ(gc->collectedZombiesCount, 1);
     EXPECT_EQ(gc->tricksDone[drift::DrivingTricks::Zombie], 1);
@@ -195,6 +196,7 @@ TEST_F(CarTest, TheRideLengthCountsFromTheStartPositionNotTheOrigin) {
     Race();
     car->setCurrentSpeed(72); // 20 m/s
     car->MaxSpeed = 72;
+    car->distanceFromSplineChangeCoef = 0; // along the centre line only
     for (int i = 0; i < 10; ++i) car->UpdateCar(0.1f);
     EXPECT_NEAR(car->totalRideLength, 20.f, 1.5f);
 }

@@ -49,6 +49,7 @@ protected:
         drift::Car::isInMainState = &AlwaysInMainState;
         gd = engine::GameObject::Create("GDManager")->AddComponent<drift::GDManager>();
         Frames(1);
+        gd->userDataController()->setCurrentTrack(1); // a new player's first track
     }
     void TearDown() override {
         WorldFixture::TearDown();
