@@ -131,11 +131,10 @@ TEST_F(ShellTest, BootsHeadlessIntoTheGarageStateWithMainLoaded) {
     ASSERT_EQ(o.exitCode, 0) << o.log;
     EXPECT_EQ(o.report["state"], "MainState");
     EXPECT_EQ(o.report["scene"], "Main");
-    // The loading screen lives on; the race scene's screen root hid it once the scene was up.
+    // The loading screen lives on; the race scene hid it once the ride was ready.
     EXPECT_EQ(o.report["loadingScreen"], "hidden");
     EXPECT_EQ(o.report["loaderHasBar"], "yes"); // the scene-loading state drives the screen's bar
     EXPECT_NE(o.log.find("Canvas founded: StartCanvas"), std::string::npos);
-    EXPECT_NE(o.log.find("Canvas founded: BattleCommonCanvas"), std::string::npos);
     EXPECT_EQ(o.log.find("canvas == null!"), std::string::npos);
 }
 

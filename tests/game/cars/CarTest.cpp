@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
+#include "game/cars/Magnet.h"
 #include "support/LogCapture.h"
 
 using drift::Car;
@@ -227,6 +228,21 @@ TEST_F(CarTest, ABallIsThrownAheadAndGoneSixSecondsLater) {
     EXPECT_TRUE(ref);
     RunSeconds(0.2);
     EXPECT_FALSE(ref);
+}
+
+TEST_F(CarTest, TheMagnetRidesWithTheCarAndCountsTheGemsItCatchesAsCoins) {
+    auto* magnet = engine::GameObject::Create("Magnet")->AddComponent<drift::Magnet>();
+    Frames(1);
+    EXPECT_LT(engine::Vector3::Distance(magnet->transform()->position(), car->transform()->position()), 1e-4f);
+    auto* gem = Volume("Coin");
+    gem->gameObject()->AddComponent<drift::Coin>();
+    engine::Ref<engine::GameObject> gemRef = gem->gameObject();
+    magnet->OnTriggerEnter(gem);
+    magnet->OnTriggerEnter(Volume("Obstacle"));
+    EXPECT_EQ(gc->collectedCoinsCount, 1);
+    EXPECT_EQ(gc->collectedGemsCount, 0);
+    RunSeconds(0.55);
+    EXPECT_FALSE(gemRef);
 }
 
 TEST_F(CarTest, ADisabledCarIgnoresContacts) {
