@@ -1,8 +1,15 @@
-// The race spline's queries and a whole track generation, on the real content.
+// The race spline's queries, a whole track generation and a racing frame of the booted game, on the
+// real content.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -12,9 +19,23 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/render/RenderStartup.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/UISystem.h"
+#include "game/app/GameComponents.h"
+#include "game/app/states/MainState.h"
+#include "game/app/states/States.h"
+#include "game/cars/Car.h"
 #include "game/design_data/DesignRecords.h"
+#include "game/progress/UserDataController.h"
 #include "game/race/BezierSpline.h"
+#include "game/race/GameController.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
@@ -57,10 +78,21 @@ drift::TrackGenerationContext Context(int track) {
     return c;
 }
 
+// Road parts carry renderers and colliders too, so every layer's components are registered.
+void RegisterComponents() {
+    static bool registered = false;
+    if (registered) return;
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterUIComponents();
+    drift::RegisterGameComponents();
+    registered = true;
+}
+
 void ResetWorld() {
     engine::World::Get().Clear();
     engine::Time::Reset();
-    drift::RegisterRaceComponents();
+    RegisterComponents();
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
 }
 
@@ -150,6 +182,142 @@ void BM_GenerateTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateTrack)->Arg(1)->Arg(26)->Unit(benchmark::kMillisecond);
 
+// The game booted the way the program boots headless (fresh data directory, first scene, real
+// content), steered like a player: a press every 75 frames once the ride is ready. Race 1 of a new
+// player is track 1.
+struct BootedGame {
+    engine::ScriptedInput input;
+    engine::UISystem ui;
+    std::filesystem::path dataDir;
+    long frame = 0;
+    long readyFrame = -1;
+    int races = 0;
+    int crashes = 0; // races that ended with the car dead or against a wall
+
+    // Torn down by main() before the process exits: singletons first used during the race would
+    // otherwise be gone before the game's quit path runs.
+    static std::unique_ptr<BootedGame>& Slot() {
+        static std::unique_ptr<BootedGame> game;
+        return game;
+    }
+    static BootedGame& Get() {
+        if (!Slot()) Slot() = std::make_unique<BootedGame>();
+        return *Slot();
+    }
+    static void Release() { Slot().reset(); }
+
+    BootedGame() {
+        namespace fs = std::filesystem;
+        dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dataDir);
+        engine::AppConfig config;
+        config.headless = true;
+        config.hasSeed = true;
+        config.seed = 11;
+        config.dataDir = dataDir;
+        config.assetsDir = DRIFT_SOURCE_ASSETS;
+        auto& app = engine::Application::Get();
+        app.Init(config);
+        RegisterComponents();
+        engine::StartHeadlessRendering(app);
+        app.AddSystem(&engine::PhysicsSystem::Get());
+        ui.SetRenderingEnabled(false);
+        app.AddSystem(&ui);
+        input.SetPolicy([this](long f, engine::Vector2& position) {
+            auto* gc = drift::GameController::Instance();
+            if (!gc || !gc->RideInitComplete || gc->currentState() == drift::GameState::RaceFinished) {
+                readyFrame = -1;
+                return false;
+            }
+            if (readyFrame < 0) readyFrame = f;
+            long sinceReady = f - readyFrame - 30;
+            if (sinceReady < 0) return false;
+            position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
+            return sinceReady % 75 < 4;
+        });
+        app.SetScriptedInput(&input);
+        engine::SceneManager::LoadScene(config.firstScene);
+    }
+
+    ~BootedGame() {
+        auto& app = engine::Application::Get();
+        app.SetScriptedInput(nullptr);
+        app.Shutdown();
+        app.RemoveSystem(&ui);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    static bool Racing() {
+        auto* gc = drift::GameController::Instance();
+        return gc && gc->currentState() == drift::GameState::Racing;
+    }
+    void Frame() {
+        engine::Application::Get().Frame(1.0 / 60);
+        ++frame;
+    }
+    // Frames until a race on track 1 is on; a finished race is followed by a new one, as after the
+    // result screen, with the player kept on track 1 (three stars would move them on).
+    bool ReachRacing() {
+        for (long i = 0; i < 20000; ++i) {
+            auto* gc = drift::GameController::Instance();
+            if (Racing()) return gc->userData() && gc->userData()->currentTrack() == 1;
+            if (gc && gc->currentState() == drift::GameState::RaceFinished) {
+                if (gc->playerCar() && gc->playerCar()->Place() == 13) ++crashes;
+                if (gc->userData()) gc->userData()->setCurrentTrack(1);
+                drift::States::TryRestart<drift::MainState>();
+                ++races;
+                // The old race lingers for a few frames while the state restarts.
+                for (int j = 0; j < 600 && drift::GameController::Instance() == gc &&
+                                gc->currentState() == drift::GameState::RaceFinished;
+                     ++j)
+                    Frame();
+                continue;
+            }
+            Frame();
+        }
+        return false;
+    }
+};
+
+// One whole frame (input, physics, components, rendering without a window) while the car races.
+void BM_RaceFrame(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    const int racesBefore = game.races, crashesBefore = game.crashes;
+    std::vector<double> frameTimes;
+    frameTimes.reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        if (!BootedGame::Racing()) {
+            state.PauseTiming();
+            bool racing = game.ReachRacing();
+            state.ResumeTiming();
+            if (!racing) {
+                state.SkipWithError("no race on track 1 started");
+                break;
+            }
+        }
+        auto start = std::chrono::steady_clock::now();
+        game.Frame();
+        frameTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (frameTimes.empty()) return;
+    std::sort(frameTimes.begin(), frameTimes.end());
+    auto at = [&](double q) { return frameTimes[std::min(frameTimes.size() - 1, size_t(q * double(frameTimes.size())))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p90_us"] = at(0.9);
+    state.counters["max_us"] = frameTimes.back();
+    state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from
+    state.counters["crashes"] = game.crashes - crashesBefore;
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    BootedGame::Release();
+    benchmark::Shutdown();
+    return 0;
+}

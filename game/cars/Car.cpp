@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -44,6 +45,14 @@ using InputHandler = engine::Delegate<void(bool)>;
 void SetLayerRecursively(engine::GameObject* go, int layer) {
     go->setLayer(layer);
     for (engine::Transform* c : go->transform()->children()) SetLayerRecursively(c->gameObject(), layer);
+}
+
+// Vibration is the player's choice, kept with the progress; without a loaded progress the default
+// settings apply.
+void PlayHapticIfVibrationOn(GDManager* gd, engine::HapticPattern pattern) {
+    UserDataController* progress = gd ? gd->userDataController() : nullptr;
+    bool vibrateOn = progress ? progress->userSettings.VibrateOn : UserSettings{}.VibrateOn;
+    if (vibrateOn) engine::Haptics::Current().Play(pattern);
 }
 } // namespace
 
@@ -203,7 +212,8 @@ void Car::DecreaseHpIfNotImmune(int hpDecrease) {
         StartTask(ImmunityTask());
         m_currentSpeed *= 0.2f;
     }
-    // A warning haptic belongs here once the platform layer offers haptics.
+    // The killing hit vibrates too.
+    PlayHapticIfVibrationOn(gdManager.get(), engine::HapticPattern::Warning);
 }
 
 void Car::CheckHP() {
@@ -306,6 +316,7 @@ void Car::ThrowBall(engine::GameObject* ball) {
     }
     engine::World::Get().Destroy(ball, 6);
     if (GameController* gc = GameController::Instance()) gc->RiseTrickDone(DrivingTricks::Ball);
+    PlayHapticIfVibrationOn(gdManager.get(), engine::HapticPattern::LightImpact);
 }
 
 CarDriveState Car::GetDriveState() const {

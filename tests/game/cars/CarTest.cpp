@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/HapticsDesktop.h"
 #include "engine/render/Renderer.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
@@ -21,9 +22,16 @@ class CarTest : public drivingtest::DrivingFixture {
 protected:
     void SetUp() override {
         DrivingFixture::SetUp();
+        auto installed = std::make_unique<engine::HapticsDesktop>();
+        haptics = installed.get();
+        engine::Haptics::SetCurrent(std::move(installed));
         gc = StartRace();
         car = gc->playerCar();
         ASSERT_NE(car, nullptr);
+    }
+    void TearDown() override {
+        DrivingFixture::TearDown();
+        engine::Haptics::SetCurrent(nullptr);
     }
     void Race() { drift::InputPanel::onGettingInputChange.Raise(true); }
     engine::Collider* Volume(const std::string& tag, bool hittable = false, int hpCost = 1) {
@@ -42,6 +50,7 @@ protected:
 
     GameController* gc = nullptr;
     Car* car = nullptr;
+    engine::HapticsDesktop* haptics = nullptr;
 };
 
 TEST_F(CarTest, SpeedRisesToTheTopSpeedAndBrakesBackDownToIt) {
@@ -139,6 +148,36 @@ TEST_F(CarTest, NoImmunityTimeEndsTheBlinkAtOnceAndCheatImmortalTakesNoDamage) {
     float hp = car->currentHP();
     car->DecreaseHpIfNotImmune(5);
     EXPECT_FLOAT_EQ(car->currentHP(), hp);
+}
+
+TEST_F(CarTest, AHitVibratesOnceWithTheWarningPatternAndNotAtAllWithVibrationOff) {
+    using engine::HapticPattern;
+    Race();
+    gc->PlayerImmuneDuration = 0; // every hit lands
+    float hp = car->currentHP();
+    car->OnTriggerEnter(Volume("Obstacle", true, 0)); // free hit: no vibration
+    EXPECT_EQ(haptics->totalPlayCount(), 0);
+    car->OnTriggerEnter(Volume("Obstacle", true, 1));
+    EXPECT_EQ(haptics->playCount(HapticPattern::Warning), 1);
+    EXPECT_EQ(haptics->totalPlayCount(), 1);
+
+    progress()->userSettings.VibrateOn = false;
+    car->OnTriggerEnter(Volume("Obstacle", true, 1));
+    car->OnTriggerEnter(Volume("Ball"));
+    EXPECT_FLOAT_EQ(car->currentHP(), hp - 2); // the hit itself still counts
+    EXPECT_EQ(haptics->totalPlayCount(), 1);
+
+    // A thrown ball is a light tap, not a warning.
+    progress()->userSettings.VibrateOn = true;
+    car->OnTriggerEnter(Volume("Ball"));
+    EXPECT_EQ(haptics->playCount(HapticPattern::LightImpact), 1);
+    EXPECT_EQ(haptics->playCount(HapticPattern::Warning), 1);
+
+    // The killing hit vibrates as well.
+    car->setCurrentHP(1);
+    car->OnTriggerEnter(Volume("Obstacle", true, 1));
+    EXPECT_TRUE(car->isDead());
+    EXPECT_EQ(haptics->playCount(HapticPattern::Warning), 2);
 }
 
 TEST_F(CarTest, ContactsCountPickupsAndZombiesAndEndTheRaceOnWallsAndTheFinish) {
