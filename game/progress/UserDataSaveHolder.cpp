@@ -1,10 +1,8 @@
 #include "game/progress/UserDataSaveHolder.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "engine/core/Error.h"
 #include "game/design_data/JsonFieldReader.h"
+#include "game/util/JsonFloat.h"
 
 namespace drift {
 
@@ -22,19 +20,9 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-// 0.8f is stored as 0.8, not as the double nearest to the float (0.800000011920929).
-ordered_json ShortestFloat(float f) {
-    if (!std::isfinite(f)) return 0.0; // JSON has no NaN or infinity
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    double d = f;
-    if (ec == std::errc()) std::from_chars(buf, end, d);
-    return d;
-}
-
 ordered_json ToJson(const UserSettings& s) {
     ordered_json j = ordered_json::object();
-    j["Sensetivity"] = ShortestFloat(s.Sensetivity);
+    j["Sensetivity"] = ShortestFloatForJson(s.Sensetivity);
     j["IsLowQuality"] = s.IsLowQuality;
     j["VibrateOn"] = s.VibrateOn;
     return j;

@@ -1,12 +1,11 @@
 #include "game/race/GeneratedTrackData.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Error.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/design_data/JsonFieldReader.h"
+#include "game/util/JsonFloat.h"
 
 namespace drift {
 
@@ -14,25 +13,17 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-// The double whose shortest text is the float's shortest text, so the writer prints 0.8 for 0.8f.
-double Shortest(float value) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof(buf) - 1, value);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
-
 ordered_json ToJson(const TrackObjectsInstances& r) {
     ordered_json positions = ordered_json::array();
     for (const auto& p : r.positions) {
         ordered_json v = ordered_json::object();
-        v["x"] = Shortest(p.x);
-        v["y"] = Shortest(p.y);
-        v["z"] = Shortest(p.z);
+        v["x"] = ShortestFloatForJson(p.x);
+        v["y"] = ShortestFloatForJson(p.y);
+        v["z"] = ShortestFloatForJson(p.z);
         positions.push_back(std::move(v));
     }
     ordered_json yaws = ordered_json::array();
-    for (float y : r.yRotations) yaws.push_back(Shortest(y));
+    for (float y : r.yRotations) yaws.push_back(ShortestFloatForJson(y));
     ordered_json j = ordered_json::object();
     j["prefabId"] = r.prefabId;
     j["positions"] = std::move(positions);
@@ -62,7 +53,7 @@ std::string ToJsonText(const GeneratedTrackData& r) {
         track.push_back(std::move(p));
     }
     ordered_json j = ordered_json::object();
-    j["trackLength"] = Shortest(r.trackLength);
+    j["trackLength"] = ShortestFloatForJson(r.trackLength);
     j["trackNum"] = r.trackNum;
     j["trackSettingsId"] = r.trackSettingsId;
     j["botSettingsId"] = r.botSettingsId;
