@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 
 namespace {
 

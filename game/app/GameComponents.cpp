@@ -2,7 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/race/RaceComponents.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 #include "game/app/BattleManager.h"
 #include "game/app/DestroyOnInvisible.h"
 #include "game/app/DontDestroy.h"

@@ -9,7 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/cars/CarDriveState.h"
 #include "game/race/GameState.h"
 #include "game/race/IPlacableCar.h"

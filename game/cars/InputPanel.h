@@ -4,7 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseGUIPanel.h"
 
 namespace drift {

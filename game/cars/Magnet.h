@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace drift {
 

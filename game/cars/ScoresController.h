@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/cars/DrivingTricks.h"
 #include "game/design_data/DesignRecords.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace drift {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/GameServices.h"
-#include "game/app/DependencyInjector.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/DependencyInjector.h"
+#include "game/framework/TimeHelper.h"
 #include "game/progress/GPGSCloudSaver.h"
 #include "game/progress/GPGSManager.h"
 #include "game/progress/TryCatchPrefs.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/UserDataSaveHolder.h"
 
 namespace drift {

@@ -11,7 +11,7 @@
 #include "engine/core/Task.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/cars/DrivingTricks.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/race/GameMode.h"

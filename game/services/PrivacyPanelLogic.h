@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace drift {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HttpClient.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 #include "game/services/GameConfig.h"
 #include "game/util/Format.h"
 #include "game/util/UtilsCommon.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace engine {
 class Canvas;

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace engine {
 class GameObject;

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseGUIPanel.h"
 
 namespace engine {

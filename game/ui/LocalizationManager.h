@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/util/InterfaceLanguage.h"
 
 namespace drift {

@@ -2,7 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/SettingsManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/util/Format.h"

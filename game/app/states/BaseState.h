@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 namespace drift {
 

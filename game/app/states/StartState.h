@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Task.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/app/states/BaseState.h"
 #include "game/progress/UserDataSaveHolder.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/app/BattleManager.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
 #include "support/WorldFixture.h"

@@ -13,7 +13,7 @@
 #include "engine/platform/PreferenceStorage.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/ui/RegisterUIComponents.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
 #include "game/cars/Car.h"
 #include "game/cars/InputPanel.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/cars/InputPanel.h"
 #include "game/ui/QuitPanel.h"
 #include "support/WorldFixture.h"

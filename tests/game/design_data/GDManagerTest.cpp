@@ -6,7 +6,7 @@
 #include "engine/platform/MemoryPreferenceStorage.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewServiceDesktop.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/AndroidCloudSaveProvider.h"

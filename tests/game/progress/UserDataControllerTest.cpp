@@ -2,7 +2,7 @@
 
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/PreferenceStorage.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
 #include "game/progress/TryCatchPrefs.h"

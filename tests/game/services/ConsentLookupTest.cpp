@@ -5,7 +5,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "support/LocalHttpServer.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 #include "game/services/GameConfig.h"
 #include "game/services/SimpleGDPR.h"
 #include "support/LogCapture.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/DebugLogManager.h"

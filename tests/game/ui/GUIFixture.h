@@ -16,7 +16,7 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/GUIManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 #include "support/LogCapture.h"
 #include "support/WorldFixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/DependencyInjector.h"
+#include "game/framework/DependencyInjector.h"
 
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
-#include "game/app/ActionHolder.h"
+#include "game/framework/ActionHolder.h"
 
 namespace drift {
 

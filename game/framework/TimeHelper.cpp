@@ -1,4 +1,4 @@
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 
 #include <algorithm>
 #include <array>

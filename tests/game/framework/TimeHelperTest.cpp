@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "game/app/TimeHelper.h"
+#include "game/framework/TimeHelper.h"
 #include "support/LogCapture.h"
 #include "support/WorldFixture.h"
 
