@@ -27,6 +27,8 @@ std::string CommandLine::Usage() {
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
+           "  --races N               quit after N finished races (their rewards paid and saved)\n"
+           "  --dev                   developer tools: the LOGS console button, the tuning button\n"
            "  --help                  this text\n";
 }
 
@@ -42,6 +44,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         std::string v;
         if (a == "--help" || a == "-h") {
             return {ParseResult::Action::Help, {}};
+        } else if (a == "--races") {
+            if (!value(v) || !ParseNumber(v, o.races) || o.races < 1) return fail("--races needs a whole number >= 1");
+        } else if (a == "--dev") {
+            o.dev = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {

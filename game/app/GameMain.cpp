@@ -23,6 +23,8 @@
 #include "game/app/GameComponents.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DevTools.h"
+#include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 
 namespace drift {
@@ -97,6 +99,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
     engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
+    RaceFinishedPanel::racesToPlay = options.races;
+    if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
