@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -271,6 +272,10 @@ void TimeHelper::ResetForTests() {
     for (auto& slot : s.m_repeatingSlots) slot = nullptr;
     onUpdate.Clear();
     onApplicationQuit.Clear();
+}
+
+void TimeHelper::Register() {
+    engine::ComponentRegistry::Get().Add<TimeHelper>("TimeHelper");
 }
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/services/AdsManager.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/RewardedVideoService.h"
@@ -132,6 +133,10 @@ void AdsManager::ResetForTests() {
     onAdsShowFailed.Clear();
     onAdsShowedOnceCallback.clear();
     onAdsShowFailedOnceCallback.clear();
+}
+
+void AdsManager::Register() {
+    engine::ComponentRegistry::Get().Add<AdsManager>("AdsManager").Field("gameId", &AdsManager::gameId);
 }
 
 } // namespace drift
