@@ -47,18 +47,8 @@ std::string SlotName(int i) { return "RepeatingHost" + std::to_string(i); }
 
 } // namespace
 
-void ActionHolder::LogCallbackError() {
-    engine::Log::Error("Exception in delayed callback: " + engine::DescribeCurrentException(),
-                       engine::CurrentExceptionStack());
-}
-
 void ActionHolder::Call() {
-    if (!action) return;
-    try {
-        action();
-    } catch (...) {
-        LogCallbackError();
-    }
+    if (action) engine::GuardedCall(action, kCallbackError);
 }
 
 bool ActionHolder::IsReady() const { return timeToExecute <= Now(); }

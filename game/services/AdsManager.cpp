@@ -106,24 +106,20 @@ void AdsManager::RewardedVideoAdRewardedEvent(const engine::RewardedVideoPlaceme
     if (Instance() != this) return; // a second manager must not pay the same video twice
     auto success = TakeAll(onAdsShowedOnceCallback);
     onAdsShowFailedOnceCallback.clear(); // the video is over either way
-    try {
+    engine::GuardedCall([&] {
         onAdsShowed.Raise(); // each listener guarded
         CallAll(success);
-    } catch (...) {
-        engine::LogCurrentException();
-    }
+    });
 }
 
 void AdsManager::RewardedVideoAdShowFailedEvent(const engine::RewardedVideoError&) {
     if (Instance() != this) return;
     auto failure = TakeAll(onAdsShowFailedOnceCallback);
     onAdsShowedOnceCallback.clear();
-    try {
+    engine::GuardedCall([&] {
         onAdsShowFailed.Raise();
         CallAll(failure);
-    } catch (...) {
-        engine::LogCurrentException();
-    }
+    });
 }
 
 void AdsManager::ResetForTests() {
