@@ -179,19 +179,19 @@ void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     m_spawnedStars.push_back(copy);
 }
 
-void RaceFinishedPanel::PayReward(int gems) {
+void RaceFinishedPanel::PayReward(int gems, const char* how) {
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (!progress) return;
     progress->setHardMoney(progress->hardMoney() + gems);
     progress->SaveUserDataLocalAndOnCloud();
-    Log::Info(Format("Race reward paid: {0} gems", gems));
+    Log::Info(Format("Race reward paid: {0} gems ({1})", gems, how));
 }
 
 void RaceFinishedPanel::OnJustClaimButtonClick() {
     if (baseRewardClaimed) return;
     baseRewardClaimed = true;
     SetActive(watchAdButtonGO, false);
-    PayReward(baseGemsReward);
+    PayReward(baseGemsReward, "claimed");
     PlayGemsAnimation(IconPosition(gameIconForGemsAnimationFromJusrClaim.get()), gemsAnimationTarget,
                       gameIconForGemsAnimationFromJusrClaim.get(), 8);
     PlayVibrationsIfNeed();
@@ -211,7 +211,7 @@ void RaceFinishedPanel::OnAfterRaceAdWatched() {
     baseRewardClaimed = true;
     SetActive(justClaimBonusButtonGO, false);
     SetActive(watchAdButtonGO, false);
-    PayReward(videoMultiplier() * baseGemsReward);
+    PayReward(videoMultiplier() * baseGemsReward, "video");
     engine::Ref<RaceFinishedPanel> ref(this);
     TimeHelper::AddCallback(0.5f * animationDelayForBonuses, engine::Action([ref] {
                                 RaceFinishedPanel* p = ref.get();

@@ -69,7 +69,7 @@ public:
 
 private:
     void AddRaceCountersToProgress();
-    void PayReward(int gems);
+    void PayReward(int gems, const char* how);
     engine::Vector3 IconPosition(engine::GameObject* icon) const;
     static engine::Task VibrationBurst();
 
