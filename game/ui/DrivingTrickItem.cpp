@@ -13,10 +13,13 @@
 namespace drift {
 
 void DrivingTrickItem::SetupText(const std::string& text) {
+    FindWidgets(); // a copy that was never active has not woken yet
     if (auto* t = trickNameText.get()) t->text = text;
 }
 
-void DrivingTrickItem::Awake() {
+void DrivingTrickItem::Awake() { FindWidgets(); }
+
+void DrivingTrickItem::FindWidgets() {
     if (!rectTransform) rectTransform = gameObject()->GetComponent<engine::RectTransform>();
     if (!trickNameText) trickNameText = gameObject()->GetComponentInChildren<engine::Text>(true);
 }

@@ -31,6 +31,9 @@ public:
     void Update() override;
 
     static void Register();
+
+private:
+    void FindWidgets();
 };
 
 } // namespace drift
