@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -8,6 +10,7 @@
 namespace engine {
 class RectTransform;
 class Text;
+class Transform;
 } // namespace engine
 
 namespace drift {
@@ -20,7 +23,7 @@ public:
     engine::Vector2 moveSpeed{0, 20};
     float currentLiveTime = 0;
     // Copied from a part of the panel's template, where references cannot reach: unset, the text is
-    // the first one on the item or below it.
+    // the last one on the item or below it; the ones before it are its shadows.
     engine::Ref<engine::Text> trickNameText;
     engine::Ref<engine::RectTransform> rectTransform;
 
@@ -34,6 +37,10 @@ public:
 
 private:
     void FindWidgets();
+    static void CollectTexts(engine::Transform* t, std::vector<engine::Text*>& out);
+
+    // Every text of the item (the message and its shadows), each with the alpha it was made with.
+    std::vector<std::pair<engine::Ref<engine::Text>, float>> m_texts;
 };
 
 } // namespace drift

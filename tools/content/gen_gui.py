@@ -254,6 +254,8 @@ top = panel_root("MainTopPanel", [
         {"type": "DrivingTricksSubPanel", "trickPrefab": "#TrickItem:DrivingTrickItem"}], [
         node("TrickItem", rect(size=(1000, 120)), [
             {"type": "DrivingTrickItem", "moveSpeed": [0, 90]}], [
+            # the shadow, then the message over it: the item fills and fades every text
+            node("TrickShadow", rect(pos=(4, -6), size=(1000, 120)), [text(HERO, "#1a1030b0")]),
             node("TrickText", rect(size=(1000, 120)), [text(HERO, ACCENT)]),
         ], active=False),
     ]),
@@ -309,11 +311,11 @@ bottom = panel_root("MainBottomPanel", [
      "upgradeButtons": ["#EngineUpgrade:CarUpgradeButton", "#WheelsUpgrade:CarUpgradeButton",
                         "#TurboUpgrade:CarUpgradeButton"]},
 ], [
-    node("CarMultiplier", rect((0.5, 0), pivot=(0.5, 0.5), pos=(0, 790), size=(440, 100)),
+    node("CarMultiplier", rect((0.5, 0), pivot=(0.5, 0.5), pos=(0, 790), size=(520, 100)),
          [img("RoundedRectangle", GREEN, 50, 5, "#00000040")], [
-        label("CarMultiplierLabel", rect((0, 0), (0, 1), (0, 0.5), (34, 0), (170, -20)), "garage_car_multiplier",
+        label("CarMultiplierLabel", rect((0, 0), (0, 1), (0, 0.5), (34, 0), (200, -30)), "garage_car_multiplier",
               BODY, "#ffffffd0", align="MiddleLeft"),
-        node("CarMultiplierValue", rect((0, 0), (1, 1), (1, 0.5), (-34, 0), (-220, -16)), [text(TITLE, "#ffffff", "MiddleRight")]),
+        node("CarMultiplierValue", rect((1, 0), (1, 1), (1, 0.5), (-34, 0), (240, -16)), [text(TITLE, "#ffffff", "MiddleRight")]),
         node("CarMultiplierLow", rect((0.5, 0), pivot=(0.5, 1), pos=(0, -10), size=(640, 64)),
              [img("RoundedRectangle", "#e0483c", 32)], [
             label("CarMultiplierLowLabel", fill(8), "garage_low_multiplier", CAPTION, "#ffffff")], active=False),
@@ -377,7 +379,7 @@ def dialog_button(name, panel, method, key, color, edge, txt_color="#ffffff", si
 
 pause = panel_root("PausePanel", [{"type": "PausePanel", "canReceiveGlobalBackButtonClick": True,
                                    "scoresValueText": "#PauseScoreValue:Text"}],
-                   window("PauseWindow", (860, 820), header("pause_header") + [
+                   window("PauseWindow", (860, 880), header("pause_header") + [
                        label("PauseScoreLabel", rect((0, 1), (1, 1), (0.5, 1), (0, -240), (-100, 60)), "hud_score",
                              BODY, TEXT_DIM),
                        node("PauseScoreValue", rect((0, 1), (1, 1), (0.5, 1), (0, -300), (-100, 110)), [text(HERO, "#ffffff")]),
@@ -462,11 +464,11 @@ def link_button(name, method, key, pos):
 
 
 privacy = panel_root("PrivacyPanel", [{"type": "PrivacyPanel", "canReceiveGlobalBackButtonClick": True}],
-                     window("PrivacyWindow", (940, 1060), header("privacy_header") + [
-                         label("PrivacyBody", rect((0, 1), (1, 1), (0.5, 1), (0, -215), (-110, 340)), "privacy_body", BODY,
+                     window("PrivacyWindow", (940, 1120), header("privacy_header") + [
+                         label("PrivacyBody", rect((0, 1), (1, 1), (0.5, 1), (0, -210), (-100, 380)), "privacy_body", BODY,
                                TEXT, upper=False, wrap=True, align="MiddleCenter", bold=False),
-                         link_button("TermsButton", "OnTermsButtonClick", "privacy_terms", (-215, 430)),
-                         link_button("PolicyButton", "OnPrivacyButtonClick", "privacy_policy", (215, 430)),
+                         link_button("TermsButton", "OnTermsButtonClick", "privacy_terms", (-215, 400)),
+                         link_button("PolicyButton", "OnPrivacyButtonClick", "privacy_policy", (215, 400)),
                          dialog_button("AcceptButton", "PrivacyPanel", "OnAccepButtonClick", "privacy_accept", GREEN,
                                        GREEN_EDGE, size=(640, 160), anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 200)),
                          node("QuitButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(400, 100)),
