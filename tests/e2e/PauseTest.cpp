@@ -131,4 +131,81 @@ TEST(PauseTest, LosingFocusMidRacePausesBehindTheDialogAndResumeGoesOnFromTheSam
     EXPECT_TRUE(o.stillRacing);
 }
 
+// Escape (the back key) in the garage asks whether to quit and "No" closes the question; in a race
+// it pauses, and once more asks whether to quit.
+struct BackKeyObservation {
+    bool garageAsked = false, garageClosed = false, raceStarted = false, racePaused = false, raceAsked = false;
+};
+
+BackKeyObservation RunBackKeys(const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    fs::path resultFile = dataDir / "back-result.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        BackKeyObservation obs;
+        long readyFrame = -1, racingFrame = -1;
+        auto back = [] {
+            engine::Input::KeyDown(engine::Key::Escape);
+            engine::Input::KeyUp(engine::Key::Escape);
+        };
+        engine::ScriptedInput scripted;
+        scripted.SetPolicy([&](long frame, engine::Vector2& position) {
+            auto* gc = drift::GameController::Instance();
+            if (!gc || !gc->RideInitComplete) return false;
+            if (readyFrame < 0) readyFrame = frame;
+            long since = frame - readyFrame;
+            auto tap = [&](const char* name, long at) {
+                if (since < at || since >= at + 2) return false;
+                auto p = drift::ButtonLocator::ScreenCenterOf(name);
+                if (p) position = *p;
+                return p.has_value();
+            };
+            if (tap("AcceptButton", 20)) return true;
+            if (since == 30) back();
+            if (since == 40) obs.garageAsked = drift::ButtonLocator::ScreenCenterOf("No").has_value();
+            if (tap("No", 41)) return true;
+            if (since == 50) obs.garageClosed = !drift::ButtonLocator::ScreenCenterOf("No");
+            if (gc->currentState() == drift::GameState::Prestart) return tap("HoldToRideButton", 60) || (since > 60 && since < 64);
+            if (racingFrame < 0) racingFrame = frame;
+            obs.raceStarted = true;
+            long racing = frame - racingFrame;
+            if (racing == 60) back();
+            if (racing == 70) obs.racePaused = engine::Time::timeScale() == 0 &&
+                                              drift::ButtonLocator::ScreenCenterOf("ResumeButton").has_value();
+            if (racing == 80) back();
+            if (racing == 90) obs.raceAsked = drift::ButtonLocator::ScreenCenterOf("Yes").has_value();
+            return false;
+        });
+        engine::Application::Get().SetScriptedInput(&scripted);
+        std::vector<std::string> args{"--headless", "--frames", "900", "--seed", "7", "--data-dir", dataDir.string()};
+        drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
+        std::ofstream out(resultFile);
+        out << obs.garageAsked << ' ' << obs.garageClosed << ' ' << obs.raceStarted << ' ' << obs.racePaused << ' '
+            << obs.raceAsked << '\n';
+        out.close();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    BackKeyObservation obs;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the game process crashed";
+    std::ifstream in(resultFile);
+    in >> obs.garageAsked >> obs.garageClosed >> obs.raceStarted >> obs.racePaused >> obs.raceAsked;
+    EXPECT_TRUE(in) << "no result written";
+    return obs;
+}
+
+TEST(PauseTest, EscapeInTheGarageAsksToQuitAndInARacePausesThenAsks) {
+    fs::path dir = fs::temp_directory_path() / ("driftrails-back-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    BackKeyObservation o = RunBackKeys(dir);
+    fs::remove_all(dir);
+    EXPECT_TRUE(o.garageAsked);
+    EXPECT_TRUE(o.garageClosed);
+    ASSERT_TRUE(o.raceStarted);
+    EXPECT_TRUE(o.racePaused);
+    EXPECT_TRUE(o.raceAsked);
+}
+
 } // namespace

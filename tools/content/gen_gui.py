@@ -299,8 +299,16 @@ def video_icon(prefix, pos, size, color):
 
 
 engine_icon = [node("EngineBolt", fill(), [img("Arrow", ACCENT, aspect=True)])]
-wheels_icon = [node("WheelTyre", fill(), [img("Circle", "#0f1430", outline=14, ocolor=TEXT_DIM, aspect=True)]),
-               node("WheelHub", rect(size=(40, 40)), [img("Circle", TEXT_DIM)])]
+def wheel(prefix, r, tyre="#0f1430", rim=TEXT_DIM):
+    """A tyre with its rim and hub, drawn as three discs."""
+    size = r["sizeDelta"][0]
+    return node(prefix, r, [img("Circle", tyre, aspect=True)], [
+        node(prefix + "Rim", rect(size=(size * 0.62, size * 0.62)), [img("Circle", rim, aspect=True)]),
+        node(prefix + "Hub", rect(size=(size * 0.3, size * 0.3)), [img("Circle", tyre, aspect=True)]),
+    ])
+
+
+wheels_icon = [wheel("Wheel", rect(size=(80, 80)))]
 turbo_icon = [node("TurboStar", fill(), [img("Star", "#ff8a3d", aspect=True)])]
 
 bottom = panel_root("MainBottomPanel", [
@@ -332,8 +340,8 @@ bottom = panel_root("MainBottomPanel", [
          [img("RoundedRectangle", BLUE, 44, 6, BLUE_EDGE, raycast=True), on_click("MainBottomPanel", "OnCarsButtonClick")], [
         node("ShopCarBody", rect(pos=(0, 22), size=(110, 42)), [img("RoundedRectangle", "#ffffff", 16)]),
         node("ShopCarTop", rect(pos=(0, 50), size=(64, 28)), [img("RoundedRectangle", "#ffffff", 12)]),
-        node("ShopWheelL", rect(pos=(-32, 0), size=(28, 28)), [img("Circle", "#0f1430", outline=5, ocolor="#ffffff")]),
-        node("ShopWheelR", rect(pos=(32, 0), size=(28, 28)), [img("Circle", "#0f1430", outline=5, ocolor="#ffffff")]),
+        wheel("ShopWheelL", rect(pos=(-32, 0), size=(30, 30)), rim="#ffffff"),
+        wheel("ShopWheelR", rect(pos=(32, 0), size=(30, 30)), rim="#ffffff"),
         label("ShopLabel", rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-16, 44)), "garage_cars", CAPTION, "#ffffff"),
         node("NewCarIndicator", rect((1, 1), pivot=(0.5, 0.5), pos=(-12, -12), size=(64, 64)),
              [img("Circle", RED, outline=4, ocolor="#ffffff")], [
@@ -446,9 +454,9 @@ result = panel_root("RaceFinishedPanel", [
                    gem_amount("VideoGems", "VideoGemsValue", rect((0.5, 0.5), pivot=(0.5, 0.5), pos=(40, -40), size=(360, 70)),
                               TITLE, "#ffffff"),
                ], radius=60),
-        button("ClaimButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(520, 140)), "RaceFinishedPanel",
+        button("ClaimButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(620, 140)), "RaceFinishedPanel",
                "OnJustClaimButtonClick", YELLOW, YELLOW_EDGE, [
-                   node("ClaimLabel", rect((0, 0), (0.5, 1), (0, 0.5), (30, 0), (-30, -30)),
+                   node("ClaimLabel", rect((0, 0), (0, 1), (0, 0.5), (36, 0), (300, -30)),
                         [text(BUTTON, YELLOW_TEXT, "MiddleLeft"), loc("race_finished_claim", True)]),
                    gem_amount("ClaimGems", "ClaimGemsValue", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(250, 80)),
                               TITLE, YELLOW_TEXT),
@@ -486,10 +494,8 @@ get_car = panel_root("GetCarPanel", [{"type": "GetCarPanel", "canReceiveGlobalBa
                          node("GetCarArt", rect((0.5, 0.5), pos=(0, 60), size=(420, 220)), [img("Circle", "#2a3570")], [
                              node("GetCarBody", rect(pos=(0, 0), size=(300, 90)), [img("RoundedRectangle", RED, 30)]),
                              node("GetCarTop", rect(pos=(0, 70), size=(170, 60)), [img("RoundedRectangle", "#ff8aa0", 20)]),
-                             node("GetCarWheelL", rect(pos=(-90, -46), size=(70, 70)),
-                                  [img("Circle", "#0f1430", outline=10, ocolor=TEXT)]),
-                             node("GetCarWheelR", rect(pos=(90, -46), size=(70, 70)),
-                                  [img("Circle", "#0f1430", outline=10, ocolor=TEXT)]),
+                             wheel("GetCarWheelL", rect(pos=(-90, -46), size=(74, 74)), rim=TEXT),
+                             wheel("GetCarWheelR", rect(pos=(90, -46), size=(74, 74)), rim=TEXT),
                          ]),
                          label("GetCarBodyText", rect((0, 0), (1, 0), (0.5, 0), (0, 240), (-120, 70)), "get_car_body",
                                BODY, TEXT, upper=False),
