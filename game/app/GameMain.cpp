@@ -9,8 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GameServicesDesktop.h"
-#include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSandbox.h"
@@ -60,6 +59,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
 
     engine::AppConfig config;
+    config.programName = "driftrails";
     config.headless = options.headless;
     config.frames = options.frames;
     config.hasSeed = options.seed.has_value();
@@ -79,23 +79,20 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
-    if (!options.safeArea.empty()) {
-        SafeAreaFromFullScreenSetter::Insets insets{};
-        if (!SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-            std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-            return 2;
-        }
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
     }
     engine::ScriptedInput script;
     for (auto& t : options.taps)
         script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
     if (!script.empty()) app.SetScriptedInput(&script);
 
-    engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
-    engine::ParseRewardedVideoSetting(options.ads, ads);
-    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
-    engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
+    engine::DesktopServicesConfig services;
+    services.dataDir = app.persistentDataPath();
+    services.signedIn = options.signedIn;
+    engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
     engine::RegisterPhysicsComponents();
@@ -109,8 +106,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
         return 1; // the reason is in the log
     } else {
-        RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
+        services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
+    engine::InstallDesktopServices(std::move(services));
+    // A simulated notch narrows the platform's safe area once the window has its size.
+    if (!options.safeArea.empty())
+        engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
