@@ -27,8 +27,6 @@
 
 namespace drivingtest {
 
-inline bool AlwaysInMainState() { return true; }
-
 class DrivingFixture : public WorldFixture {
 protected:
     void SetUp() override {
@@ -46,7 +44,7 @@ protected:
         engine::PreferenceStorage::SetCurrent(nullptr);
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
         engine::Application::Get().AddSystem(&engine::PhysicsSystem::Get());
-        drift::Car::isInMainState = &AlwaysInMainState;
+        drift::Car::SetInMainState(true);
         gd = engine::GameObject::Create("GDManager")->AddComponent<drift::GDManager>();
         Frames(1);
         gd->userDataController()->setCurrentTrack(1); // a new player's first track
@@ -55,7 +53,7 @@ protected:
         WorldFixture::TearDown();
         ResetStatics();
         engine::GameServices::SetCurrent(nullptr);
-        drift::Car::isInMainState = &drift::Car::IsInMainStateDefault;
+        drift::Car::SetInMainState(false);
     }
     static void ResetStatics() {
         drift::DI::DependencyInjector::ClearAll();
