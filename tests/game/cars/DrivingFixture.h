@@ -9,8 +9,11 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/platform/GameServicesDesktop.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/ReviewService.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "game/framework/DependencyInjector.h"
@@ -42,7 +45,7 @@ protected:
         }
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(nullptr);
-        engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
+        engine::InstallDesktopServices({}); // in memory, signed out, videos ready
         engine::Application::Get().AddSystem(&engine::PhysicsSystem::Get());
         drift::Car::SetInMainState(true);
         gd = engine::GameObject::Create("GDManager")->AddComponent<drift::GDManager>();
@@ -53,6 +56,9 @@ protected:
         WorldFixture::TearDown();
         ResetStatics();
         engine::GameServices::SetCurrent(nullptr);
+        engine::Haptics::SetCurrent(nullptr);
+        engine::RewardedVideoService::SetCurrent(nullptr);
+        engine::ReviewService::SetCurrent(nullptr);
         drift::Car::SetInMainState(false);
     }
     static void ResetStatics() {
