@@ -14,7 +14,7 @@
 #include "engine/platform/DesktopServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sandbox/SandboxComponents.h"
