@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -47,6 +48,7 @@ struct BootedGame {
         dataDir = std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = true;
         config.hasSeed = true;
         config.seed = 3;
@@ -54,6 +56,9 @@ struct BootedGame {
         config.assetsDir = DRIFT_SOURCE_ASSETS;
         auto& app = engine::Application::Get();
         app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();
         engine::RegisterUIComponents();
