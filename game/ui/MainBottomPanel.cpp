@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -118,6 +119,12 @@ void MainBottomPanel::OnWheelsBonusButtonClick() { OnUpgradeButtonClick(UpgradeT
 void MainBottomPanel::OnTurboBonusButtonClick() { OnUpgradeButtonClick(UpgradeType::Turbo); }
 
 void MainBottomPanel::OnCarsButtonClick() {
+    // The shop screen is built separately; until its panel is in the content the button only says so,
+    // rather than leaving the player in an empty scene.
+    if (!engine::Resources::Resolve(std::string(GUIManager::GUI_PANELS_RESOURCES_PATH) + "ShopPanel", {".prefab.json"})) {
+        Log::Info("Shop: the car shop is not in this build yet");
+        return;
+    }
     TimeHelper::AddCallback(0.1f, engine::Action([] { States::Change<ShopState>(); }));
 }
 
