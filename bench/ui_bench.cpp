@@ -1,13 +1,6 @@
 // What the garage screen and the race HUD cost each frame: laying out every canvas and building the
 // interface's geometry (what the renderer then uploads and draws), on the booted game with the real
 // panel templates.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -24,6 +17,11 @@
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
 #include "game/ui/GarageCanvas.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +43,8 @@ struct BootedGame {
     }
 
     BootedGame() {
-        dataDir = std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         engine::AppConfig config;
         config.programName = "driftrails";

@@ -1,18 +1,16 @@
 // The whole loop as the autopilot plays it through the real buttons: garage, ride, race, result,
 // reward, upgrades, the next race; and a second launch that goes on from the saved progress.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
+#include "ProcessRunner.h"
+#include "engine/platform/SqlitePreferenceStorage.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "ProcessRunner.h"
-#include "engine/platform/SqlitePreferenceStorage.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +49,18 @@ protected:
         ss << in.rdbuf();
         run.log = ss.str();
         // This launch only, should the log be kept across launches.
-        if (size_t at = run.log.rfind("Data directory:"); at != std::string::npos) run.log = run.log.substr(at);
+        if (size_t at = run.log.rfind("Data directory:"); at != std::string::npos)
+            run.log = run.log.substr(at);
         std::smatch m;
-        static const std::regex paid(R"(Race reward paid: (\d+) gems)"), bought(R"(Upgrade \d+ bought: level \d+ for (\d+) gems)");
-        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), paid); it != std::sregex_iterator(); ++it) {
+        static const std::regex paid(R"(Race reward paid: (\d+) gems)"),
+            bought(R"(Upgrade \d+ bought: level \d+ for (\d+) gems)");
+        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), paid);
+             it != std::sregex_iterator(); ++it) {
             run.rewardsPaid += std::stoi((*it)[1]);
             ++run.rewardsCount;
         }
-        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), bought); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), bought);
+             it != std::sregex_iterator(); ++it)
             run.upgradesCost += std::stoi((*it)[1]);
 
         engine::SqlitePreferenceStorage prefs(dir);
@@ -91,7 +93,8 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(first.races.size(), 5u) << first.log;
     EXPECT_EQ(first.rewardsCount, 5) << "one reward per race, paid once";
-    EXPECT_NE(first.log.find("(video)"), std::string::npos) << "with a video ready the multiplied reward is taken";
+    EXPECT_NE(first.log.find("(video)"), std::string::npos)
+        << "with a video ready the multiplied reward is taken";
     EXPECT_GT(first.upgradesCost, 0) << "the garage's upgrades were bought with the gems";
     EXPECT_NE(first.log.find("Played 5 races: quitting"), std::string::npos);
     ExpectTracksFollowTheAdvances(first, 1);
