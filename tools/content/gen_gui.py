@@ -436,7 +436,7 @@ result = panel_root("RaceFinishedPanel", [
             label("ResultScoreLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "hud_score", CAPTION, TEXT_DIM),
             node("ResultScoreValue", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 100)), [text(HERO, "#ffffff")]),
         ]),
-        node("ResultGemsPanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -480), size=(700, 150)), [], [
+        node("ResultGemsPanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -290), size=(700, 170)), [], [
             label("ResultGemsLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "race_finished_collected_gems",
                   CAPTION, TEXT_DIM),
             gem_amount("ResultGemsAmount", "ResultGemsValue", rect((0.5, 0), pivot=(0.5, 0), size=(500, 100)), HERO, "#ffffff"),

@@ -1,6 +1,7 @@
 // The garage's upgrade buttons and starter-car rule, the result screen's reward, and the HUD's
 // counters and trick messages, on the real panel templates and design data.
 #include "GUIFixture.h"
+#include "engine/platform/HapticsDesktop.h"
 #include "engine/platform/RewardedVideoService.h"
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "engine/ui/Button.h"
@@ -184,6 +185,28 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
     panel->OnJustClaimButtonClick();
     EXPECT_EQ(progress->hardMoney(), 20);
+}
+
+// Claiming buzzes seven light taps, 0.1 s apart after 0.3 s, unless vibration is off.
+TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
+    auto haptics = std::make_unique<engine::HapticsDesktop>();
+    engine::HapticsDesktop* motor = haptics.get();
+    engine::Haptics::SetCurrent(std::move(haptics));
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    panel->animationDelayForBonuses = 100; // stay on the screen
+    panel->OnJustClaimButtonClick();
+    RunSeconds(0.25);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    RunSeconds(1);
+    EXPECT_EQ(motor->playCount(engine::HapticPattern::LightImpact), 7);
+
+    motor->ResetCounts();
+    progress->userSettings.VibrateOn = false;
+    panel->Hide();
+    manager->Show<RaceFinishedPanel>()->OnJustClaimButtonClick();
+    RunSeconds(1.5);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    engine::Haptics::SetCurrent(nullptr);
 }
 
 TEST_F(GarageScreensTest, TheClaimButtonComesAfterItsDelay) {
