@@ -1,6 +1,7 @@
 // The whole loop as the autopilot plays it through the real buttons: garage, ride, race, result,
 // reward, upgrades, the next race; and a second launch that goes on from the saved progress.
 #include "ProcessRunner.h"
+#include "support/LocalHttpServer.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 
 #include <filesystem>
@@ -106,6 +107,28 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     EXPECT_EQ(second.log.find("(video)"), std::string::npos) << "no video without ads";
     ExpectTracksFollowTheAdvances(second, first.savedTrack);
     EXPECT_EQ(second.savedGems, first.savedGems + second.rewardsPaid - second.upgradesCost);
+}
+
+// The consent lookup at first start: a reply saying no consent is needed records the acceptance
+// without a dialog; a lookup that cannot be made (no host) leaves it for the player to answer.
+TEST_F(GameLoopTest, TheConsentAnswerDecidesWhetherThePrivacyDialogAsks) {
+    auto policyAccepted = [this](const std::string& consentHost) {
+        fs::remove_all(dir);
+        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --frames 600 --seed 3 --consent-host '" +
+                            consentHost + "' --data-dir " + dir.string() + " 2>/dev/null");
+        EXPECT_EQ(r.exitCode, 0);
+        engine::SqlitePreferenceStorage prefs(dir);
+        auto record = nlohmann::json::parse(prefs.GetString("user_saved_data", "{}"), nullptr, false);
+        return record.is_object() && record.value("policyAccepted", false);
+    };
+    LocalHttpServer outside, inside;
+    outside.Reply("/getconfig/pubvendors", 200, R"({"is_request_in_eea_or_unknown": false})");
+    inside.Reply("/getconfig/pubvendors", 200, R"({"is_request_in_eea_or_unknown": true})");
+    EXPECT_TRUE(policyAccepted(outside.url()));
+    EXPECT_GE(outside.requests(), 1);
+    EXPECT_FALSE(policyAccepted(inside.url())) << "asked, and nobody answered";
+    EXPECT_GE(inside.requests(), 1);
+    EXPECT_FALSE(policyAccepted("")) << "no lookup: the dialog asks";
 }
 
 } // namespace
