@@ -20,7 +20,7 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
-#include "game/ui/TemplateCopies.h"
+#include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
 
 #include <algorithm>
@@ -183,7 +183,7 @@ void RaceFinishedPanel::UpdateControls() {
 void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     if (!starGO) return;
     engine::GameObject* parent = starsParent.get();
-    engine::GameObject* copy = TemplateCopies::Instantiate(starGO, parent ? parent->transform() : nullptr);
+    engine::GameObject* copy = engine::Instantiate(*starGO, parent ? parent->transform() : nullptr);
     if (!copy) return;
     copy->SetActive(true);
     m_spawnedStars.push_back(copy);
