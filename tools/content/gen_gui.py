@@ -255,7 +255,7 @@ top = panel_root("MainTopPanel", [
         node("TrickItem", rect(size=(1000, 120)), [
             {"type": "DrivingTrickItem", "moveSpeed": [0, 90]}], [
             # the shadow, then the message over it: the item fills and fades every text
-            node("TrickShadow", rect(pos=(4, -6), size=(1000, 120)), [text(HERO, "#1a1030b0")]),
+            node("TrickShadow", rect(pos=(6, -8), size=(1000, 120)), [text(HERO, "#140c26e0")]),
             node("TrickText", rect(size=(1000, 120)), [text(HERO, ACCENT)]),
         ], active=False),
     ]),
