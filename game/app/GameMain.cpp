@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -24,6 +25,7 @@
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
+#include "game/ui/UISounds.h"
 
 namespace drift {
 
@@ -112,6 +114,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
+    engine::StartAudio(app, options.headless);
+    UISounds::Install();
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
     engine::UISystem ui;
@@ -125,9 +129,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
         app.RemoveSystem(&ui);
+        engine::StopAudio(app);
         return 1;
     }
     app.RemoveSystem(&ui);
+    engine::StopAudio(app);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

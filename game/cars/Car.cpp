@@ -21,6 +21,7 @@
 #include "engine/render/Shader.h"
 #include "game/app/states/MainState.h"
 #include "game/app/states/States.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/InputPanel.h"
@@ -114,6 +115,7 @@ void Car::InputPanel_onGettingInputChange(bool input) {
     else
         targetDistanceFromSpline = engine::Mathf::Sign(InputPanel::XInput) * maxDistanceFromSpline;
     targetDA = -engine::Mathf::Sign(targetDistanceFromSpline) * maxDA;
+    if (CarSound* sound = Sound()) sound->PlaySideSwap();
 }
 
 void Car::ApplyUpgrades() {
@@ -258,6 +260,8 @@ void Car::OnTriggerEnter(engine::Collider* other) {
     engine::GameObject* go = other->gameObject();
     GameController* gc = GameController::Instance();
     if (go->CompareTag("Obstacle") || go->CompareTag("Zombie")) {
+        if (CarSound* sound = Sound())
+            sound->PlayImpact(go->CompareTag("Zombie") ? CarSound::Impact::Zombie : CarSound::Impact::Obstacle);
         if (go->CompareTag("Zombie") && gc) {
             gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Zombie);
             gc->RiseTrickDone(DrivingTricks::Zombie);
@@ -270,11 +274,13 @@ void Car::OnTriggerEnter(engine::Collider* other) {
         }
     } else if (go->CompareTag("Coin")) {
         if (gc) gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Gem);
+        if (CarSound* sound = Sound()) sound->PlayGem();
         if (auto* coin = go->GetComponent<Coin>()) coin->PlayCollectAnimation();
     } else if (go->CompareTag("Finish")) {
         m_finished = true;
         if (gc) gc->OnPlayerFinished();
     } else if (go->CompareTag("Wall")) {
+        if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Wall);
         m_place = 13;
         if (gc) gc->OnPlayerFinished();
     } else if (go->CompareTag("DriftStatusChanger")) {
@@ -300,7 +306,12 @@ void Car::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.gameObject->layer() == engine::Layers::Bot) HitBot(collision.gameObject);
 }
 
-void Car::HitBot(engine::GameObject* /*botObject*/) { DecreaseHpIfNotImmune(1); }
+void Car::HitBot(engine::GameObject* /*botObject*/) {
+    if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Bot);
+    DecreaseHpIfNotImmune(1);
+}
+
+CarSound* Car::Sound() const { return gameObject()->GetComponent<CarSound>(); }
 
 void Car::ThrowBall(engine::GameObject* ball) {
     SetLayerRecursively(ball, engine::Layers::PlayerNonCollide);
@@ -316,6 +327,7 @@ void Car::ThrowBall(engine::GameObject* ball) {
     }
     engine::World::Get().Destroy(ball, 6);
     if (GameController* gc = GameController::Instance()) gc->RiseTrickDone(DrivingTricks::Ball);
+    if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Ball);
     PlayHapticIfVibrationOn(gdManager.get(), engine::HapticPattern::LightImpact);
 }
 

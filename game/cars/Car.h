@@ -22,6 +22,7 @@ class Renderer;
 namespace drift {
 
 class BezierSpline;
+class CarSound;
 class DB;
 class GDManager;
 class GameController;
@@ -124,6 +125,7 @@ private:
     void ThrowBall(engine::GameObject* ball);
     void HitBot(engine::GameObject* botObject);
     bool RaceIsOn() const;
+    CarSound* Sound() const;
 
     float m_currentSpeed = 0;
     float m_currentHP = 0;

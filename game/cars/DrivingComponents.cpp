@@ -1,6 +1,7 @@
 #include "game/cars/DrivingComponents.h"
 
 #include "game/cars/Car.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/InputPanel.h"
@@ -15,6 +16,7 @@ namespace drift {
 void RegisterDrivingComponents() {
     InputPanel::Register();
     Car::Register();
+    CarSound::Register();
     HittableObstacle::Register();
     Coin::Register();
     Magnet::Register();

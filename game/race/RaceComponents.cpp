@@ -6,6 +6,7 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
+#include "game/race/RaceSounds.h"
 #include "game/race/RoadPreviewScene.h"
 #include "game/race/TrackPartHolder.h"
 
@@ -30,6 +31,7 @@ void RegisterRaceComponents() {
     RegisterAmbiencePresetsController();
     RegisterDrivingComponents();
     GameController::Register();
+    RaceSounds::Register();
     RegisterRoadPreviewScene();
 }
 
