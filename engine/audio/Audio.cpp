@@ -36,6 +36,7 @@ void Audio::Start(const Options& options) {
     m_music = {};
     m_musicPath.clear();
     m_silentFrameDebt = 0;
+    m_lastTimeScale = 1;
     // The new mixer starts from unity: push what the game already set.
     for (int b = 0; b < AUDIO_BUS_COUNT; ++b) SetBusVolume(AudioBus(b), m_busVolumes[b], 0);
     SetMasterVolume(m_masterVolume);
@@ -85,6 +86,8 @@ SoundHandle Audio::Play(std::string_view resourcePath, const PlayParams& params)
 
 SoundHandle Audio::Play(const std::shared_ptr<const AudioClip>& clip, const PlayParams& params) {
     if (!clip || clip->frames() == 0) return {};
+    // A sound started in the frame that paused or resumed the game must hear the new clock.
+    SyncGameClock(Time::timeScale());
     // The mixer holds a plain pointer: the clip must outlive every voice, so it is kept for good.
     if (std::none_of(m_clips.begin(), m_clips.end(), [&](const auto& kv) { return kv.second == clip; }) &&
         std::find(m_retained.begin(), m_retained.end(), clip) == m_retained.end())
@@ -186,15 +189,18 @@ void Audio::StopMusic(float fadeSeconds) {
     m_musicPath.clear();
 }
 
+void Audio::SyncGameClock(float timeScale) {
+    if (timeScale == m_lastTimeScale) return;
+    m_lastTimeScale = timeScale;
+    AudioCommand c;
+    c.kind = AudioCommand::Kind::BusTimeScale;
+    c.bus = uint8_t(AudioBus::Effects);
+    c.value = timeScale;
+    Submit(c);
+}
+
 void Audio::Update(float unscaledDeltaTime, float timeScale) {
-    if (timeScale != m_lastTimeScale) {
-        m_lastTimeScale = timeScale;
-        AudioCommand c;
-        c.kind = AudioCommand::Kind::BusTimeScale;
-        c.bus = uint8_t(AudioBus::Effects);
-        c.value = timeScale;
-        Submit(c);
-    }
+    SyncGameClock(timeScale);
     if (m_output->pulledByDevice()) return;
     m_silentFrameDebt += double(std::max(0.f, unscaledDeltaTime)) * m_mixer->sampleRate();
     int frames = int(m_silentFrameDebt);

@@ -78,6 +78,7 @@ public:
 private:
     Audio();
     void Submit(const struct AudioCommand& c);
+    void SyncGameClock(float timeScale);
 
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<AudioOutput> m_output;

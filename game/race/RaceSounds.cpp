@@ -28,6 +28,7 @@ void PlayStinger(const char* path, float volume) {
 
 void RaceSounds::Start() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
+    for (const char* path : Sounds::ALL) engine::Audio::Get().LoadClip(path);
     m_race = gameObject()->GetComponent<GameController>();
     if (!m_race) m_race = GameController::Instance();
     if (m_race) m_race->onGameStateChanged.Subscribe(StateHandler::Bind<&RaceSounds::OnGameStateChanged>(this));

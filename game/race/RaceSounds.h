@@ -18,8 +18,8 @@ public:
     DI::Dependency<GDManager> gdManager;
     DI::Dependency<SettingsManager> settingsManager; // made here, so the sound volume applies from the garage on
 
-    float garageMusicVolume = 0.5f;
-    float raceMusicVolume = 0.4f;
+    float garageMusicVolume = 0.4f;
+    float raceMusicVolume = 0.45f;
     float finishedMusicVolume = 0.25f;
     float pausedMusicBusVolume = 0.3f;
 

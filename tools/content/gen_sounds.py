@@ -124,6 +124,11 @@ def normalize(a, peak_db):
     peak = max(1e-9, max(abs(x) for x in a))
     return scale(a, 10 ** (peak_db / 20) / peak)
 
+def normalize_rms(a, rms_db):
+    """Loops are balanced by loudness, not by their peaks: a dense hum is louder than its peak says."""
+    rms = math.sqrt(sum(x * x for x in a) / len(a))
+    return scale(a, 10 ** (rms_db / 20) / max(rms, 1e-9))
+
 def fade_edges(a, fade_in=0.002, fade_out=0.01):
     n = len(a)
     fi, fo = int(fade_in * RATE), int(fade_out * RATE)
@@ -165,13 +170,13 @@ def engine_loop():
         out[i] *= 0.85 + 0.15 * math.sin(TAU * 40 * i / RATE)
     rumble = crossfade_loop(lowpass(noise(1.1), 400), n)
     out = [math.tanh(1.2 * (x + 0.25 * r)) for x, r in zip(out, rumble)]
-    return normalize(out, -4)
+    return normalize_rms(out, -14)
 
 def tyre_squeal():
     n = RATE
     out = [0.0] * n
     # Whole-hertz partials wobbling at whole-hertz rates: periodic over the second.
-    for f, amp, wob in [(1100, 1.0, 3), (1650, 0.5, 5), (2200, 0.3, 4), (1320, 0.4, 7)]:
+    for f, amp, wob in [(1250, 1.0, 3), (1875, 0.5, 5), (2500, 0.3, 4), (1500, 0.4, 7)]:
         ph = 0.0
         for i in range(n):
             ff = f + 25 * math.sin(TAU * wob * i / RATE)
@@ -181,7 +186,7 @@ def tyre_squeal():
     ext = out + out[:int(0.15 * RATE)]
     hiss = bandpass(noise(1.15), 1800, 1.5)
     ext = [x * 0.6 + h * 1.2 for x, h in zip(ext, hiss)]
-    return normalize(crossfade_loop(ext, n), -6)
+    return normalize_rms(crossfade_loop(ext, n), -18)
 
 def swish():
     s = 0.38
@@ -330,7 +335,7 @@ def music_garage():
         t2 = tone(note(m) * 2, 1.0, 'sine')
         b = [x + 0.25 * y for x, y in zip(t, t2)]
         add(out, mul(b, env_exp(len(b), 0.35)), int(at * beat * RATE), 0.14, wrap=True)
-    return normalize(out, -9)
+    return normalize(out, -4)
 
 def music_race():
     # 4 bars at 135 bpm (7.11 s, a whole number of samples): driving bass, four-on-the-floor, an arp.
@@ -356,7 +361,7 @@ def music_race():
             a = tone(note(m), beat / 4 * 0.9, 'square')
             add(out, mul(lowpass(a, 3000), env_exp(len(a), 0.06)), t0 + int(round(s * beat / 4 * RATE)), 0.07,
                 wrap=True)
-    return normalize(out, -8)
+    return normalize(out, -3)
 
 
 SOUNDS = {
