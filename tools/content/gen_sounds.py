@@ -124,8 +124,14 @@ def normalize(a, peak_db):
     peak = max(1e-9, max(abs(x) for x in a))
     return scale(a, 10 ** (peak_db / 20) / peak)
 
+def remove_dc(a):
+    # Only for loops: a constant offset is inaudible but eats headroom in the mix.
+    mean = sum(a) / len(a)
+    return [x - mean for x in a]
+
 def normalize_rms(a, rms_db):
     """Loops are balanced by loudness, not by their peaks: a dense hum is louder than its peak says."""
+    a = remove_dc(a)
     rms = math.sqrt(sum(x * x for x in a) / len(a))
     return scale(a, 10 ** (rms_db / 20) / max(rms, 1e-9))
 
@@ -335,7 +341,7 @@ def music_garage():
         t2 = tone(note(m) * 2, 1.0, 'sine')
         b = [x + 0.25 * y for x, y in zip(t, t2)]
         add(out, mul(b, env_exp(len(b), 0.35)), int(at * beat * RATE), 0.14, wrap=True)
-    return normalize(out, -4)
+    return normalize(remove_dc(out), -4)
 
 def music_race():
     # 4 bars at 135 bpm (7.11 s, a whole number of samples): driving bass, four-on-the-floor, an arp.
@@ -361,7 +367,7 @@ def music_race():
             a = tone(note(m), beat / 4 * 0.9, 'square')
             add(out, mul(lowpass(a, 3000), env_exp(len(a), 0.06)), t0 + int(round(s * beat / 4 * RATE)), 0.07,
                 wrap=True)
-    return normalize(out, -3)
+    return normalize(remove_dc(out), -3)
 
 
 SOUNDS = {

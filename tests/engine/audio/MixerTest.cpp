@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -214,6 +216,34 @@ TEST(MixerTest, TooLoudASumIsClampedAndCounted) {
     rig.Play(*clip);
     EXPECT_FLOAT_EQ(Peak(rig.Render(480)), 1.0f);
     EXPECT_EQ(rig.mixer.clippedSamples(), 960u);
+}
+
+// The device thread renders while the main thread steers: neither waits for the other, and every
+// command arrives (the ring only refuses when full, and the producer retries here).
+TEST(MixerTest, TheOutputThreadAndTheGameThreadNeverWaitForEachOther) {
+    auto clip = Sine(220, 0.05f);
+    Rig rig(8);
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        std::vector<float> out(256 * 2);
+        while (!done.load()) rig.mixer.Render(out.data(), 256);
+    });
+    uint32_t last = 0;
+    for (int i = 0; i < 20000; ++i) {
+        AudioCommand c;
+        c.kind = i % 3 == 0 ? AudioCommand::Kind::Play : AudioCommand::Kind::SetPitch;
+        c.id = c.kind == AudioCommand::Kind::Play ? ++rig.nextId : rig.nextId;
+        c.clip = clip.get();
+        c.value = 1 + float(i % 7) * 0.1f;
+        while (!rig.mixer.Submit(c)) std::this_thread::yield();
+        last = rig.nextId;
+    }
+    const uint64_t submitted = rig.mixer.framesMixed();
+    while (rig.mixer.framesMixed() < submitted + RATE) std::this_thread::yield(); // a second more of audio
+    done = true;
+    device.join();
+    EXPECT_FALSE(rig.mixer.IsPlaying(last)) << "the last one-shot was heard and ended";
+    EXPECT_LE(rig.mixer.playingVoices(), Mixer::MAX_VOICES);
 }
 
 } // namespace
