@@ -10,6 +10,7 @@
 #include "engine/math/Mathf.h"
 #include "game/cars/CarDriveState.h"
 #include "game/race/BezierSpline.h"
+#include "game/race/GameController.h"
 #include "game/util/Sounds.h"
 
 namespace drift {
@@ -59,9 +60,13 @@ void CarSound::Update() {
         return;
     }
 
-    const float speed = state.currentSpeed;
+    // Once the race is over the car coasts: the engine winds down to a quiet idle under the result screen.
+    GameController* race = GameController::Instance();
+    bool over = race && race->currentState() == GameState::RaceFinished;
+    m_coast = engine::Mathf::MoveTowards(m_coast, over ? 1.f : 0.f, engine::Time::unscaledDeltaTime() / 1.5f);
+    const float speed = state.currentSpeed * (1 - m_coast);
     const float r = engine::Mathf::Clamp01(speed / std::max(1.f, topSpeedForPitch));
-    const float engineGain = engineVolume * (0.55f + 0.45f * r) * m_loudness;
+    const float engineGain = engineVolume * (0.55f + 0.45f * r) * m_loudness * (1 - 0.5f * m_coast);
     if (!audio.IsPlaying(m_engine)) {
         engine::PlayParams p;
         p.loop = true;

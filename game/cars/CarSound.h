@@ -47,6 +47,7 @@ private:
     int m_gemChain = -1;
     float m_loudness = 1; // 1 for the player's car, less for a bot far away
     float m_pan = 0;
+    float m_coast = 0; // 0 while racing, 1 once the car has wound down after the finish
 };
 
 } // namespace drift
