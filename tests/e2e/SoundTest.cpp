@@ -1,6 +1,6 @@
 // What a player hears, recorded: the real program runs in real time with SDL's disk audio driver
-// writing the device's stream to a file, and a script plays a race on it (start, side swaps, a pause,
-// the sound volume down to 0). The child notes, frame by frame, how much audio had been mixed, so each
+// writing the device's stream to a file; the autopilot plays a race on it while a script pauses the
+// game and later turns the sound volume down to 0. The child notes, frame by frame, how much audio had been mixed, so each
 // moment of the race has its place in the recording; the test then measures the recording.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
+#include "game/app/Autopilot.h"
 #include "game/app/GameMain.h"
 #include "game/cars/Car.h"
 #include "game/cars/CarSound.h"
@@ -64,6 +65,7 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
         Timeline t;
         long readyFrame = -1, racingFrame = -1;
         int gems = 0;
+        drift::Autopilot pilot(1.0f, seed);
         engine::ScriptedInput scripted;
         scripted.SetPolicy([&](long frame, engine::Vector2& position) {
             auto* gc = drift::GameController::Instance();
@@ -109,10 +111,8 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
                 if (since >= END_AT) engine::Application::Get().Quit();
             }
             if (readyFrame < 0 || frame < readyFrame + 30) return false;
-            // The first press starts the race; then a side swap every 1.5 s, none while paused.
-            long phase = (frame - readyFrame - 30) % 90;
-            position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
-            return phase < 4 && !(t.pauseAt >= 0 && t.resumeAt < 0);
+            bool paused = t.pauseAt >= 0 && t.resumeAt < 0;
+            return pilot.Decide(frame, position) && !paused;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
         std::vector<std::string> args{"--frames", "3000", "--seed", std::to_string(seed), "--data-dir", (dir / "data").string()};
