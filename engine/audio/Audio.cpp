@@ -195,7 +195,9 @@ void Audio::SyncGameClock(float timeScale) {
     AudioCommand c;
     c.kind = AudioCommand::Kind::BusTimeScale;
     c.bus = uint8_t(AudioBus::Effects);
-    c.value = timeScale;
+    // Slow motion deepens the effects without taking them all the way down with the clock: at a tenth
+    // of the speed they still sound like cars, not like rumble. A stopped clock holds them.
+    c.value = timeScale <= 0 ? 0.f : timeScale >= 1 ? timeScale : 0.4f + 0.6f * timeScale;
     Submit(c);
 }
 

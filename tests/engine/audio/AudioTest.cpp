@@ -74,6 +74,13 @@ TEST_F(AudioTest, TheSilentOutputKeepsTheMixClockAndVoicesRunning) {
     for (int frame = 0; frame < 4; ++frame) audio.Update(1 / 60.f, 1);
     EXPECT_FALSE(audio.IsPlaying(beep));
 
+    // Slow motion (a tenth of the speed) stretches an effect, though far less than the clock.
+    engine::SoundHandle slow = audio.Play("Sounds/Beep");
+    for (int frame = 0; frame < 9; ++frame) audio.Update(1 / 60.f, 0.1f);
+    EXPECT_TRUE(audio.IsPlaying(slow)) << "0.15 s in: at full speed it would be over";
+    for (int frame = 0; frame < 9; ++frame) audio.Update(1 / 60.f, 0.1f);
+    EXPECT_FALSE(audio.IsPlaying(slow)) << "0.3 s in: a tenth of the speed would still be playing";
+
     engine::SoundHandle held = audio.Play("Sounds/Beep");
     for (int frame = 0; frame < 30; ++frame) audio.Update(1 / 60.f, 0); // a paused game holds its effects
     EXPECT_TRUE(audio.IsPlaying(held));
