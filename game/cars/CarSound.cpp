@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/CarDriveState.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
@@ -35,7 +36,9 @@ bool CarSound::IsPlayer() const { return gameObject() == RaceCarInstance(); }
 void CarSound::Update() {
     auto& audio = engine::Audio::Get();
     const ICarDriveSource* source = FindActiveDriveSource(gameObject());
-    if (!source) {
+    auto* bot = dynamic_cast<const CarBot*>(source);
+    // A rammed bot tumbling off the road has no engine left to hear.
+    if (!source || (bot && bot->isDead)) {
         OnDisable();
         return;
     }
@@ -82,15 +85,23 @@ void CarSound::Update() {
         audio.SetPan(m_engine, m_pan);
     }
 
-    // The drift angle is how far the car's nose points off the road's direction.
+    // The drift angle is how far the car's nose points off the road's direction. These cars hold
+    // their drift, so the tyres murmur while it is held and scream while the car swings across.
     float angle = 0;
     if (state.roadSplineCenter) {
         engine::Vector3 road = engine::Vector3::ProjectOnPlane(state.roadSplineCenter->GetDirection(state.currentT),
                                                                engine::Vector3::up());
         engine::Vector3 nose = engine::Vector3::ProjectOnPlane(transform()->forward(), engine::Vector3::up());
-        if (road.magnitude() > 1e-4f && nose.magnitude() > 1e-4f) angle = engine::Vector3::Angle(road, nose);
+        if (road.magnitude() > 1e-4f && nose.magnitude() > 1e-4f)
+            angle = engine::Vector3::SignedAngle(road, nose, engine::Vector3::up());
     }
-    float squeal = squealVolume * engine::Mathf::Clamp01((angle - 6) / 30) *
+    float dt = engine::Time::deltaTime();
+    if (dt > 0) {
+        float yawRate = std::fabs(angle - m_lastAngle) / dt;
+        m_swing = engine::Mathf::MoveTowards(m_swing, engine::Mathf::Clamp01(yawRate / 60), dt * 4);
+        m_lastAngle = angle;
+    }
+    float squeal = squealVolume * engine::Mathf::Clamp01((std::fabs(angle) - 6) / 30) * (0.45f + 0.55f * m_swing) *
                    engine::Mathf::Clamp01((speed - 20) / 60) * m_loudness;
     if (squeal > 0.01f && !audio.IsPlaying(m_squeal)) {
         engine::PlayParams p;

@@ -48,6 +48,8 @@ private:
     float m_loudness = 1; // 1 for the player's car, less for a bot far away
     float m_pan = 0;
     float m_coast = 0; // 0 while racing, 1 once the car has wound down after the finish
+    float m_lastAngle = 0;
+    float m_swing = 0; // 0 holding a drift, 1 swinging across to the other side
 };
 
 } // namespace drift
