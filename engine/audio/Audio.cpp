@@ -33,6 +33,7 @@ Audio::~Audio() {
 void Audio::Start(const Options& options) {
     m_output.reset();
     m_mixer = std::make_unique<Mixer>(options.sampleRate, options.voiceBudget);
+    m_mixer->SetIdsIssuedBefore(m_nextId);
     m_music = {};
     m_musicPath.clear();
     m_silentFrameDebt = 0;

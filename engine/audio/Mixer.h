@@ -36,6 +36,9 @@ public:
     int sampleRate() const { return m_sampleRate; }
     int voiceBudget() const { return m_voiceBudget; }
 
+    // Before any output runs: ids up to this one belong to an earlier mixer and are never playing here.
+    void SetIdsIssuedBefore(uint32_t id) { m_lastPlayConsumed.store(id, std::memory_order_release); }
+
     // Main thread. False when the command ring is full (the command is dropped).
     bool Submit(const AudioCommand& command);
 

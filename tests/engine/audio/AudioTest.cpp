@@ -87,10 +87,16 @@ TEST_F(AudioTest, TheSilentOutputKeepsTheMixClockAndVoicesRunning) {
     EXPECT_FALSE(audio.hasDevice());
 }
 
-TEST_F(AudioTest, StartSaysWhichOutputIsUsed) {
+TEST_F(AudioTest, StartSaysWhichOutputIsUsedAndForgetsTheOldVoices) {
+    WriteWav16(root / "Sounds/Hum.wav", 48000, 1, std::vector<int16_t>(4800, 8000));
+    auto& audio = engine::Audio::Get();
+    engine::SoundHandle hum = audio.Play("Sounds/Hum", {.loop = true});
+    audio.Update(1 / 60.f, 1);
+    ASSERT_TRUE(audio.IsPlaying(hum));
     LogCapture log;
-    engine::Audio::Get().Start({.useDevice = false});
+    audio.Start({.useDevice = false});
     EXPECT_EQ(log.Count("Audio output: silent (--headless)"), 1);
+    EXPECT_FALSE(audio.IsPlaying(hum));
 }
 
 } // namespace
