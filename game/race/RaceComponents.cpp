@@ -4,7 +4,6 @@
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
 #include "game/race/RaceSounds.h"
-#include "game/race/RideLoadingScreenHider.h"
 #include "game/race/RoadPreviewScene.h"
 #include "game/race/TrackPartHolder.h"
 
@@ -17,7 +16,6 @@ void RegisterRaceComponents() {
     AmbiencePresetsController::Register();
     GameController::Register();
     RaceSounds::Register();
-    RideLoadingScreenHider::Register();
     RegisterRoadPreviewScene();
 }
 
