@@ -208,6 +208,9 @@ void Car::DecreaseHpIfNotImmune(int hpDecrease) {
     if (gc && gc->cheatImmortal) return;
     m_currentHP -= float(hpDecrease);
     CheckHP();
+    // The last hit is the end of the ride: it lands as a crash, not as one more knock.
+    if (m_currentHP <= 0)
+        if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Wall);
     if (m_currentHP > 0) {
         StartTask(ImmunityTask());
         m_currentSpeed *= 0.2f;
