@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/content/Resources.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -28,6 +30,8 @@
 #include "game/framework/DependencyInjector.h"
 #include "game/progress/SettingsManager.h"
 #include "game/race/GameController.h"
+#include "game/race/RaceSounds.h"
+#include "game/util/Sounds.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +54,7 @@ struct Timeline {
     long gemAt = -1;               // mixed frames at the first gem pickup
     int gemChain = -1;
     long pauseAt = -1, resumeAt = -1, muteAt = -1, nextFrameAfterGem = -1;
+    float raceMusicVolume = 0, pausedMusicBusVolume = 0; // as the race's sound component has them
     uint64_t clipped = 0;
     int exitCode = -1;
 };
@@ -91,6 +96,10 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
                 gems = gc->collectedGemsCount;
                 float since = float(frame - racingFrame) / 60.f;
                 auto* gd = engine::World::Get().FindObjectOfType<drift::GDManager>();
+                if (auto* sounds = gc->gameObject()->GetComponent<drift::RaceSounds>()) {
+                    t.raceMusicVolume = sounds->raceMusicVolume;
+                    t.pausedMusicBusVolume = sounds->pausedMusicBusVolume;
+                }
                 if (since >= PAUSE_AT && t.pauseAt < 0 && gd) {
                     gd->SetPause(true);
                     t.pauseAt = mixed;
@@ -120,7 +129,8 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
         t.clipped = engine::Audio::Get().clippedSamples();
         std::ofstream out(result);
         out << t.exitCode << ' ' << t.startFrame << ' ' << t.gemAt << ' ' << t.nextFrameAfterGem << ' ' << t.gemChain
-            << ' ' << t.pauseAt << ' ' << t.resumeAt << ' ' << t.muteAt << ' ' << t.clipped << ' ' << t.speed.size()
+            << ' ' << t.pauseAt << ' ' << t.resumeAt << ' ' << t.muteAt << ' ' << t.raceMusicVolume << ' '
+            << t.pausedMusicBusVolume << ' ' << t.clipped << ' ' << t.speed.size()
             << '\n';
         for (auto& s : t.speed) out << s.at << ' ' << s.speed << ' ' << s.pitch << '\n';
         out.close();
@@ -134,7 +144,7 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
     std::ifstream in(result);
     size_t n = 0;
     in >> t.exitCode >> t.startFrame >> t.gemAt >> t.nextFrameAfterGem >> t.gemChain >> t.pauseAt >> t.resumeAt >>
-        t.muteAt >> t.clipped >> n;
+        t.muteAt >> t.raceMusicVolume >> t.pausedMusicBusVolume >> t.clipped >> n;
     for (size_t i = 0; i < n && in; ++i) {
         Timeline::Sample s;
         in >> s.at >> s.speed >> s.pitch;
@@ -198,6 +208,7 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     ASSERT_EQ(t.exitCode, 0);
     ASSERT_GE(t.startFrame, 0) << "the race never started";
     std::vector<float> rec = ReadRecording(dir / "rec.raw");
+    engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
     ASSERT_GT(long(rec.size()), t.muteAt + RATE / 2) << "the recording stops before the script ended";
     if (const char* keep = std::getenv("DRIFT_KEEP_RECORDING")) fs::copy_file(dir / "rec.raw", keep, fs::copy_options::overwrite_existing);
 
@@ -232,6 +243,19 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     EXPECT_LT(paused, 0.5 * playing) << paused << " paused against " << playing;
     EXPECT_GT(paused, 0.05 * playing) << "the music went silent instead of ducking";
     EXPECT_GT(resumed, 0.7 * playing);
+    double engineHz = 80;
+    for (auto& s : t.speed)
+        if (s.at <= t.pauseAt) engineHz = 80 * s.pitch;
+    const long second = RATE / 2;
+    EXPECT_LT(Strength(rec, t.pauseAt + RATE / 2, second, engineHz),
+              0.1 * Strength(rec, t.pauseAt - second, second, engineHz))
+        << "the engine at " << engineHz << " Hz plays on through the pause";
+    // Alone in the pause, the race music is heard at its ducked level, not at its own.
+    auto music = engine::Audio::Get().LoadClip(drift::Sounds::MUSIC_RACE);
+    ASSERT_TRUE(music);
+    double musicRms = Rms(music->samples, 0, long(music->samples.size()));
+    double unducked = musicRms * t.raceMusicVolume, ducked = unducked * t.pausedMusicBusVolume;
+    EXPECT_NEAR(paused, ducked, 0.35 * ducked) << "the music plays at " << paused / unducked << " of its level";
 
     // Sound volume 0: silence to the end, though the device keeps running.
     double mutedPeak = 0;
