@@ -28,6 +28,8 @@ public:
     void PlayGem();
     void PlayImpact(Impact impact);
     int gemChain() const { return m_gemChain; }
+    // 1 for the player's car; a bot's share of that, by its distance (0 out of hearing).
+    float loudness() const { return m_loudness; }
 
     // The engine pitch for a speed: idle at a standstill, rising smoothly to the top.
     float EnginePitch(float speedKmh) const;
