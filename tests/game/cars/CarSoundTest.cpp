@@ -85,8 +85,12 @@ TEST_F(CarSoundRaceTest, BotsSoundQuieterThanThePlayerAndFadeWithTheirDistance) 
     EXPECT_GT(heard.front().second, 0.05f);
     for (size_t i = 0; i < heard.size(); ++i) {
         EXPECT_LE(heard[i].second, player->botVolume) << "at " << heard[i].first << " m";
-        if (i > 0) EXPECT_LE(heard[i].second, heard[i - 1].second) << "farther is never louder";
-        if (heard[i].first >= player->botHearingDistance) EXPECT_EQ(heard[i].second, 0) << heard[i].first;
+        if (i > 0) {
+            EXPECT_LE(heard[i].second, heard[i - 1].second) << "farther is never louder";
+        }
+        if (heard[i].first >= player->botHearingDistance) {
+            EXPECT_EQ(heard[i].second, 0) << heard[i].first;
+        }
     }
 }
 
