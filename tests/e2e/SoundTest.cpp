@@ -18,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -87,7 +88,8 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
             auto* carSound = car ? car->gameObject()->GetComponent<drift::CarSound>() : nullptr;
             if (racingFrame >= 0 && car && carSound) {
                 t.speed.push_back({mixed, car->currentSpeed(), carSound->EnginePitch(car->currentSpeed())});
-                if (gc->collectedGemsCount > gems && t.gemAt < 0) {
+                // One gem at full game speed (slow motion would lower the chime's pitch).
+                if (gc->collectedGemsCount == gems + 1 && t.gemAt < 0 && engine::Time::timeScale() == 1.f) {
                     // Picked during the previous frame: its sound went out after this position.
                     t.gemAt = t.speed.size() >= 2 ? t.speed[t.speed.size() - 2].at : mixed;
                     t.nextFrameAfterGem = -2;
@@ -247,9 +249,14 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     for (auto& s : t.speed)
         if (s.at <= t.pauseAt) engineHz = 80 * s.pitch;
     const long second = RATE / 2;
-    EXPECT_LT(Strength(rec, t.pauseAt + RATE / 2, second, engineHz),
-              0.1 * Strength(rec, t.pauseAt - second, second, engineHz))
-        << "the engine at " << engineHz << " Hz plays on through the pause";
+    // The engine's first four partials together: the music's bass rarely lines up with all of them.
+    auto engineLevel = [&](long from) {
+        double sum = 0;
+        for (int h = 1; h <= 4; ++h) sum += Strength(rec, from, second, engineHz * h);
+        return sum;
+    };
+    double engineBefore = engineLevel(t.pauseAt - second), enginePaused = engineLevel(t.pauseAt + RATE / 2);
+    EXPECT_LT(enginePaused, 0.25 * engineBefore) << "the engine at " << engineHz << " Hz plays on through the pause";
     // Alone in the pause, the race music is heard at its ducked level, not at its own.
     auto music = engine::Audio::Get().LoadClip(drift::Sounds::MUSIC_RACE);
     ASSERT_TRUE(music);
