@@ -154,6 +154,7 @@ void RaceFinishedPanel::UpdateControls() {
             SetActive(unlockTipPanelGO, stars != 3);
             for (int i = 0; i < stars; ++i) SpawnStar(activeStarGO.get());
             std::vector<engine::Ref<engine::GameObject>> earned(m_spawnedStars.begin(), m_spawnedStars.end());
+            for (auto& star : earned) star->transform()->setLocalScale(engine::Vector3::zero()); // until they pop
             for (int i = stars; i < 3; ++i) SpawnStar(passiveStarGO.get());
             StartTask(PopStars(std::move(earned)));
         }
@@ -186,7 +187,6 @@ engine::Task RaceFinishedPanel::PopStars(std::vector<engine::Ref<engine::GameObj
     auto scaleOf = [](const engine::Ref<engine::GameObject>& star, float s) {
         if (engine::GameObject* go = star.get()) go->transform()->setLocalScale({s, s, s});
     };
-    for (auto& star : stars) scaleOf(star, 0);
     co_await engine::WaitForSecondsRealtime{0.35f};
     for (size_t i = 0; i < stars.size(); ++i) {
         UISounds::PlayStarPop(int(i));
