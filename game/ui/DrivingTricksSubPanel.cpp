@@ -10,7 +10,7 @@
 #include "game/race/GameController.h"
 #include "game/ui/DrivingTrickItem.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TemplateCopies.h"
+#include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
 
 namespace drift {
@@ -62,7 +62,7 @@ void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
     if (!item) {
         DrivingTrickItem* prefab = trickPrefab.get();
         if (!prefab) return;
-        engine::GameObject* copy = TemplateCopies::Instantiate(prefab->gameObject(), transform());
+        engine::GameObject* copy = engine::Instantiate(*prefab->gameObject(), transform());
         item = copy ? copy->GetComponent<DrivingTrickItem>() : nullptr;
         if (!item) return;
         copy->SetActive(false);

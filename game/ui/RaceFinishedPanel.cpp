@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ObjectCopy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -22,7 +23,6 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
-#include "game/ui/TemplateCopies.h"
 #include "game/ui/UISounds.h"
 #include "game/util/Format.h"
 
@@ -177,7 +177,7 @@ void RaceFinishedPanel::UpdateControls() {
 void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     if (!starGO) return;
     engine::GameObject* parent = starsParent.get();
-    engine::GameObject* copy = TemplateCopies::Instantiate(starGO, parent ? parent->transform() : nullptr);
+    engine::GameObject* copy = engine::Instantiate(*starGO, parent ? parent->transform() : nullptr);
     if (!copy) return;
     copy->SetActive(true);
     m_spawnedStars.push_back(copy);
