@@ -1,13 +1,12 @@
 // The mixer's cost: 10 ms of audio (480 frames at 48 kHz) with 24 voices of the real sounds, each
 // retuned every frame as the cars do. What the device's audio thread pays per 10 ms.
-#include <benchmark/benchmark.h>
-
-#include <vector>
-
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
 #include "engine/content/Resources.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "engine/audio/Audio.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
@@ -11,6 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 
@@ -39,7 +39,8 @@ void Audio::Start(const Options& options) {
     m_silentFrameDebt = 0;
     m_lastTimeScale = 1;
     // The new mixer starts from unity: push what the game already set.
-    for (int b = 0; b < AUDIO_BUS_COUNT; ++b) SetBusVolume(AudioBus(b), m_busVolumes[b], 0);
+    for (int b = 0; b < AUDIO_BUS_COUNT; ++b)
+        SetBusVolume(AudioBus(b), m_busVolumes[b], 0);
     SetMasterVolume(m_masterVolume);
     std::string reason = "--headless";
     if (options.useDevice) {
@@ -55,8 +56,12 @@ void Audio::Shutdown() {
     if (m_output && m_output->pulledByDevice()) m_output = MakeSilentAudioOutput("shut down");
 }
 
-const std::string& Audio::outputDescription() const { return m_output->description(); }
-bool Audio::hasDevice() const { return m_output && m_output->pulledByDevice(); }
+const std::string& Audio::outputDescription() const {
+    return m_output->description();
+}
+bool Audio::hasDevice() const {
+    return m_output && m_output->pulledByDevice();
+}
 
 void Audio::Submit(const AudioCommand& c) {
     if (m_mixer->Submit(c) || m_droppedLogged) return;
@@ -72,7 +77,8 @@ std::shared_ptr<const AudioClip> Audio::LoadClip(std::string_view resourcePath) 
         Log::Warning("Sound not found: " + std::string(resourcePath));
     } else {
         std::ifstream in(*file, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         std::string error;
         clip = AudioClip::FromWav(bytes, std::string(resourcePath), error);
         if (!clip) Log::Warning("Sound " + std::string(resourcePath) + " cannot be read: " + error);
@@ -148,7 +154,9 @@ void Audio::StopAll(float fadeSeconds) {
     m_musicPath.clear();
 }
 
-bool Audio::IsPlaying(SoundHandle sound) const { return m_mixer->IsPlaying(sound.id); }
+bool Audio::IsPlaying(SoundHandle sound) const {
+    return m_mixer->IsPlaying(sound.id);
+}
 
 void Audio::SetBusVolume(AudioBus bus, float volume, float fadeSeconds) {
     m_busVolumes[size_t(bus)] = std::max(0.f, volume);
@@ -222,12 +230,22 @@ void Audio::RenderSilent(int frames) {
     }
 }
 
-uint64_t Audio::mixedFrames() const { return m_mixer->framesMixed(); }
-int Audio::sampleRate() const { return m_mixer->sampleRate(); }
-int Audio::playingVoices() const { return m_mixer->playingVoices(); }
-uint64_t Audio::clippedSamples() const { return m_mixer->clippedSamples(); }
+uint64_t Audio::mixedFrames() const {
+    return m_mixer->framesMixed();
+}
+int Audio::sampleRate() const {
+    return m_mixer->sampleRate();
+}
+int Audio::playingVoices() const {
+    return m_mixer->playingVoices();
+}
+uint64_t Audio::clippedSamples() const {
+    return m_mixer->clippedSamples();
+}
 
-void AudioSystem::EndOfFrame() { Audio::Get().Update(Time::unscaledDeltaTime(), Time::timeScale()); }
+void AudioSystem::EndOfFrame() {
+    Audio::Get().Update(Time::unscaledDeltaTime(), Time::timeScale());
+}
 
 namespace {
 AudioSystem& System() {

@@ -1,13 +1,13 @@
 #pragma once
+#include "engine/audio/AudioTypes.h"
+#include "engine/platform/PlatformWindow.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/audio/AudioTypes.h"
-#include "engine/platform/PlatformWindow.h"
 
 namespace engine {
 

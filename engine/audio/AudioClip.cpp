@@ -1,7 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL.h>
-
 #include <cstring>
 
 namespace engine {
@@ -27,7 +26,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
     }
     // Converted once to float at the file's own rate: the mixer resamples on the fly anyway.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+                          spec.freq) < 0) {
         SDL_FreeWAV(buffer);
         error = SDL_GetError();
         return nullptr;

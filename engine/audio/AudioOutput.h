@@ -18,7 +18,8 @@ public:
 
 // SDL's audio device (whatever driver SDL picks or SDL_AUDIODRIVER names), stereo float. Null, with
 // the reason in `error`, when no device can be opened.
-std::unique_ptr<AudioOutput> OpenSdlAudioOutput(Mixer& mixer, int sampleRate, int bufferFrames, std::string& error);
+std::unique_ptr<AudioOutput> OpenSdlAudioOutput(Mixer& mixer, int sampleRate, int bufferFrames,
+                                                std::string& error);
 
 std::unique_ptr<AudioOutput> MakeSilentAudioOutput(std::string reason);
 

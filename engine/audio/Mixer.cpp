@@ -1,16 +1,16 @@
 #include "engine/audio/Mixer.h"
 
+#include "engine/audio/AudioClip.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "engine/audio/AudioClip.h"
 
 namespace engine {
 
 namespace {
 constexpr float DEFAULT_GAIN_RATE = 1 / 0.015f; // a full swing of volume takes 15 ms
 constexpr float STEAL_FADE = 0.006f;
-constexpr float INSTANT = 1e6f;                  // pitch and pan reach their target within one block
+constexpr float INSTANT = 1e6f; // pitch and pan reach their target within one block
 } // namespace
 
 float Mixer::Ramp::Advance(float dt) {
@@ -23,11 +23,15 @@ float Mixer::Ramp::Advance(float dt) {
 }
 
 Mixer::Mixer(int sampleRate, int voiceBudget)
-    : m_sampleRate(sampleRate > 0 ? sampleRate : 48000), m_voiceBudget(std::clamp(voiceBudget, 1, MAX_VOICES - 8)) {
-    for (auto& s : m_slotIds) s.store(0, std::memory_order_relaxed);
+    : m_sampleRate(sampleRate > 0 ? sampleRate : 48000),
+      m_voiceBudget(std::clamp(voiceBudget, 1, MAX_VOICES - 8)) {
+    for (auto& s : m_slotIds)
+        s.store(0, std::memory_order_relaxed);
 }
 
-bool Mixer::Submit(const AudioCommand& command) { return m_commands.Push(command); }
+bool Mixer::Submit(const AudioCommand& command) {
+    return m_commands.Push(command);
+}
 
 bool Mixer::IsPlaying(uint32_t id) const {
     if (id == 0) return false;
@@ -104,7 +108,9 @@ void Mixer::StartVoice(const AudioCommand& c) {
 void Mixer::Apply(const AudioCommand& c) {
     using K = AudioCommand::Kind;
     switch (c.kind) {
-    case K::Play: StartVoice(c); break;
+    case K::Play:
+        StartVoice(c);
+        break;
     case K::SetVolume:
         if (Voice* v = Find(c.id); v && !v->stopping) {
             v->gain.target = std::max(0.f, c.value);
@@ -144,7 +150,9 @@ void Mixer::Apply(const AudioCommand& c) {
     case K::BusTimeScale:
         if (c.bus < AUDIO_BUS_COUNT) m_buses[c.bus].speed.target = std::clamp(c.value, 0.f, 4.f);
         break;
-    case K::MasterVolume: m_master.target = std::max(0.f, c.value); break;
+    case K::MasterVolume:
+        m_master.target = std::max(0.f, c.value);
+        break;
     }
 }
 
@@ -198,7 +206,8 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float busGain0, float bus
 
 void Mixer::Render(float* out, int frames) {
     AudioCommand c;
-    while (m_commands.Pop(c)) Apply(c);
+    while (m_commands.Pop(c))
+        Apply(c);
     std::fill(out, out + size_t(frames) * 2, 0.f);
     for (int offset = 0; offset < frames; offset += BLOCK) {
         const int n = std::min(BLOCK, frames - offset);
@@ -234,7 +243,8 @@ void Mixer::Render(float* out, int frames) {
     }
     if (clipped) m_clipped.fetch_add(clipped, std::memory_order_relaxed);
     int playing = 0;
-    for (const auto& v : m_voices) playing += v.clip != nullptr;
+    for (const auto& v : m_voices)
+        playing += v.clip != nullptr;
     m_playingVoices.store(playing, std::memory_order_relaxed);
     m_framesMixed.fetch_add(uint64_t(frames), std::memory_order_release);
 }

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/SpscQueue.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
-
-#include "engine/audio/AudioTypes.h"
-#include "engine/audio/SpscQueue.h"
 
 namespace engine {
 
@@ -12,7 +12,17 @@ struct AudioClip;
 
 // What the main thread asks of the mixer. Plain values only: they cross threads through a ring.
 struct AudioCommand {
-    enum class Kind : uint8_t { Play, SetVolume, SetPitch, SetPan, Stop, BusVolume, BusTimeScale, MasterVolume, StopAll };
+    enum class Kind : uint8_t {
+        Play,
+        SetVolume,
+        SetPitch,
+        SetPan,
+        Stop,
+        BusVolume,
+        BusTimeScale,
+        MasterVolume,
+        StopAll
+    };
     Kind kind = Kind::Play;
     uint8_t bus = 0;
     uint32_t id = 0;
@@ -70,8 +80,8 @@ private:
     };
     struct Bus {
         Ramp gain{1, 1, 10};
-        Ramp speed{1, 1, 20};  // the game clock's rate (effects only)
-        Ramp hold{1, 1, 40};   // fades the bus out while its clock stands still
+        Ramp speed{1, 1, 20}; // the game clock's rate (effects only)
+        Ramp hold{1, 1, 40};  // fades the bus out while its clock stands still
     };
 
     void Apply(const AudioCommand& c);

@@ -1,9 +1,8 @@
-#include <SDL.h>
-
-#include <fmt/format.h>
-
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -43,7 +42,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutput> OpenSdlAudioOutput(Mixer& mixer, int sampleRate, int bufferFrames, std::string& error) {
+std::unique_ptr<AudioOutput> OpenSdlAudioOutput(Mixer& mixer, int sampleRate, int bufferFrames,
+                                                std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -65,8 +65,8 @@ std::unique_ptr<AudioOutput> OpenSdlAudioOutput(Mixer& mixer, int sampleRate, in
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     auto out = std::make_unique<SdlAudioOutput>(
-        device, fmt::format("SDL device ({} driver), {} Hz stereo, {}-frame buffer", driver ? driver : "unknown",
-                            have.freq, have.samples));
+        device, fmt::format("SDL device ({} driver), {} Hz stereo, {}-frame buffer",
+                            driver ? driver : "unknown", have.freq, have.samples));
     SDL_PauseAudioDevice(device, 0);
     return out;
 }

@@ -1,7 +1,5 @@
 #include "game/cars/CarSound.h"
 
-#include <cmath>
-
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +12,8 @@
 #include "game/race/GameController.h"
 #include "game/util/Sounds.h"
 
+#include <cmath>
+
 namespace drift {
 
 namespace {
@@ -21,7 +21,9 @@ namespace {
 constexpr int GEM_STEPS[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23, 24};
 constexpr int GEM_STEP_COUNT = int(sizeof(GEM_STEPS) / sizeof(GEM_STEPS[0]));
 
-float Semitones(float n) { return std::pow(2.f, n / 12.f); }
+float Semitones(float n) {
+    return std::pow(2.f, n / 12.f);
+}
 } // namespace
 
 float CarSound::EnginePitch(float speedKmh) const {
@@ -31,7 +33,9 @@ float CarSound::EnginePitch(float speedKmh) const {
     return idlePitch + (topPitch - idlePitch) * engine::Mathf::Clamp01(shaped);
 }
 
-bool CarSound::IsPlayer() const { return gameObject() == RaceCarInstance(); }
+bool CarSound::IsPlayer() const {
+    return gameObject() == RaceCarInstance();
+}
 
 void CarSound::Update() {
     auto& audio = engine::Audio::Get();
@@ -89,8 +93,8 @@ void CarSound::Update() {
     // their drift, so the tyres murmur while it is held and scream while the car swings across.
     float angle = 0;
     if (state.roadSplineCenter) {
-        engine::Vector3 road = engine::Vector3::ProjectOnPlane(state.roadSplineCenter->GetDirection(state.currentT),
-                                                               engine::Vector3::up());
+        engine::Vector3 road = engine::Vector3::ProjectOnPlane(
+            state.roadSplineCenter->GetDirection(state.currentT), engine::Vector3::up());
         engine::Vector3 nose = engine::Vector3::ProjectOnPlane(transform()->forward(), engine::Vector3::up());
         if (road.magnitude() > 1e-4f && nose.magnitude() > 1e-4f)
             angle = engine::Vector3::SignedAngle(road, nose, engine::Vector3::up());
@@ -101,8 +105,8 @@ void CarSound::Update() {
         m_swing = engine::Mathf::MoveTowards(m_swing, engine::Mathf::Clamp01(yawRate / 60), dt * 4);
         m_lastAngle = angle;
     }
-    float squeal = squealVolume * engine::Mathf::Clamp01((std::fabs(angle) - 6) / 30) * (0.45f + 0.55f * m_swing) *
-                   engine::Mathf::Clamp01((speed - 20) / 60) * m_loudness;
+    float squeal = squealVolume * engine::Mathf::Clamp01((std::fabs(angle) - 6) / 30) *
+                   (0.45f + 0.55f * m_swing) * engine::Mathf::Clamp01((speed - 20) / 60) * m_loudness;
     if (squeal > 0.01f && !audio.IsPlaying(m_squeal)) {
         engine::PlayParams p;
         p.loop = true;
@@ -138,7 +142,9 @@ void CarSound::PlayEffect(const char* path, float volume, float pitch) {
     if (p.volume > 0.001f) engine::Audio::Get().Play(path, p);
 }
 
-void CarSound::PlaySideSwap() { PlayEffect(Sounds::SWISH, 0.5f); }
+void CarSound::PlaySideSwap() {
+    PlayEffect(Sounds::SWISH, 0.5f);
+}
 
 void CarSound::PlayGem() {
     float now = engine::Time::time();
@@ -149,11 +155,21 @@ void CarSound::PlayGem() {
 
 void CarSound::PlayImpact(Impact impact) {
     switch (impact) {
-    case Impact::Obstacle: PlayEffect(Sounds::HIT, 0.8f); break;
-    case Impact::Bot: PlayEffect(Sounds::HIT, 0.8f, 0.85f); break;
-    case Impact::Zombie: PlayEffect(Sounds::ZOMBIE_HIT, 0.75f); break;
-    case Impact::Ball: PlayEffect(Sounds::BALL_HIT, 0.7f); break;
-    case Impact::Wall: PlayEffect(Sounds::WALL_CRASH, 0.9f); break;
+    case Impact::Obstacle:
+        PlayEffect(Sounds::HIT, 0.8f);
+        break;
+    case Impact::Bot:
+        PlayEffect(Sounds::HIT, 0.8f, 0.85f);
+        break;
+    case Impact::Zombie:
+        PlayEffect(Sounds::ZOMBIE_HIT, 0.75f);
+        break;
+    case Impact::Ball:
+        PlayEffect(Sounds::BALL_HIT, 0.7f);
+        break;
+    case Impact::Wall:
+        PlayEffect(Sounds::WALL_CRASH, 0.9f);
+        break;
     }
 }
 

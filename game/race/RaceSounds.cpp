@@ -28,11 +28,14 @@ void PlayStinger(const char* path, float volume) {
 
 void RaceSounds::Start() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
-    for (const char* path : Sounds::ALL) engine::Audio::Get().LoadClip(path);
+    for (const char* path : Sounds::ALL)
+        engine::Audio::Get().LoadClip(path);
     m_race = gameObject()->GetComponent<GameController>();
     if (!m_race) m_race = GameController::Instance();
-    if (m_race) m_race->onGameStateChanged.Subscribe(StateHandler::Bind<&RaceSounds::OnGameStateChanged>(this));
-    if (GDManager* gd = gdManager.get()) gd->onPauseChanged.Subscribe(PauseHandler::Bind<&RaceSounds::OnPauseChanged>(this));
+    if (m_race)
+        m_race->onGameStateChanged.Subscribe(StateHandler::Bind<&RaceSounds::OnGameStateChanged>(this));
+    if (GDManager* gd = gdManager.get())
+        gd->onPauseChanged.Subscribe(PauseHandler::Bind<&RaceSounds::OnPauseChanged>(this));
     GameController::onDrivingTrickDone.Subscribe(TrickHandler::Bind<&RaceSounds::OnDrivingTrickDone>(this));
     m_subscribed = true;
     OnGameStateChanged(m_race ? m_race->currentState() : GameState::Prestart);
@@ -43,7 +46,8 @@ void RaceSounds::OnDestroy() {
     if (!m_subscribed) return;
     if (GameController* race = GameController::Instance(); race && race == m_race)
         race->onGameStateChanged.Remove(StateHandler::Bind<&RaceSounds::OnGameStateChanged>(this));
-    if (GDManager* gd = gdManager.get()) gd->onPauseChanged.Remove(PauseHandler::Bind<&RaceSounds::OnPauseChanged>(this));
+    if (GDManager* gd = gdManager.get())
+        gd->onPauseChanged.Remove(PauseHandler::Bind<&RaceSounds::OnPauseChanged>(this));
     GameController::onDrivingTrickDone.Remove(TrickHandler::Bind<&RaceSounds::OnDrivingTrickDone>(this));
     // The next scene chooses its own music; a pause never outlives its race.
     engine::Audio::Get().SetBusVolume(engine::AudioBus::Music, 1, 0.3f);
@@ -52,8 +56,12 @@ void RaceSounds::OnDestroy() {
 void RaceSounds::OnGameStateChanged(GameState state) {
     auto& audio = engine::Audio::Get();
     switch (state) {
-    case GameState::Prestart: audio.PlayMusic(Sounds::MUSIC_GARAGE, garageMusicVolume, 1.0f); break;
-    case GameState::Racing: audio.PlayMusic(Sounds::MUSIC_RACE, raceMusicVolume, 0.8f); break;
+    case GameState::Prestart:
+        audio.PlayMusic(Sounds::MUSIC_GARAGE, garageMusicVolume, 1.0f);
+        break;
+    case GameState::Racing:
+        audio.PlayMusic(Sounds::MUSIC_RACE, raceMusicVolume, 0.8f);
+        break;
     case GameState::RaceFinished: {
         audio.PlayMusic(Sounds::MUSIC_RACE, finishedMusicVolume, 0.6f);
         Car* car = m_race ? m_race->playerCar() : nullptr;

@@ -16,7 +16,8 @@ class SettingsManager;
 class RaceSounds : public engine::Component, public DI::Injectable {
 public:
     DI::Dependency<GDManager> gdManager;
-    DI::Dependency<SettingsManager> settingsManager; // made here, so the sound volume applies from the garage on
+    DI::Dependency<SettingsManager>
+        settingsManager; // made here, so the sound volume applies from the garage on
 
     float garageMusicVolume = 0.4f;
     float raceMusicVolume = 0.45f;

@@ -1,11 +1,11 @@
 #include "game/ui/UISounds.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/audio/Audio.h"
 #include "engine/ui/Button.h"
 #include "game/util/Sounds.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace drift {
 
@@ -24,17 +24,25 @@ void UISounds::Install() {
     engine::Button::onAnyClick.Subscribe(&UISounds::OnAnyButtonClick); // once, however often installed
 }
 
-void UISounds::Uninstall() { engine::Button::onAnyClick.Remove(&UISounds::OnAnyButtonClick); }
+void UISounds::Uninstall() {
+    engine::Button::onAnyClick.Remove(&UISounds::OnAnyButtonClick);
+}
 
-void UISounds::OnAnyButtonClick(engine::Button*) { PlayClick(); }
+void UISounds::OnAnyButtonClick(engine::Button*) {
+    PlayClick();
+}
 
-void UISounds::PlayClick() { PlayUI(Sounds::CLICK, 0.6f); }
+void UISounds::PlayClick() {
+    PlayUI(Sounds::CLICK, 0.6f);
+}
 
 void UISounds::PlayStarPop(int starIndex) {
     PlayUI(Sounds::STAR_POP, 0.7f, std::pow(2.f, float(std::clamp(starIndex, 0, 4)) * 4.f / 12.f));
 }
 
-void UISounds::PlayGemTick() { PlayUI(Sounds::GEM_TICK, 0.5f); }
+void UISounds::PlayGemTick() {
+    PlayUI(Sounds::GEM_TICK, 0.5f);
+}
 
 void UISounds::PlayClaim() {
     PlayUI(Sounds::GEM, 0.6f, 0.75f);

@@ -22,8 +22,8 @@ inline constexpr const char* MUSIC_GARAGE = "ResAB/Sounds/MusicGarage";
 inline constexpr const char* MUSIC_RACE = "ResAB/Sounds/MusicRace";
 
 // Every sound above: loaded before a race, so no pickup waits for the disk mid-race.
-inline constexpr const char* ALL[] = {ENGINE_LOOP, TYRE_SQUEAL, SWISH,      GEM,          HIT,         WALL_CRASH,
-                                      CLOSE_CALL,  NEAR_MISS,   BALL_HIT,   ZOMBIE_HIT,   FINISH,      STAR_POP,
+inline constexpr const char* ALL[] = {ENGINE_LOOP, TYRE_SQUEAL, SWISH,        GEM,        HIT,    WALL_CRASH,
+                                      CLOSE_CALL,  NEAR_MISS,   BALL_HIT,     ZOMBIE_HIT, FINISH, STAR_POP,
                                       GEM_TICK,    CLICK,       MUSIC_GARAGE, MUSIC_RACE};
 // The loops (they must join end to start without a click).
 inline constexpr const char* LOOPS[] = {ENGINE_LOOP, TYRE_SQUEAL, MUSIC_GARAGE, MUSIC_RACE};

@@ -1,20 +1,7 @@
 // What a player hears, recorded: the real program runs in real time with SDL's disk audio driver
 // writing the device's stream to a file; the autopilot plays a race on it while a script pauses the
-// game and later turns the sound volume down to 0. The child notes, frame by frame, how much audio had been mixed, so each
-// moment of the race has its place in the recording; the test then measures the recording.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <string>
-#include <vector>
-
+// game and later turns the sound volume down to 0. The child notes, frame by frame, how much audio had been
+// mixed, so each moment of the race has its place in the recording; the test then measures the recording.
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Resources.h"
@@ -34,6 +21,17 @@
 #include "game/race/RaceSounds.h"
 #include "game/util/Sounds.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,14 +43,14 @@ constexpr float PAUSE_AT = 6.0f, RESUME_AT = 7.5f, MUTE_AT = 10.0f, END_AT = 11.
 
 // Positions in the recording (stereo frames) and what the race was doing there.
 struct Timeline {
-    long startFrame = -1;          // mixed frames when the race started
+    long startFrame = -1; // mixed frames when the race started
     struct Sample {
         long at;     // mixed frames
         float speed; // the player's km/h
         float pitch; // the engine loop's pitch the car asks for at that speed
     };
     std::vector<Sample> speed; // once a frame while racing
-    long gemAt = -1;               // mixed frames at the first gem pickup
+    long gemAt = -1;           // mixed frames at the first gem pickup
     int gemChain = -1;
     long pauseAt = -1, resumeAt = -1, muteAt = -1, nextFrameAfterGem = -1;
     float raceMusicVolume = 0, pausedMusicBusVolume = 0; // as the race's sound component has them
@@ -126,15 +124,17 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
             return pilot.Decide(frame, position) && !paused;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
-        std::vector<std::string> args{"--frames", "3000", "--seed", std::to_string(seed), "--data-dir", (dir / "data").string()};
+        std::vector<std::string> args{"--frames",           "3000",       "--seed",
+                                      std::to_string(seed), "--data-dir", (dir / "data").string()};
         t.exitCode = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
         t.clipped = engine::Audio::Get().clippedSamples();
         std::ofstream out(result);
-        out << t.exitCode << ' ' << t.startFrame << ' ' << t.gemAt << ' ' << t.nextFrameAfterGem << ' ' << t.gemChain
-            << ' ' << t.pauseAt << ' ' << t.resumeAt << ' ' << t.muteAt << ' ' << t.raceMusicVolume << ' '
-            << t.pausedMusicBusVolume << ' ' << t.clipped << ' ' << t.speed.size()
+        out << t.exitCode << ' ' << t.startFrame << ' ' << t.gemAt << ' ' << t.nextFrameAfterGem << ' '
+            << t.gemChain << ' ' << t.pauseAt << ' ' << t.resumeAt << ' ' << t.muteAt << ' '
+            << t.raceMusicVolume << ' ' << t.pausedMusicBusVolume << ' ' << t.clipped << ' ' << t.speed.size()
             << '\n';
-        for (auto& s : t.speed) out << s.at << ' ' << s.speed << ' ' << s.pitch << '\n';
+        for (auto& s : t.speed)
+            out << s.at << ' ' << s.speed << ' ' << s.pitch << '\n';
         out.close();
         std::fflush(nullptr);
         _exit(0);
@@ -145,8 +145,8 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
     EXPECT_TRUE(WIFEXITED(status)) << "the recorded run crashed";
     std::ifstream in(result);
     size_t n = 0;
-    in >> t.exitCode >> t.startFrame >> t.gemAt >> t.nextFrameAfterGem >> t.gemChain >> t.pauseAt >> t.resumeAt >>
-        t.muteAt >> t.raceMusicVolume >> t.pausedMusicBusVolume >> t.clipped >> n;
+    in >> t.exitCode >> t.startFrame >> t.gemAt >> t.nextFrameAfterGem >> t.gemChain >> t.pauseAt >>
+        t.resumeAt >> t.muteAt >> t.raceMusicVolume >> t.pausedMusicBusVolume >> t.clipped >> n;
     for (size_t i = 0; i < n && in; ++i) {
         Timeline::Sample s;
         in >> s.at >> s.speed >> s.pitch;
@@ -162,7 +162,8 @@ std::vector<float> ReadRecording(const fs::path& file) {
     std::vector<float> stereo;
     float frame[2];
     std::vector<float> left;
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
     return left;
 }
 
@@ -170,7 +171,8 @@ double Rms(const std::vector<float>& x, long from, long to) {
     double sum = 0;
     from = std::max(0L, from);
     to = std::min(long(x.size()), to);
-    for (long i = from; i < to; ++i) sum += double(x[size_t(i)]) * x[size_t(i)];
+    for (long i = from; i < to; ++i)
+        sum += double(x[size_t(i)]) * x[size_t(i)];
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
@@ -212,7 +214,8 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     std::vector<float> rec = ReadRecording(dir / "rec.raw");
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
     ASSERT_GT(long(rec.size()), t.muteAt + RATE / 2) << "the recording stops before the script ended";
-    if (const char* keep = std::getenv("DRIFT_KEEP_RECORDING")) fs::copy_file(dir / "rec.raw", keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("DRIFT_KEEP_RECORDING"))
+        fs::copy_file(dir / "rec.raw", keep, fs::copy_options::overwrite_existing);
 
     // The engine: its tone (80 Hz at pitch 1) rises with the speed; measured well before the pause.
     // The race music has bass notes too, so each search stays within a third of where the tone
@@ -232,11 +235,14 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
 
     // The first gem: a burst of its chime right after the frame it was picked.
     ASSERT_GE(t.gemAt, 0) << "no gem was picked";
-    double chime = 1046.5 * std::pow(2.0, std::vector<int>{0, 2, 4, 5, 7, 9, 11, 12}[size_t(std::min(t.gemChain, 7))] / 12.0);
+    double chime =
+        1046.5 *
+        std::pow(2.0, std::vector<int>{0, 2, 4, 5, 7, 9, 11, 12}[size_t(std::min(t.gemChain, 7))] / 12.0);
     const long burst = RATE / 20;
     double before = Strength(rec, t.gemAt - burst, burst, chime);
     double after = Strength(rec, t.nextFrameAfterGem + 512, burst, chime);
-    EXPECT_GT(after, 8 * before) << "chime at " << chime << " Hz: " << before << " before, " << after << " after";
+    EXPECT_GT(after, 8 * before) << "chime at " << chime << " Hz: " << before << " before, " << after
+                                 << " after";
 
     // The pause: the engine holds and the music steps back but goes on; both return on resume.
     double playing = Rms(rec, t.pauseAt - RATE, t.pauseAt);
@@ -252,26 +258,31 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     // The engine's first four partials together: the music's bass rarely lines up with all of them.
     auto engineLevel = [&](long from) {
         double sum = 0;
-        for (int h = 1; h <= 4; ++h) sum += Strength(rec, from, second, engineHz * h);
+        for (int h = 1; h <= 4; ++h)
+            sum += Strength(rec, from, second, engineHz * h);
         return sum;
     };
     double engineBefore = engineLevel(t.pauseAt - second), enginePaused = engineLevel(t.pauseAt + RATE / 2);
-    EXPECT_LT(enginePaused, 0.25 * engineBefore) << "the engine at " << engineHz << " Hz plays on through the pause";
+    EXPECT_LT(enginePaused, 0.25 * engineBefore)
+        << "the engine at " << engineHz << " Hz plays on through the pause";
     // Alone in the pause, the race music is heard at its ducked level, not at its own.
     auto music = engine::Audio::Get().LoadClip(drift::Sounds::MUSIC_RACE);
     ASSERT_TRUE(music);
     double musicRms = Rms(music->samples, 0, long(music->samples.size()));
     double unducked = musicRms * t.raceMusicVolume, ducked = unducked * t.pausedMusicBusVolume;
-    EXPECT_NEAR(paused, ducked, 0.35 * ducked) << "the music plays at " << paused / unducked << " of its level";
+    EXPECT_NEAR(paused, ducked, 0.35 * ducked)
+        << "the music plays at " << paused / unducked << " of its level";
 
     // Sound volume 0: silence to the end, though the device keeps running.
     double mutedPeak = 0;
-    for (size_t i = size_t(t.muteAt + RATE / 5); i < rec.size(); ++i) mutedPeak = std::max(mutedPeak, double(std::fabs(rec[i])));
+    for (size_t i = size_t(t.muteAt + RATE / 5); i < rec.size(); ++i)
+        mutedPeak = std::max(mutedPeak, double(std::fabs(rec[i])));
     EXPECT_EQ(mutedPeak, 0.0);
 
     // Nothing clips: the mix stays below full scale by itself.
     double peak = 0;
-    for (float s : rec) peak = std::max(peak, double(std::fabs(s)));
+    for (float s : rec)
+        peak = std::max(peak, double(std::fabs(s)));
     EXPECT_LT(peak, 0.95);
     EXPECT_EQ(t.clipped, 0u);
     fs::remove_all(dir);

@@ -1,14 +1,14 @@
 // The engine's sound service: clips by resource path, the silent output's clock, the output line.
-#include <gtest/gtest.h>
+#include "engine/audio/Audio.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/content/Resources.h"
+#include "support/LogCapture.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-
-#include "engine/audio/Audio.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/content/Resources.h"
-#include "support/LogCapture.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ void WriteWav16(const fs::path& path, int rate, int channels, const std::vector<
     auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
     std::ofstream o(path, std::ios::binary);
     uint32_t data = uint32_t(samples.size() * 2);
-    o.write("RIFF", 4), u32(o, 36 + data), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1), u16(o, uint16_t(channels));
+    o.write("RIFF", 4), u32(o, 36 + data), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1),
+        u16(o, uint16_t(channels));
     u32(o, uint32_t(rate)), u32(o, uint32_t(rate * channels * 2)), u16(o, uint16_t(channels * 2)), u16(o, 16);
     o.write("data", 4), u32(o, data);
     o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
@@ -68,21 +69,26 @@ TEST_F(AudioTest, TheSilentOutputKeepsTheMixClockAndVoicesRunning) {
     auto& audio = engine::Audio::Get();
     uint64_t before = audio.mixedFrames();
     engine::SoundHandle beep = audio.Play("Sounds/Beep");
-    for (int frame = 0; frame < 3; ++frame) audio.Update(1 / 60.f, 1);
+    for (int frame = 0; frame < 3; ++frame)
+        audio.Update(1 / 60.f, 1);
     EXPECT_EQ(audio.mixedFrames() - before, 2400u) << "48 kHz, 800 frames a frame";
     EXPECT_TRUE(audio.IsPlaying(beep));
-    for (int frame = 0; frame < 4; ++frame) audio.Update(1 / 60.f, 1);
+    for (int frame = 0; frame < 4; ++frame)
+        audio.Update(1 / 60.f, 1);
     EXPECT_FALSE(audio.IsPlaying(beep));
 
     // Slow motion (a tenth of the speed) stretches an effect, though far less than the clock.
     engine::SoundHandle slow = audio.Play("Sounds/Beep");
-    for (int frame = 0; frame < 9; ++frame) audio.Update(1 / 60.f, 0.1f);
+    for (int frame = 0; frame < 9; ++frame)
+        audio.Update(1 / 60.f, 0.1f);
     EXPECT_TRUE(audio.IsPlaying(slow)) << "0.15 s in: at full speed it would be over";
-    for (int frame = 0; frame < 9; ++frame) audio.Update(1 / 60.f, 0.1f);
+    for (int frame = 0; frame < 9; ++frame)
+        audio.Update(1 / 60.f, 0.1f);
     EXPECT_FALSE(audio.IsPlaying(slow)) << "0.3 s in: a tenth of the speed would still be playing";
 
     engine::SoundHandle held = audio.Play("Sounds/Beep");
-    for (int frame = 0; frame < 30; ++frame) audio.Update(1 / 60.f, 0); // a paused game holds its effects
+    for (int frame = 0; frame < 30; ++frame)
+        audio.Update(1 / 60.f, 0); // a paused game holds its effects
     EXPECT_TRUE(audio.IsPlaying(held));
     EXPECT_FALSE(audio.hasDevice());
 }

@@ -1,15 +1,15 @@
 // The mixer on its own: pitch, ramps, loops, buses, the game clock and voice stealing, heard by
 // rendering into a buffer and measuring it.
-#include <gtest/gtest.h>
+#include "engine/audio/Mixer.h"
 
-#include <cmath>
+#include "engine/audio/AudioClip.h"
+
 #include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/Mixer.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ std::shared_ptr<AudioClip> Sine(float hz, float seconds, int rate = RATE, float 
     auto c = std::make_shared<AudioClip>();
     c->sampleRate = rate;
     c->samples.resize(size_t(seconds * float(rate)));
-    for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate));
+    for (size_t i = 0; i < c->samples.size(); ++i)
+        c->samples[i] = amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate));
     return c;
 }
 
@@ -50,7 +51,8 @@ struct Rig {
         mixer.Submit(c);
         return c.id;
     }
-    void Send(AudioCommand::Kind kind, uint32_t id, float value, float seconds = 0, AudioBus bus = AudioBus::Effects) {
+    void Send(AudioCommand::Kind kind, uint32_t id, float value, float seconds = 0,
+              AudioBus bus = AudioBus::Effects) {
         AudioCommand c;
         c.kind = kind;
         c.id = id;
@@ -64,26 +66,30 @@ struct Rig {
         std::vector<float> stereo(size_t(frames) * 2);
         mixer.Render(stereo.data(), frames);
         std::vector<float> left(static_cast<size_t>(frames));
-        for (int i = 0; i < frames; ++i) left[size_t(i)] = stereo[size_t(i) * 2];
+        for (int i = 0; i < frames; ++i)
+            left[size_t(i)] = stereo[size_t(i) * 2];
         return left;
     }
 };
 
 float Frequency(const std::vector<float>& x) {
     int crossings = 0;
-    for (size_t i = 1; i < x.size(); ++i) crossings += (x[i - 1] < 0) != (x[i] < 0);
+    for (size_t i = 1; i < x.size(); ++i)
+        crossings += (x[i - 1] < 0) != (x[i] < 0);
     return float(crossings) / 2 / (float(x.size()) / RATE);
 }
 
 float Peak(const std::vector<float>& x) {
     float p = 0;
-    for (float v : x) p = std::max(p, std::fabs(v));
+    for (float v : x)
+        p = std::max(p, std::fabs(v));
     return p;
 }
 
 float MaxStep(const std::vector<float>& x) {
     float m = 0;
-    for (size_t i = 1; i < x.size(); ++i) m = std::max(m, std::fabs(x[i] - x[i - 1]));
+    for (size_t i = 1; i < x.size(); ++i)
+        m = std::max(m, std::fabs(x[i] - x[i - 1]));
     return m;
 }
 
@@ -101,7 +107,8 @@ TEST(MixerTest, PitchAndTheClipsOwnRateSetTheHeardFrequency) {
         p.loop = true;
         rig.Play(*clip, p);
         rig.Render(4800); // past the loop's fade-in
-        EXPECT_NEAR(Frequency(rig.Render(48000)), c.heard, 2) << c.clipRate << " Hz clip at pitch " << c.pitch;
+        EXPECT_NEAR(Frequency(rig.Render(48000)), c.heard, 2)
+            << c.clipRate << " Hz clip at pitch " << c.pitch;
     }
 }
 
@@ -168,7 +175,8 @@ TEST(MixerTest, MasterAndBusVolumesScaleTheirSounds) {
 TEST(MixerTest, TheGameClockHoldsEffectsButNotTheInterface) {
     auto ramp = std::make_shared<AudioClip>(); // the sample value tells how far the voice has played
     ramp->sampleRate = RATE;
-    for (int i = 0; i < RATE; ++i) ramp->samples.push_back(float(i) / RATE * 0.5f);
+    for (int i = 0; i < RATE; ++i)
+        ramp->samples.push_back(float(i) / RATE * 0.5f);
     auto ui = Constant(0.25f, 2);
     Rig rig;
     rig.Play(*ramp, PlayParams{.bus = AudioBus::Effects});
@@ -226,7 +234,8 @@ TEST(MixerTest, TheOutputThreadAndTheGameThreadNeverWaitForEachOther) {
     std::atomic<bool> done{false};
     std::thread device([&] {
         std::vector<float> out(256 * 2);
-        while (!done.load()) rig.mixer.Render(out.data(), 256);
+        while (!done.load())
+            rig.mixer.Render(out.data(), 256);
     });
     uint32_t last = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -235,11 +244,13 @@ TEST(MixerTest, TheOutputThreadAndTheGameThreadNeverWaitForEachOther) {
         c.id = c.kind == AudioCommand::Kind::Play ? ++rig.nextId : rig.nextId;
         c.clip = clip.get();
         c.value = 1 + float(i % 7) * 0.1f;
-        while (!rig.mixer.Submit(c)) std::this_thread::yield();
+        while (!rig.mixer.Submit(c))
+            std::this_thread::yield();
         last = rig.nextId;
     }
     const uint64_t submitted = rig.mixer.framesMixed();
-    while (rig.mixer.framesMixed() < submitted + RATE) std::this_thread::yield(); // a second more of audio
+    while (rig.mixer.framesMixed() < submitted + RATE)
+        std::this_thread::yield(); // a second more of audio
     done = true;
     device.join();
     EXPECT_FALSE(rig.mixer.IsPlaying(last)) << "the last one-shot was heard and ended";

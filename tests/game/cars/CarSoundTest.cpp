@@ -1,16 +1,16 @@
 // A car's voice: the gem run that climbs a scale, and the engine's pitch curve.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <utility>
+#include "game/cars/CarSound.h"
 
 #include "DrivingFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/cars/CarBot.h"
-#include "game/cars/CarSound.h"
 #include "game/framework/TimeHelper.h"
 #include "support/WorldFixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 

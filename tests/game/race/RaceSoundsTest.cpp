@@ -1,12 +1,13 @@
 // The race's soundtrack follows its states and steps back while paused.
-#include <gtest/gtest.h>
+#include "game/race/RaceSounds.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
-#include "game/race/RaceSounds.h"
 #include "game/util/Sounds.h"
 #include "support/WorldFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

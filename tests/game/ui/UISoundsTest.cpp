@@ -1,12 +1,13 @@
 // Every button clicks, once, however often the click sound was installed.
-#include <gtest/gtest.h>
+#include "game/ui/UISounds.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
-#include "game/ui/UISounds.h"
 #include "support/WorldFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
