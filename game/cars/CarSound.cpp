@@ -73,7 +73,10 @@ void CarSound::Update() {
     m_coast = engine::Mathf::MoveTowards(m_coast, over ? 1.f : 0.f, engine::Time::unscaledDeltaTime() / 1.5f);
     const float speed = state.currentSpeed * (1 - m_coast);
     const float r = engine::Mathf::Clamp01(speed / std::max(1.f, topSpeedForPitch));
-    const float engineGain = engineVolume * (0.55f + 0.45f * r) * m_loudness * (1 - 0.5f * m_coast);
+    // Waiting in the garage the engine idles softly under the music.
+    const bool waiting = race && race->currentState() == GameState::Prestart;
+    const float engineGain =
+        engineVolume * (0.55f + 0.45f * r) * m_loudness * (1 - 0.5f * m_coast) * (waiting ? 0.5f : 1.f);
     if (!audio.IsPlaying(m_engine)) {
         engine::PlayParams p;
         p.loop = true;
