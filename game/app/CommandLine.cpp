@@ -27,6 +27,8 @@ std::string CommandLine::Usage() {
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
+           "  --dev                   developer tools (the tuning panel)\n"
+           "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
            "  --help                  this text\n";
 }
 
@@ -84,6 +86,11 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--consent-host") {
             if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
             o.consentHost = v;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--open") {
+            if (!value(o.open) || (o.open != "shop" && o.open != "settings" && o.open != "tuning"))
+                return fail("--open needs shop, settings or tuning");
         } else {
             return fail("unknown option " + a);
         }

@@ -20,7 +20,9 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
+#include "game/app/DevShortcuts.h"
 #include "game/app/GameComponents.h"
+#include "game/design_data/GDManager.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
@@ -104,6 +106,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    GDManager::developerMode = options.dev;
+    if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {

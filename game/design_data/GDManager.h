@@ -40,6 +40,9 @@ public:
     engine::Event<> onPauseRequestedInRace;
     static bool IsRacing();
 
+    // Developer tools (the tuning panel) are offered; set from the command line.
+    static inline bool developerMode = false;
+
     void InitIfNeed();
     void SetPause(bool pause);
     void SetTargetFrameRate(int n);
