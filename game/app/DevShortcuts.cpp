@@ -1,6 +1,7 @@
 #include "game/app/DevShortcuts.h"
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/states/ShopState.h"
@@ -8,6 +9,11 @@
 #include "game/framework/DependencyInjector.h"
 #include "game/framework/TimeHelper.h"
 #include "game/race/GameController.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ui/BaseCanvas.h"
 #include "game/ui/DrivingTuningPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/SettingsPanel.h"
@@ -39,6 +45,18 @@ void TryOpen() {
     }
     auto* gui = DI::DependencyInjector::Resolve<GUIManager>();
     if (!gui) return;
+    if (!gui->GetAnyCanvasGO()) {
+        // A garage without a screen root of its own still gets the panel on screen.
+        engine::GameObject* root = engine::GameObject::Create("DevCanvas");
+        root->setTag(GUIManager::MAIN_CANVAS_TAG);
+        root->setLayer(engine::Layers::UI);
+        root->AddComponent<engine::RectTransform>();
+        root->AddComponent<engine::Canvas>()->sortingOrder = 50;
+        auto* scaler = root->AddComponent<engine::CanvasScaler>();
+        scaler->referenceResolution = {1080, 1920};
+        scaler->matchWidthOrHeight = 1;
+        root->AddComponent<BaseCanvas>();
+    }
     if (s_screen == "settings") gui->Show<SettingsPanel>();
     else if (s_screen == "tuning") gui->Show<DrivingTuningPanel>();
 }
