@@ -26,6 +26,7 @@ class DrivingTuningPanelTest : public MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
+        Car::isInMainState = [] { return true; }; // the garage state, without the state machine
         engine::DontDestroyOnLoad(manager->gameObject());
         engine::SceneManager::LoadScene("Main");
         for (int i = 0; i < 900 && !(GameController::Instance() && GameController::Instance()->playerCar()); ++i) Frames(1);
@@ -34,6 +35,11 @@ protected:
         cam = engine::World::Get().FindObjectOfType<MyAutoCam>();
         ASSERT_TRUE(cam);
         MakeScreenRoot();
+    }
+
+    void TearDown() override {
+        Car::isInMainState = &Car::IsInMainStateDefault;
+        MenusFixture::TearDown();
     }
 
     // The stepped row with this label, or null.
@@ -103,6 +109,20 @@ TEST_F(DrivingTuningPanelTest, RowsActOnTheLiveObjectsWithinTheirLimits) {
     EXPECT_EQ(Row("rangeDistanceMaxDistance")->sliderValuesText->text, "20.000");
     EXPECT_EQ(Row("MAX SPEED")->sliderValuesText->text, "299.000");
     EXPECT_EQ(panel->itemsParent->transform()->childCount(), 18);
+}
+
+TEST_F(DrivingTuningPanelTest, ARaisedTopSpeedMakesTheNextSecondsFaster) {
+    float stockTop = car->MaxSpeed;
+    panel = manager->Show<DrivingTuningPanel>();
+    for (int i = 0; i < 6; ++i) Row("MAX SPEED")->buttonPlusBig->Click();
+    panel->OnCloseButtonClick();
+    ASSERT_FLOAT_EQ(car->MaxSpeed, std::min(300.f, stockTop + 60));
+
+    InputPanel::onGettingInputChange.Raise(true); // the first press starts the race
+    InputPanel::onGettingInputChange.Raise(false);
+    ASSERT_EQ(GameController::Instance()->currentState(), GameState::Racing);
+    RunSeconds(8);
+    EXPECT_GT(car->currentSpeed(), stockTop + 20) << "the stock car tops out at " << stockTop;
 }
 
 // The row kinds the tuning table does not use, on the panel's own templates.
