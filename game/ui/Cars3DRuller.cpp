@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Scrollbar.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/SmokeController.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
@@ -55,9 +56,10 @@ Car* Cars3DRuller::SpawnCar(const CarMeta& car, engine::Vector3 transformPositio
     engine::GameObject* go = tmpl->Instantiate(transformPosition, rotation);
     if (carsHolder) go->transform()->SetParent(carsHolder->transform(), true);
 
-    // A showroom car only stands and shines: no driver, no tyre smoke, no falling.
+    // A showroom car only stands and shines: neither driver runs, no tyre smoke, no falling.
     Car* carComponent = go->GetComponent<Car>();
     if (carComponent) carComponent->setEnabled(false);
+    if (auto* bot = go->GetComponent<CarBot>()) bot->setEnabled(false);
     if (auto* smoke = go->GetComponent<SmokeController>()) smoke->setEnabled(false);
     if (auto* body = go->GetComponent<engine::Rigidbody>()) {
         body->isKinematic = true;

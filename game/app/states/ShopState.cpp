@@ -1,5 +1,6 @@
 #include "game/app/states/ShopState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/app/states/MainState.h"
@@ -36,5 +37,9 @@ void ShopState::OnShopGUILoaded() {
 }
 
 void ShopState::OnLeaveShop() { States::Change<MainState>(); }
+
+void ShopState::Register() {
+    engine::ComponentRegistry::Get().Add<ShopState>("ShopState").Inherit("BaseState");
+}
 
 } // namespace drift

@@ -8,6 +8,7 @@ namespace drift {
 // garage when the shop is left. Logs how long the shop took to show.
 class ShopState : public BaseState {
 public:
+    static void Register();
     static constexpr const char* MAIN_SCENE_NAME = "CarShop";
     void OnEnter() override;
     void OnExit() override;

@@ -8,6 +8,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/SmokeController.h"
 #include "game/ui/CarColorGUIItem.h"
 #include "game/ui/CarScroller.h"
@@ -99,6 +100,8 @@ TEST_F(ShopTest, OpeningPlacesEveryStillCarAndFinishesTheLoadOnce) {
         ASSERT_TRUE(car);
         EXPECT_FALSE(car->enabled()) << i;
         EXPECT_FALSE(car->gameObject()->GetComponent<SmokeController>()->enabled()) << i;
+        ASSERT_TRUE(car->gameObject()->GetComponent<CarBot>()) << i;
+        EXPECT_FALSE(car->gameObject()->GetComponent<CarBot>()->enabled()) << i;
         EXPECT_NEAR(car->transform()->position().x, -7.f * float(i), 1e-3f);
     }
     EXPECT_FLOAT_EQ(ruller->totalLength, 56.f);
