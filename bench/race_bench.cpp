@@ -24,6 +24,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -211,6 +212,7 @@ struct BootedGame {
         dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
         fs::remove_all(dataDir);
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = true;
         config.hasSeed = true;
         config.seed = 11;
@@ -218,6 +220,9 @@ struct BootedGame {
         config.assetsDir = DRIFT_SOURCE_ASSETS;
         auto& app = engine::Application::Get();
         app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
         RegisterComponents();
         engine::StartHeadlessRendering(app);
         app.AddSystem(&engine::PhysicsSystem::Get());
