@@ -1,12 +1,16 @@
 #include "game/ui/ShopCanvas.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/app/states/ShopState.h"
 #include "game/app/states/States.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/SettingsManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/ShopPanel.h"
+#include "game/util/Format.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
@@ -28,6 +32,9 @@ void ShopCanvas::FinishLoadingCanvas() { StartTask(FinishLoading()); }
 engine::Task ShopCanvas::FinishLoading() {
     co_await engine::NextFrame{};
     States::HideLoadingScreen();
+    if (ShopState* state = States::isInited() ? States::State<ShopState>() : nullptr)
+        engine::Log::Info(Format("Shop shown {0:f3} s after entering the shop",
+                                 engine::Time::realtimeAsDouble() - state->enteredAt()));
     onShopGUILoaded.Raise();
     // Taken first: a callback may queue one for the next visit.
     std::vector<engine::Action> once;

@@ -11,6 +11,8 @@
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "game/app/states/MainState.h"
+#include "game/app/states/States.h"
 #include "game/cars/Car.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
@@ -188,11 +190,16 @@ void ShopPanel::OnPlayButtonClick() {
         const CarMeta* c = panel->currentCar();
         UserDataController* progress = panel->Progress();
         if (c && progress && progress->IsCarUnlocked(c->id)) progress->LastSelectedCarId = c->id;
-        onLeaveShop.Raise();
+        BackToGarage();
     });
 }
 
-void ShopPanel::OnBackButtonClick() { onLeaveShop.Raise(); }
+void ShopPanel::BackToGarage() {
+    onLeaveShop.Raise();
+    if (States::isInited()) States::Change<MainState>();
+}
+
+void ShopPanel::OnBackButtonClick() { BackToGarage(); }
 
 void ShopPanel::OnGlobalBackButtonClick() { OnBackButtonClick(); }
 

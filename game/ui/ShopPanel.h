@@ -50,7 +50,7 @@ public:
     engine::Ref<engine::GameObject> carColorsParent;
     engine::Ref<engine::Text> gemsCountText; // the player's gems, so a price can be judged
 
-    // Raised when the player leaves the shop (play or back); the app goes back to the garage.
+    // Raised as the player leaves the shop (play or back), just before the garage state is entered.
     static engine::Event<> onLeaveShop;
 
     // The car under scroll-bar value v among n cars: v (n - 1) to the nearest index, halves to even.
@@ -80,6 +80,7 @@ private:
     UserDataController* Progress() const;
     void SetupColorItems();
     void OnVideoWatched();
+    static void BackToGarage();
 };
 
 } // namespace drift

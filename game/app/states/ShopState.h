@@ -4,19 +4,18 @@
 
 namespace drift {
 
-// The car shop: loads "CarShop" in the background every time it is entered, and goes back to the
-// garage when the shop is left. Logs how long the shop took to show.
+// The car shop: loads "CarShop" in the background every time it is entered.
 class ShopState : public BaseState {
 public:
-    static void Register();
     static constexpr const char* MAIN_SCENE_NAME = "CarShop";
     void OnEnter() override;
-    void OnExit() override;
+    // Real time when the state was last entered, so the shop can say how long it took to show.
+    double enteredAt() const { return m_enteredAt; }
+
+    static void Register();
 
 private:
     engine::Task LoadShopScene();
-    void OnShopGUILoaded();
-    void OnLeaveShop();
 
     double m_enteredAt = 0;
 };

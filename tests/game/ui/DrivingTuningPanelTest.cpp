@@ -26,7 +26,7 @@ class DrivingTuningPanelTest : public MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
-        Car::isInMainState = [] { return true; }; // the garage state, without the state machine
+        Car::SetInMainState(true); // the garage state, without the state machine
         engine::DontDestroyOnLoad(manager->gameObject());
         engine::SceneManager::LoadScene("Main");
         for (int i = 0; i < 900 && !(GameController::Instance() && GameController::Instance()->playerCar()); ++i) Frames(1);
@@ -38,7 +38,7 @@ protected:
     }
 
     void TearDown() override {
-        Car::isInMainState = &Car::IsInMainStateDefault;
+        Car::SetInMainState(false);
         MenusFixture::TearDown();
     }
 
