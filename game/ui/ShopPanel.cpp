@@ -24,6 +24,7 @@
 #include "game/ui/Cars3DRuller.h"
 #include "game/ui/GUIList.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/TextLocalizationWithParams.h"
 #include "game/util/Format.h"
 
 namespace drift {
@@ -123,6 +124,8 @@ void ShopPanel::UpdateCarControls() {
         if (auto* t = buyForGemsButtonText.get()) t->text = Format("{0}", c->gemsCost);
     } else if (engine::GameObject* marker = carIsUnavailableByLvlGo.get()) {
         marker->SetActive(true);
+        // The marker may say which track opens the car.
+        if (auto* text = marker->GetComponentInChildren<TextLocalizationWithParams>(true)) text->SetParams(Format("{0}", c->minLvl));
     }
 }
 

@@ -132,7 +132,7 @@ def shop_panel():
     top = node("TopBar", [rect((0, 1), (1, 1), (0.5, 1), (0, -40), (-60, 150))], [
         button("Back", rect((0, 0.5), None, (0, 0.5), (0, 0), (150, 130)), "#ffffff26", "#ffffff40", "ShopPanel",
                "OnBackButtonClick", "TopBar/Back", [label("Label", stretch(), "◀", 64, "#ffffff", bold=True)], radius=40),
-        label("Title", rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (560, 120)), "", 72, YELLOW, bold=True,
+        label("Title", rect((0.5, 0.5), None, (0.5, 0.5), (-10, 0), (440, 120)), "", 72, YELLOW, bold=True,
               key="shop_title", upper=True),
         node("Gems", [rect((1, 0.5), None, (1, 0.5), (0, 0), (270, 110)), image("#0a0f24a0", "RoundedRectangle", 55)], [
             node("Icon", [rect((0, 0.5), None, (0, 0.5), (22, 0), (70, 70)), image("#4fe3ff", "Gem")]),
@@ -146,7 +146,7 @@ def shop_panel():
         {"type": "ScrollRect", "content": "@CarsScroll/Content", "horizontal": True, "vertical": False,
          "movementType": "Elastic", "inertia": True, "decelerationRate": 0.08, "horizontalScrollbar": "@CarsBar"},
         {"type": "CarScroller", "carScroll": "@CarsScroll:ScrollRect", "minSpeed": 0.25, "adjustmentSpeedCoef": 9,
-         "pageWidth": 720},
+         "pageWidth": 540},
     ], [node("Content", [rect((0, 0), (0, 1), (0, 0.5), (0, 0), (1080, 0))])])
 
     bar = node("CarsBar", [
@@ -187,8 +187,9 @@ def shop_panel():
         node("Unavailable", [rect((0.5, 0), None, (0.5, 0), (0, 40), (900, 170)),
                              image(GREY, "RoundedRectangle", 48, 6, GREY_EDGE)], [
             lock_icon("Lock", 90),
-            label("Label", rect((0, 0), (1, 1), (0, 0.5), (150, 0), (-190, -30)), "", 46, "#dfe3f5", "MiddleLeft", True,
-                  key="shop_unavailable_by_level"),
+            node("Label", [rect((0, 0), (1, 1), (0, 0.5), (150, 0), (-190, -30)),
+                           text("", 54, "#dfe3f5", "MiddleLeft", True),
+                           {"type": "TextLocalizationWithParams", "key": "shop_unlocks_at_level", "parameters": ["0"]}]),
         ]),
     ])
     # The lock of the unavailable marker sits at its left.
