@@ -41,7 +41,6 @@ std::string CommandLine::Usage() {
            "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
            "                          --frames it quits after the race)\n"
            "  --autoplay-skill S      autopilot skill 0..1 (default 0.8): lower reacts later and misjudges more\n"
-           "  --dev                   developer tools (the tuning panel)\n"
            "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
            "  --help                  this text\n";
 }
@@ -105,8 +104,6 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--consent-host") {
             if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
             o.consentHost = v;
-        } else if (a == "--dev") {
-            o.dev = true;
         } else if (a == "--open") {
             if (!value(o.open) || (o.open != "shop" && o.open != "settings" && o.open != "tuning"))
                 return fail("--open needs shop, settings or tuning");

@@ -25,7 +25,6 @@
 #include "game/app/DevShortcuts.h"
 #include "game/app/GameComponents.h"
 #include "game/app/RaceSummary.h"
-#include "game/design_data/GDManager.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
@@ -121,7 +120,6 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
-    GDManager::developerMode = options.dev;
     if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);

@@ -41,9 +41,6 @@ public:
     bool isRacing() const { return m_racing; }
     engine::Event<> onPauseRequestedInRace;
 
-    // Developer tools (the tuning panel) are offered; set from the command line.
-    static inline bool developerMode = false;
-
     void InitIfNeed();
     void SetPause(bool pause);
     void SetTargetFrameRate(int n);
