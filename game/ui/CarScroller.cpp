@@ -73,6 +73,13 @@ void CarScroller::UpdateTargetPoint() {
     if (engine::ScrollRect* scroll = carScroll.get()) scroll->StopMovement();
 }
 
+void CarScroller::GlideTo(int index) {
+    if (stepsCount < 2) return;
+    index = std::clamp(index, 0, stepsCount - 1);
+    targetPos = float(index) / float(stepsCount - 1);
+    if (engine::ScrollRect* scroll = carScroll.get()) scroll->StopMovement();
+}
+
 void CarScroller::FitContent() {
     engine::ScrollRect* scroll = carScroll.get();
     engine::RectTransform* content = scroll ? scroll->content.get() : nullptr;

@@ -42,6 +42,8 @@ public:
     void OnEndDrag(const engine::PointerEventData& e) override;
 
     void UpdateTargetPoint();
+    // Glides to snap position index (clamped), as if the player had swiped there.
+    void GlideTo(int index);
     // Sizes the scroll content for stepsCount cars of pageWidth each.
     void FitContent();
     // The snap position nearest to value for stepsCount positions (0 with fewer than two).

@@ -21,6 +21,7 @@
 #include "game/services/AdsManager.h"
 #include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarColorGUIItem.h"
+#include "game/ui/CarScroller.h"
 #include "game/ui/Cars3DRuller.h"
 #include "game/ui/GUIList.h"
 #include "game/ui/GUIManager.h"
@@ -206,6 +207,14 @@ void ShopPanel::OnBackButtonClick() { BackToGarage(); }
 
 void ShopPanel::OnGlobalBackButtonClick() { OnBackButtonClick(); }
 
+void ShopPanel::OnPreviousCarButtonClick() {
+    if (auto* scroller = engine::World::Get().FindObjectOfType<CarScroller>()) scroller->GlideTo(currentCarIndex - 1);
+}
+
+void ShopPanel::OnNextCarButtonClick() {
+    if (auto* scroller = engine::World::Get().FindObjectOfType<CarScroller>()) scroller->GlideTo(currentCarIndex + 1);
+}
+
 void ShopPanel::Register() {
     engine::ComponentRegistry::Get()
         .Add<ShopPanel>("ShopPanel")
@@ -229,6 +238,8 @@ void ShopPanel::Register() {
     b.Add<ShopPanel>("ShopPanel", "OnBuyForAdsButtonClick", &ShopPanel::OnBuyForAdsButtonClick);
     b.Add<ShopPanel>("ShopPanel", "OnPlayButtonClick", &ShopPanel::OnPlayButtonClick);
     b.Add<ShopPanel>("ShopPanel", "OnBackButtonClick", &ShopPanel::OnBackButtonClick);
+    b.Add<ShopPanel>("ShopPanel", "OnPreviousCarButtonClick", &ShopPanel::OnPreviousCarButtonClick);
+    b.Add<ShopPanel>("ShopPanel", "OnNextCarButtonClick", &ShopPanel::OnNextCarButtonClick);
 }
 
 } // namespace drift

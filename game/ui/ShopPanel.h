@@ -65,6 +65,9 @@ public:
     void OnBuyForAdsButtonClick();
     void OnPlayButtonClick();
     void OnBackButtonClick();
+    // The arrows beside the showroom: the neighbouring car.
+    void OnPreviousCarButtonClick();
+    void OnNextCarButtonClick();
     void OnGlobalBackButtonClick() override;
     // An owned colour paints the shown car and becomes its chosen colour; a locked one does nothing.
     void OnCarColorClick(CarColorGUIItem* item);

@@ -155,6 +155,15 @@ def shop_panel():
         {"type": "Scrollbar", "direction": "LeftToRight", "handleRect": "@CarsBar/Handle", "value": 0, "size": 0.16},
     ], [node("Handle", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0)), image(YELLOW, "RoundedRectangle", 15)])])
 
+    def arrow(name, x_anchor, pivot_x, x, glyph, method):
+        return node(name, [rect((x_anchor, 0), None, (pivot_x, 0.5), (x, card_h + 440), (100, 100)),
+                           image("#0a0f2480", "Circle", 0, 4, "#ffffff40", ray=True),
+                           {"type": "Button", "pressedScale": 0.92, "pressedColor": "#d0d0d0",
+                            "onClick": [{"target": "@:ShopPanel", "method": method}]}],
+                    [label("Label", stretch((20, 20)), glyph, 44, "#ffffffd0", bold=True)])
+    arrows = [arrow("PreviousCar", 0, 0, 24, "◀", "OnPreviousCarButtonClick"),
+              arrow("NextCar", 1, 1, -24, "▶", "OnNextCarButtonClick")]
+
     card_children = [
         label("Name", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-80, 110)), "", 80, YELLOW, bold=True),
         node("Stats", [rect((0, 1), (1, 1), (0.5, 1), (0, -150), (-80, 90))], [
@@ -210,7 +219,7 @@ def shop_panel():
              "carIsUnavailableByLvlGo": "@Card/Buttons/Unavailable", "carColorItemPrefab": "@Card/Swatches/Swatch",
              "carColorsParent": "@Card/Swatches", "gemsCountText": "@TopBar/Gems/Count:Text"},
         ],
-        "children": [scroll, top, bar, card],
+        "children": [scroll, top, bar] + arrows + [card],
     }
     return panel
 

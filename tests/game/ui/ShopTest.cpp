@@ -274,6 +274,16 @@ TEST_F(ShopTest, TheCarouselSnapsToTheNearestCarAfterRelease) {
     RunSeconds(2);
     EXPECT_NEAR(bar->value(), 5.f / 8.f, 1e-3f);
     EXPECT_EQ(shop->currentCarIndex, 5);
+
+    // The arrows step to the neighbours and stop at the last car.
+    for (int i = 0; i < 5; ++i) {
+        shop->OnNextCarButtonClick();
+        RunSeconds(1);
+    }
+    EXPECT_NEAR(bar->value(), 1.f, 1e-3f);
+    shop->OnPreviousCarButtonClick();
+    RunSeconds(1);
+    EXPECT_EQ(shop->currentCarIndex, 7);
 }
 
 } // namespace
