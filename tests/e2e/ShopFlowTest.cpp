@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
@@ -99,6 +103,33 @@ TEST_F(ShopFlowTest, TooFewGemsChangeNothingAndAVideoCountsForEveryCar) {
     EXPECT_EQ(rec["watchedAdForCars"], 3);
     EXPECT_EQ(rec["unlockedCars"], json::array({1, 2}));
     EXPECT_EQ(rec["LastSelectedCarId"], 1) << "play on a locked car keeps the selection";
+}
+
+// The shop drawn offscreen: the showroom shows the car under the scroll bar in its paint, and the
+// panel its buttons. Pixels are read from the screenshot at points of the layout.
+TEST_F(ShopFlowTest, TheShowroomDrawsTheChosenCarInItsPaint) {
+    fs::path shot = dir / "shop.png";
+    auto r = RunProcess("SDL_VIDEODRIVER=offscreen " + std::string(DRIFTRAILS_EXE) + " --seed 3 --data-dir " +
+                        dir.string() + " --frames 620 --open shop" + Tap(450, BarFor(2)) + " --screenshot " +
+                        shot.string() + " 2>&1");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Kestrel's default paint is blue: its body fills the middle of the stage.
+    int blue = 0;
+    for (int y = 330; y < 440; y += 4)
+        for (int x = 150; x < 390; x += 4)
+            if (auto c = at(x, y); c[2] > 150 && c[2] > c[0] + 80 && c[1] < 140) ++blue;
+    EXPECT_GT(blue, 300) << "no blue car in the showroom";
+    auto gems = at(110, 877), ads = at(470, 877);
+    EXPECT_TRUE(gems[0] > 200 && gems[1] > 150 && gems[2] < 120) << "the gems button is gold";
+    EXPECT_TRUE(ads[2] > 200 && ads[0] < 120) << "the videos button is blue";
+    stbi_image_free(px);
 }
 
 // The settings dialog, switched as a player would, and a second launch that reads what was kept.
