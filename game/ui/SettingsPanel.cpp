@@ -67,8 +67,7 @@ void SettingsPanel::OnSoundOnButtonClick() { SetSoundVolume(1.f); }
 
 void SettingsPanel::OnSoundOffButtonClick() { SetSoundVolume(0.f); }
 
-void SettingsPanel::ChooseLanguage(int language) {
-    auto chosen = static_cast<SystemLanguage>(language);
+void SettingsPanel::ChooseLanguage(SystemLanguage chosen) {
     if (settingsManager) {
         settingsManager->selectedLanguage()->SetValue(chosen);
         // The player's choice from now on wins over the system language.
@@ -77,9 +76,9 @@ void SettingsPanel::ChooseLanguage(int language) {
     LocalizationManager::SetLanguage(chosen);
 }
 
-void SettingsPanel::OnEnglishButtonClick() { ChooseLanguage(int(SystemLanguage::English)); }
+void SettingsPanel::OnEnglishButtonClick() { ChooseLanguage(SystemLanguage::English); }
 
-void SettingsPanel::OnRussianButtonClick() { ChooseLanguage(int(SystemLanguage::Russian)); }
+void SettingsPanel::OnRussianButtonClick() { ChooseLanguage(SystemLanguage::Russian); }
 
 void SettingsPanel::OnBackButtonClick() {
     engine::Ref<SettingsPanel> self = this;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "game/util/InterfaceLanguage.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseGUIPanel.h"
 
@@ -46,7 +47,7 @@ public:
 
 private:
     void SetSoundVolume(float volume);
-    void ChooseLanguage(int language);
+    void ChooseLanguage(SystemLanguage language);
 };
 
 } // namespace drift

@@ -23,7 +23,6 @@
 #include "game/ui/CarColorGUIItem.h"
 #include "game/ui/CarScroller.h"
 #include "game/ui/Cars3DRuller.h"
-#include "game/ui/GUIList.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/TextLocalizationWithParams.h"
 #include "game/util/Format.h"
@@ -69,16 +68,10 @@ void ShopPanel::SetupColorItems() {
     const JSONDataHolder* data = dbManager ? dbManager->dataHolder() : nullptr;
     if (!data) return;
     if (carColorItemPrefab && carColorsParent) {
-        GUIList<CarColor> list;
-        list.Initialize(carColorItemPrefab.get(), carColorsParent.get());
-        for (auto& old : carColorsItems)
-            if (CarColorGUIItem* item = old.get()) {
-                item->gameObject()->SetActive(false);
-                engine::Destroy(item->gameObject());
-            }
+        m_colorList.Initialize(carColorItemPrefab.get(), carColorsParent.get(), &data->carColors);
         carColorsItems.clear();
-        for (const CarColor& c : data->carColors)
-            if (auto* item = dynamic_cast<CarColorGUIItem*>(list.AddItem(c))) carColorsItems.push_back(item);
+        for (auto& item : m_colorList.items)
+            if (auto* swatch = dynamic_cast<CarColorGUIItem*>(item.get())) carColorsItems.push_back(swatch);
         return;
     }
     for (size_t i = 0; i < carColorsItems.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "game/design_data/DesignRecords.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseGUIPanel.h"
+#include "game/ui/GUIList.h"
 
 namespace engine {
 class Button;
@@ -84,6 +85,8 @@ private:
     void SetupColorItems();
     void OnVideoWatched();
     static void BackToGarage();
+
+    GUIList<CarColor> m_colorList;
 };
 
 } // namespace drift
