@@ -31,6 +31,8 @@ struct LaunchOptions {
     std::string open;       // "shop", "settings" or "tuning": shown once the garage is up
     bool autoplay = false;  // the autopilot plays
     float autoplaySkill = 0.8f;
+    int races = 0;          // quit after this many finished races (0: play on)
+    bool dev = false;       // developer tools on screen
 };
 
 struct ParseResult {

@@ -10,7 +10,7 @@
 #include "game/design_data/GDManager.h"
 #include "game/ui/ButtonsSliderGUIItem.h"
 #include "game/ui/SliderGUIItem.h"
-#include "game/ui/TemplateCopies.h"
+#include "engine/content/ObjectCopy.h"
 #include "game/ui/ToggleGUIItem.h"
 
 namespace drift {
@@ -53,7 +53,7 @@ engine::GameObject* SettingsListBasePanel::AddRow(engine::GameObject* rowTemplat
         engine::Log::Error(std::string("SettingsListBasePanel: no ") + what + " row template or list");
         return nullptr;
     }
-    engine::GameObject* copy = TemplateCopies::Instantiate(rowTemplate, itemsParent->transform());
+    engine::GameObject* copy = engine::Instantiate(*rowTemplate, itemsParent->transform());
     if (copy) copy->SetActive(true);
     return copy;
 }
