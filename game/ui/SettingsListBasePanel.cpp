@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventBindings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/design_data/GDManager.h"
 #include "game/ui/ButtonsSliderGUIItem.h"
@@ -28,6 +30,11 @@ void SettingsListBasePanel::Show() {
     if (m_gdManager) m_gdManager->SetPause(true);
     DestroyRows();
     SetupItems();
+    // Each opening starts at the first row.
+    if (engine::GameObject* parent = itemsParent.get()) {
+        if (auto* scroll = parent->GetComponentInParent<engine::ScrollRect>()) scroll->StopMovement();
+        if (auto* rt = parent->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition({0, 0});
+    }
     for (auto* row : {buttonItem.get(), sliderItem.get(), toggleItem.get(), buttonsSliderItem.get(), separatorItem.get()})
         if (row) row->SetActive(false);
 }
