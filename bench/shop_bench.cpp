@@ -161,6 +161,9 @@ void BM_ShopFrame(benchmark::State& state) {
         BootedGame::Frame();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    if (times.empty()) return;
+    state.counters["first_us"] = times.front();
+    state.counters["slowest_at"] = double(std::max_element(times.begin(), times.end()) - times.begin());
     std::sort(times.begin(), times.end());
     auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
     state.counters["median_us"] = at(0.5);

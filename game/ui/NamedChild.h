@@ -7,8 +7,8 @@
 
 namespace drift {
 
-// List rows are copied from a part of a panel template, where "@" references would point at the
-// whole panel; so a row finds its own widgets by their child names instead.
+// List rows and swatches find their own widgets by child name when the template leaves a reference
+// unset, so a row template only has to name its parts.
 inline engine::GameObject* NamedChildObject(engine::Component* owner, std::string_view path) {
     engine::Transform* t = owner->transform()->Find(path);
     return t ? t->gameObject() : nullptr;
