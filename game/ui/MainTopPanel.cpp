@@ -73,7 +73,8 @@ void MainTopPanel::OnEnable() {
     Subscribe(true);
     GameController* gc = GameController::Instance();
     OnGameStateChanged(gc ? gc->currentState() : GameState::Prestart);
-    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart) SetActive(trackNumBasePanelGO, true);
+    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart)
+        SetActive(trackNumBasePanelGO, true);
     ShowTrackNum();
 }
 
@@ -92,8 +93,10 @@ void MainTopPanel::OnGameStateChanged(GameState s) {
     if (s != GameState::Prestart) SetActive(trackNumBasePanelGO, false);
     SetActive(settingsButtonGO, s == GameState::Prestart);
     if (engine::GameObject* go = trackNumBasePanelGO.get(); go && go->transform()->parent())
-        go->transform()->parent()->gameObject()->SetActive(s == GameState::Prestart && gc && gc->RideInitComplete);
-    for (auto& m : moneyPanels) SetActive(m, s != GameState::Racing);
+        go->transform()->parent()->gameObject()->SetActive(s == GameState::Prestart && gc &&
+                                                           gc->RideInitComplete);
+    for (auto& m : moneyPanels)
+        SetActive(m, s != GameState::Racing);
     SetActive(heartsPanel, s == GameState::Racing);
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (auto* t = scoresMultiplyerText.get(); t && progress)
@@ -111,7 +114,9 @@ void MainTopPanel::OnRaceLoadingFinished(const GeneratedTrackData&) {
     ShowTrackNum();
 }
 
-void MainTopPanel::OnPauseChanged(bool) { RefreshPauseButton(); }
+void MainTopPanel::OnPauseChanged(bool) {
+    RefreshPauseButton();
+}
 
 void MainTopPanel::OnZombiesCounterChanged(int) {}
 
@@ -138,8 +143,12 @@ void MainTopPanel::OnGlobalBackButtonClick() {
     if (gdManager && !gdManager->isPaused()) gdManager->SetPause(true);
 }
 
-void MainTopPanel::OnSettingsButtonClick() { OpenSettings(); }
-void MainTopPanel::OnTuningButtonClick() { OpenTuning(); }
+void MainTopPanel::OnSettingsButtonClick() {
+    OpenSettings();
+}
+void MainTopPanel::OnTuningButtonClick() {
+    OpenTuning();
+}
 void MainTopPanel::OnPauseButtonClick() {
     if (gdManager) gdManager->SetPause(true);
 }
