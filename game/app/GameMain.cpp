@@ -23,6 +23,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
+#include "game/app/DevShortcuts.h"
 #include "game/app/GameComponents.h"
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
@@ -125,6 +126,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
