@@ -20,6 +20,8 @@
 #include "game/ui/UserPlacePanel.h"
 #include "game/util/UtilsCommon.h"
 
+#include <string>
+
 namespace drift {
 
 using engine::Log;
@@ -28,6 +30,7 @@ DI_DEFINE_DEPENDENCIES(GarageCanvas, BaseCanvas, m_gdManager, m_dbManager)
 
 engine::Event<> GarageCanvas::onGarageGUILoaded;
 std::vector<engine::Action> GarageCanvas::callbackOnLoadGarageGUI;
+int GarageCanvas::lastTrackNumCarOfferShowed = 0;
 
 namespace {
 using StateHandler = engine::Delegate<void(GameState)>;
@@ -127,6 +130,7 @@ void GarageCanvas::CheckStarterCarOffer() {
                                progress->IsCarUnlocked(settings->carIdToGetForAdToNovice)))
         return;
     lastTrackNumCarOfferShowed = n;
+    Log::Info("Starter car offered on track " + std::to_string(n));
     m_guiManager->Show<GetCarPanel>();
 }
 
