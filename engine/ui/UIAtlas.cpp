@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 constexpr int kPad = 1; // keeps bilinear sampling from bleeding between neighbours
 constexpr ImageShape kAtlasShapes[] = {ImageShape::Circle, ImageShape::Star,  ImageShape::Heart,
-                                       ImageShape::Gem,    ImageShape::Crown, ImageShape::Arrow};
+                                       ImageShape::Gem,    ImageShape::Crown, ImageShape::Arrow,
+                                       ImageShape::Triangle};
 } // namespace
 
 UIAtlas::UIAtlas() : m_pixels(size_t(kSize) * kSize, 0) {

@@ -53,7 +53,7 @@ private:
     std::vector<uint8_t> m_pixels;
     std::vector<Shelf> m_shelves;
     int m_nextShelfY = 0;
-    Region m_shapes[8];
+    Region m_shapes[9];
     std::vector<std::vector<uint8_t>> m_shapeSdf;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
     bool m_full = false;
