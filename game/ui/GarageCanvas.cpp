@@ -10,6 +10,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DrivingTricksSubPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
@@ -145,6 +146,9 @@ void GarageCanvas::OnGameStateChanged(GameState state) {
         gui->Hide<InputPanel>();
         gui->Hide<PausePanel>();
         gui->Show<RaceFinishedPanel>();
+        // The top bar comes to the front for the reward's gems to fly to; its trick messages go.
+        if (auto* top = gui->GetPanelFromInstances<MainTopPanel>())
+            if (auto* tricks = top->gameObject()->GetComponentInChildren<DrivingTricksSubPanel>()) tricks->HideAll();
         gui->BringToFront<MainTopPanel>();
     }
 }
