@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPlatform.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "engine/content/Resources.h"
 #include "engine/core/Error.h"
@@ -53,6 +57,9 @@ void Application::Init(const AppConfig& config) {
     if (m_config.hasSeed) Random::Seed(m_config.seed);
     PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
+#ifdef __EMSCRIPTEN__
+    web::Install();
+#endif
     m_quitRequested = false;
     m_shutDown = false;
 }
@@ -112,6 +119,9 @@ void Application::Frame(double unscaledDelta) {
 
 long Application::Run() {
     SceneManager::LoadScene(m_config.firstScene);
+#ifdef __EMSCRIPTEN__
+    web::RunBrowserLoop(*this);
+#endif
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
@@ -152,17 +162,23 @@ bool Application::OpenURL(const std::string& url) {
     }
     Log::Info("Opening URL " + url);
     if (m_config.headless) return true;
+#ifdef __EMSCRIPTEN__
+    return web::OpenUrlInNewTab(url.c_str());
+#else
     pid_t pid = fork();
     if (pid == 0) {
         execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid > 0;
+#endif
 }
 
 const char* Application::platformName() const {
 #if defined(__ANDROID__)
     return "Android";
+#elif defined(__EMSCRIPTEN__)
+    return "WebGL";
 #else
     return "Linux";
 #endif

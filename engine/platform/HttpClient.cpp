@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <httplib.h>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <map>
+#else
+#include <httplib.h>
+
 #include "engine/platform/WorkerPool.h"
+#endif
 
 namespace engine {
 
@@ -115,6 +121,10 @@ HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string&
     auto endpoint = ParseHost(host, why);
     if (!endpoint) return NetworkError("refused host \"" + host + "\": " + why);
     if (!IsSafePath(path)) return NetworkError("refused path \"" + path + "\"");
+#ifdef __EMSCRIPTEN__
+    (void)timeoutSeconds;
+    return NetworkError("a browser page cannot wait for a reply");
+#else
 
     try {
         httplib::Client client(*endpoint);
@@ -135,7 +145,60 @@ HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string&
     } catch (const std::exception& e) {
         return NetworkError(e.what());
     }
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// Requests the browser is fetching, by the id its callback brings back.
+std::map<int, std::weak_ptr<HttpRequest>>& InFlight() {
+    static std::map<int, std::weak_ptr<HttpRequest>> requests;
+    return requests;
+}
+
+// The browser's fetch; the answer comes back through drift_web_http_done on the main thread.
+EM_JS(void, drift_web_fetch, (int id, const char* url, int timeoutMs), {
+    var abort = new AbortController();
+    var timer = setTimeout(function() { abort.abort(); }, timeoutMs);
+    function done(status, bytes, error) {
+        clearTimeout(timer);
+        var data = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, data);
+        var text = 0;
+        if (error !== null) {
+            var length = lengthBytesUTF8(error) + 1;
+            text = _malloc(length);
+            stringToUTF8(error, text, length);
+        }
+        _drift_web_http_done(id, status, data, bytes.length, text);
+        _free(data);
+        if (text) _free(text);
+    }
+    fetch(UTF8ToString(url), {signal: abort.signal, redirect: "follow", credentials: "omit"})
+        .then(function(reply) {
+            return reply.arrayBuffer().then(function(body) { done(reply.status, new Uint8Array(body), null); });
+        })
+        .catch(function(e) { done(0, new Uint8Array(0), String((e && e.message) || e)); });
+});
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void drift_web_http_done(int id, int status, const std::uint8_t* data, int size,
+                                                         const char* error) {
+    auto it = InFlight().find(id);
+    if (it == InFlight().end()) return;
+    auto request = it->second.lock();
+    InFlight().erase(it);
+    if (!request) return;
+    if (error) {
+        request->Complete(NetworkError(error));
+        return;
+    }
+    HttpResponse r;
+    r.status = status;
+    r.body.assign(data, data + size);
+    request->Complete(std::move(r));
+}
+#endif
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds) {
     float t = ClampTimeout(timeoutSeconds);
@@ -148,8 +211,15 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std:
         request->Complete(GetBlocking(host, path, t));
         return request;
     }
+#ifdef __EMSCRIPTEN__
+    static int nextId = 1;
+    int id = nextId++;
+    InFlight()[id] = request;
+    drift_web_fetch(id, (*ParseHost(host, why) + path).c_str(), static_cast<int>(t * 1000));
+#else
     bool queued = WorkerPool::Shared().Queue([request, host, path, t] { request->Complete(GetBlocking(host, path, t)); });
     if (!queued) request->Complete(NetworkError("could not start the request"));
+#endif
     return request;
 }
 

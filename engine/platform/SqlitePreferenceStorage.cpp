@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PersistentFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,7 @@ bool SqlitePreferenceStorage::Save() {
     }
     m_dirty.clear();
     m_clearOnSave = false;
+    PersistentFilesCommitted();
     return true;
 }
 

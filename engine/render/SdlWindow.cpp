@@ -17,6 +17,16 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+// Mouse events SDL makes up from touches: the browser build takes the fingers themselves instead.
+bool FromTouch(Uint32 which) {
+#ifdef __EMSCRIPTEN__
+    return which == SDL_TOUCH_MOUSEID;
+#else
+    (void)which;
+    return false;
+#endif
+}
+
 Key MapKey(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
@@ -50,7 +60,12 @@ SDL_Keycode ToSdl(Key k) {
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    (void)HasDisplay; // the page's canvas is the display
+    if (false) {
+#else
     if (!HasDisplay()) {
+#endif
         // An explicit SDL_VIDEODRIVER in the environment still wins over this hint.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_NORMAL);
     }
@@ -153,13 +168,38 @@ bool SdlWindow::PollEvents() {
             default: break;
             }
             break;
+#ifdef __EMSCRIPTEN__
+        // On a phone the finger is the pointer: the first finger down drives it until it lifts.
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vector2 at{e.tfinger.x * float(m_width), float(m_height - 1) - e.tfinger.y * float(m_height)};
+            if (e.type == SDL_FINGERDOWN && !m_finger) {
+                m_finger = e.tfinger.fingerId;
+                Input::PointerDown(at);
+            } else if (m_finger && *m_finger == e.tfinger.fingerId) {
+                if (e.type == SDL_FINGERUP) {
+                    Input::PointerUp(at);
+                    m_finger.reset();
+                } else {
+                    Input::PointerMove(at);
+                }
+            }
+            break;
+        }
+#endif
         case SDL_MOUSEBUTTONDOWN:
+            if (FromTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(toPixels(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (FromTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(toPixels(e.button.x, e.button.y));
             break;
-        case SDL_MOUSEMOTION: Input::PointerMove(toPixels(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEMOTION:
+            if (FromTouch(e.motion.which)) break;
+            Input::PointerMove(toPixels(e.motion.x, e.motion.y));
+            break;
         case SDL_KEYDOWN:
             if (!e.key.repeat)
                 if (Key k = MapKey(e.key.keysym.sym); k != Key::Unknown) Input::KeyDown(k);

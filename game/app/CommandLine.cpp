@@ -1,12 +1,12 @@
 #include "game/app/CommandLine.h"
 
-#include <charconv>
+#include "engine/core/FloatChars.h"
 
 namespace drift {
 
 namespace {
 template <class T> bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
@@ -87,10 +88,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         }
         SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
     }
-    engine::ScriptedInput script;
+    // What the frame loop uses lives on the heap: in a browser the loop goes on after this function's
+    // stack is given back to the page.
+    auto script = std::make_unique<engine::ScriptedInput>();
     for (auto& t : options.taps)
-        script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
-    if (!script.empty()) app.SetScriptedInput(&script);
+        script->AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    if (!script->empty()) app.SetScriptedInput(script.get());
 
     engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
     engine::ParseRewardedVideoSetting(options.ads, ads);
@@ -114,9 +117,9 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
-    engine::UISystem ui;
-    ui.SetRenderingEnabled(!options.headless);
-    app.AddSystem(&ui);
+    auto ui = std::make_unique<engine::UISystem>();
+    ui->SetRenderingEnabled(!options.headless);
+    app.AddSystem(ui.get());
 
     long frames = 0;
     try {
@@ -124,10 +127,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } catch (...) {
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
-        app.RemoveSystem(&ui);
+        app.RemoveSystem(ui.get());
         return 1;
     }
-    app.RemoveSystem(&ui);
+    app.RemoveSystem(ui.get());
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;
