@@ -1,0 +1,234 @@
+// Plays the browser build in headless chromium the way a phone player does: the page loads at
+// 540x960 with touch, a tap starts the ride, taps swap sides, and a reload keeps the progress.
+// Screenshots go to build/web/screenshots/; load times and frame rates are printed.
+//
+// Needs build/web/site (scripts/build-web) and Debian's chromium; run with `node --test` here.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '..', '..');
+const site = process.env.DRIFT_WEB_SITE || join(repo, 'build', 'web', 'site');
+const shots = join(repo, 'build', 'web', 'screenshots');
+const desktopGame = join(repo, 'build', 'release', 'game', 'driftrails');
+const SEED = 3;
+const TAP = { x: 270, y: 700 }; // the steering area, below the interface
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+async function waitFor(page, what, fn, timeoutMs, ...args) {
+  try {
+    return await page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 }, ...args);
+  } catch (e) {
+    const log = await page.evaluate(() => (window.Module && Module.driftLog ? Module.driftLog.slice(-15) : [])).catch(() => []);
+    throw new Error(`timed out waiting for ${what}; last log lines:\n${log.join('\n')}`);
+  }
+}
+
+const logHas = (line) => `window.Module && Module.driftLog && Module.driftLog.some(l => l.includes(${JSON.stringify(line)}))`;
+
+// What a screenshot shows of the ride: the red car's centre, and the road's yellow centre line in the
+// rows just above the car (the camera follows the car, so which side of the line the car is on tells
+// the sides apart). The loading screen has no centre line.
+async function look(browser, png) {
+  const tab = await browser.newPage();
+  try {
+    return await tab.evaluate(async (data) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const at = (x, y) => (y * c.width + x) * 4;
+      let n = 0, sx = 0, sy = 0;
+      for (let y = Math.floor(c.height * 0.45); y < c.height; y += 2)
+        for (let x = 0; x < c.width; x += 2) {
+          const i = at(x, y);
+          if (px[i] > 170 && px[i + 1] < 70 && px[i + 2] < 70) { n++; sx += x; sy += y; }
+        }
+      const car = n < 50 ? null : { x: sx / n, y: sy / n };
+      let ln = 0, lx = 0;
+      const top = Math.floor(c.height * 0.4), bottom = car ? Math.floor(car.y) - 40 : c.height;
+      for (let y = top; y < bottom; y += 2)
+        for (let x = 0; x < c.width; x += 2) {
+          const i = at(x, y);
+          if (px[i] > 180 && px[i + 1] > 120 && px[i + 2] < 90 && px[i] - px[i + 2] > 120) { ln++; lx += x; }
+        }
+      const line = ln < 20 ? null : lx / ln;
+      return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
+    }, png.toString('base64'));
+  } finally {
+    await tab.close();
+  }
+}
+
+// Screenshots until the road shows (the loading screen has lifted).
+async function waitForRoad(browser, page, name) {
+  let png, seen;
+  for (let i = 0; i < 80 && !(seen && seen.car && seen.line !== null); i++) {
+    await sleep(250);
+    png = await shot(page, name);
+    seen = await look(browser, png);
+  }
+  return { png, seen };
+}
+
+async function shot(page, name) {
+  const png = await page.screenshot({ path: join(shots, name + '.png') });
+  return Buffer.from(png);
+}
+
+// Frames the page draws per second over `ms`, counted on the browser's animation frames (the game's
+// loop runs on them, so a slow game frame slows these too).
+async function framesPerSecond(page, ms) {
+  return page.evaluate((ms) => new Promise((ok) => {
+    let frames = 0;
+    const start = performance.now();
+    const tick = (now) => {
+      frames++;
+      if (now - start < ms) requestAnimationFrame(tick);
+      else ok((frames * 1000) / (now - start));
+    };
+    requestAnimationFrame(tick);
+  }), ms);
+}
+
+// The stored preferences (file bytes of the game's database), read through the page's file system.
+async function readPrefs(page) {
+  const bytes = await page.evaluate(() => Array.from(FS.readFile('/data/prefs.sqlite3')));
+  return Buffer.from(bytes);
+}
+
+function recordsOf(dbFile) {
+  const out = execFileSync('sqlite3', ['-json', dbFile, 'select key, kind, value from prefs order by key'], { encoding: 'utf8' });
+  return Object.fromEntries((out.trim() ? JSON.parse(out) : []).map((r) => [r.key, r.value]));
+}
+
+test('the browser build plays: garage, ride, swaps, progress kept over a reload', { timeout: 240000 }, async (t) => {
+  assert.ok(existsSync(join(site, 'index.html')), `no site in ${site}: run scripts/build-web`);
+  mkdirSync(shots, { recursive: true });
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
+  const profile = mkdtempSync(join(tmpdir(), 'driftrails-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  });
+  t.after(async () => {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  });
+
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+  await page.goto(url);
+
+  await waitFor(page, 'the first frame', 'window.Module && Module.driftTimes && Module.driftTimes.firstFrame', 60000);
+  await waitFor(page, 'the garage', logHas('Loading garage scene is done!'), 60000);
+  const firstFrameMs = await page.evaluate(() => Module.driftTimes.firstFrame);
+  // The scene is up; the loading screen lifts once the road is built.
+  let { png: garage, seen: parked } = await waitForRoad(browser, page, 'garage');
+  const garageMs = await page.evaluate(() => performance.now() - Module.driftTimes.start);
+  assert.ok(parked.car && parked.line !== null, 'the car waits on the road');
+
+  // A tap rides off: the road moves under the car and it drifts to one side.
+  await page.touchscreen.tap(TAP.x, TAP.y);
+  await sleep(1500);
+  const riding = await shot(page, 'race-start');
+  assert.ok(!riding.equals(garage), 'the picture changes once the ride starts');
+  let seen = await look(browser, riding);
+  assert.ok(seen.side !== 0, `the car drifts to a side: ${JSON.stringify(seen)}`);
+
+  // Each tap swings it to the other side of the road.
+  for (const name of ['race-swapped', 'race-swapped-back']) {
+    await page.touchscreen.tap(TAP.x, TAP.y);
+    await sleep(1500);
+    const next = await look(browser, await shot(page, name));
+    assert.equal(next.side, -seen.side, `a tap swaps sides: ${JSON.stringify(seen)} then ${JSON.stringify(next)}`);
+    seen = next;
+  }
+
+  const raceFps = await framesPerSecond(page, 4000);
+  await shot(page, 'race');
+
+  // The back button is the phone's back key: the game takes it and the page stays.
+  await page.goBack().catch(() => {});
+  await sleep(500);
+  assert.ok(page.url().startsWith(url.split('?')[0]), 'the back button keeps the player on the page');
+
+  // The progress reaches the browser's storage and comes back after a reload.
+  await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
+  const prefsBefore = await readPrefs(page);
+  const dbBefore = join(profile, 'before.sqlite3');
+  writeFileSync(dbBefore, prefsBefore);
+  const recordsBefore = recordsOf(dbBefore);
+  assert.ok(recordsBefore.user_saved_data, 'the save record is stored');
+  assert.ok(recordsBefore.currentTrackGeneratedData, 'the generated road is stored');
+
+  await page.reload();
+  await waitFor(page, 'the garage after the reload', logHas('Loading garage scene is done!'), 60000);
+  const reloadLog = await page.evaluate(() => Module.driftLog.join('\n'));
+  assert.ok(!reloadLog.includes('Track 1 generated'), 'the stored road is ridden again, not generated anew');
+  const dbAfter = join(profile, 'after.sqlite3');
+  writeFileSync(dbAfter, await readPrefs(page));
+  const recordsAfter = recordsOf(dbAfter);
+  assert.equal(recordsAfter.user_saved_data, recordsBefore.user_saved_data, 'the save record survives the reload');
+  assert.equal(recordsAfter.currentTrackGeneratedData, recordsBefore.currentTrackGeneratedData);
+  assert.ok((await waitForRoad(browser, page, 'garage-after-reload')).seen.car, 'the road shows after the reload');
+
+  // The same seed and progress on the desktop writes the same records, byte for byte.
+  if (existsSync(desktopGame)) {
+    const dir = mkdtempSync(join(tmpdir(), 'driftrails-desktop-'));
+    try {
+      execFileSync(desktopGame, ['--headless', '--frames', '300', '--seed', String(SEED), '--data-dir', dir], { stdio: 'ignore' });
+      const desktop = recordsOf(join(dir, 'prefs.sqlite3'));
+      assert.equal(recordsBefore.user_saved_data, desktop.user_saved_data, 'save record: web and desktop agree');
+      assert.equal(recordsBefore.currentTrackGeneratedData, desktop.currentTrackGeneratedData, 'road record: web and desktop agree');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  } else {
+    t.diagnostic('no desktop build: the records were not compared with it');
+  }
+
+  assert.deepEqual(errors, [], 'no errors on the page');
+  const fmt = (v) => v.toFixed(0);
+  console.log(`web: first frame ${fmt(firstFrameMs)} ms, garage ${fmt(garageMs)} ms, race ${raceFps.toFixed(1)} fps (headless chromium)`);
+});
+
+test('a browser without WebGL 2 gets a clear message instead of the game', { timeout: 60000 }, async (t) => {
+  const server = await serve(site, 0);
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-webgl', '--disable-3d-apis'],
+  });
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  const text = await page.$eval('#message', (m) => m.textContent);
+  assert.match(text, /needs WebGL 2/);
+  assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the game is not even downloaded');
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, 'no-webgl2.png') });
+});
