@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
@@ -20,8 +21,10 @@
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
+#include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
@@ -60,6 +63,9 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
 
+    // An autopilot run is always replayable: its summary lines name the seed.
+    if (options.autoplay && !options.seed) options.seed = std::random_device{}();
+
     engine::AppConfig config;
     config.headless = options.headless;
     config.frames = options.frames;
@@ -93,7 +99,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto script = std::make_unique<engine::ScriptedInput>();
     for (auto& t : options.taps)
         script->AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    std::unique_ptr<Autopilot> autopilot;
+    if (options.autoplay) {
+        autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
+        script->SetPolicy([pilot = autopilot.get()](long frame, engine::Vector2& position) {
+            return pilot->Decide(frame, position);
+        });
+    }
     if (!script->empty()) app.SetScriptedInput(script.get());
+    auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
+    summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    // No garage to go back to yet: an autopilot run without a frame count ends with its race.
+    if (options.autoplay && options.frames < 0) summary->onRaceReported = [&app](int) { app.Quit(); };
 
     engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
     engine::ParseRewardedVideoSetting(options.ads, ads);
@@ -120,6 +137,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto ui = std::make_unique<engine::UISystem>();
     ui->SetRenderingEnabled(!options.headless);
     app.AddSystem(ui.get());
+    app.AddSystem(summary.get());
 
     long frames = 0;
     try {
@@ -128,9 +146,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
         app.RemoveSystem(ui.get());
+        app.RemoveSystem(summary.get());
+        app.SetScriptedInput(nullptr);
         return 1;
     }
     app.RemoveSystem(ui.get());
+    app.RemoveSystem(summary.get());
+    if (autopilot) app.SetScriptedInput(nullptr);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;
