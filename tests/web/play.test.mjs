@@ -20,6 +20,7 @@ const shots = join(repo, 'build', 'web', 'screenshots');
 const desktopGame = join(repo, 'build', 'release', 'game', 'driftrails');
 const SEED = 3;
 const TAP = { x: 270, y: 700 }; // the steering area, below the interface
+const LOGS_BUTTON = { x: 70, y: 270 };
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -167,11 +168,6 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   const raceFps = await framesPerSecond(page, 4000);
   await shot(page, 'race');
 
-  // The back button is the phone's back key: the game takes it and the page stays.
-  await page.goBack().catch(() => {});
-  await sleep(500);
-  assert.ok(page.url().startsWith(url.split('?')[0]), 'the back button keeps the player on the page');
-
   // The progress reaches the browser's storage and comes back after a reload.
   await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
   const prefsBefore = await readPrefs(page);
@@ -191,6 +187,17 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   assert.equal(recordsAfter.user_saved_data, recordsBefore.user_saved_data, 'the save record survives the reload');
   assert.equal(recordsAfter.currentTrackGeneratedData, recordsBefore.currentTrackGeneratedData);
   assert.ok((await waitForRoad(browser, page, 'garage-after-reload')).seen.car, 'the road shows after the reload');
+
+  // The browser's back button is the phone's back key: it closes the log console that covers the car,
+  // and the player stays on the page. (Last: a press on the console's button also reaches the road.)
+  await page.touchscreen.tap(LOGS_BUTTON.x, LOGS_BUTTON.y);
+  await sleep(800);
+  assert.equal((await look(browser, await shot(page, 'log-console'))).car, null, 'the log console covers the car');
+  await page.goBack();
+  await sleep(800);
+  assert.ok((await look(browser, await shot(page, 'log-console-closed'))).car, 'the back button closes the console');
+  assert.ok(page.url().startsWith(url.split('?')[0]), 'the back button keeps the player on the page');
+
 
   // The same seed and progress on the desktop writes the same records, byte for byte.
   if (existsSync(desktopGame)) {
