@@ -239,3 +239,19 @@ test('a browser without WebGL 2 gets a clear message instead of the game', { tim
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'no-webgl2.png') });
 });
+
+test('the web build writes the same float texts as the desktop build', { timeout: 120000 }, (t) => {
+  const desktop = join(repo, 'build', 'release', 'tests', 'float_text_dump');
+  const web = join(repo, 'build', 'web', 'web', 'float_text_dump.js');
+  if (!existsSync(desktop) || !existsSync(web)) {
+    t.skip('needs both builds of float_text_dump');
+    return;
+  }
+  const run = (cmd, args) => execFileSync(cmd, args, { encoding: 'utf8', maxBuffer: 64 << 20 });
+  const a = run(desktop, []).split('\n');
+  const b = run(process.execPath, [web]).split('\n');
+  assert.ok(a.length > 50000, `a real sample: ${a.length} lines`);
+  const first = a.findIndex((line, i) => line !== b[i]);
+  assert.equal(first, -1, `line ${first + 1}: desktop "${a[first]}" vs web "${b[first]}"`);
+  assert.equal(a.length, b.length);
+});
