@@ -145,7 +145,7 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   const firstFrameMs = await page.evaluate(() => Module.driftTimes.firstFrame);
   // The scene is up; the loading screen lifts once the road is built.
   let { png: garage, seen: parked } = await waitForRoad(browser, page, 'garage');
-  const garageMs = await page.evaluate(() => performance.now() - Module.driftTimes.start);
+  const garageMs = await page.evaluate(() => performance.now());
   assert.ok(parked.car && parked.line !== null, 'the car waits on the road');
 
   // A tap rides off: the road moves under the car and it drifts to one side.
