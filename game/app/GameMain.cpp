@@ -11,11 +11,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GameServicesDesktop.h"
-#include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sandbox/SandboxComponents.h"
@@ -67,6 +66,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
 
     engine::AppConfig config;
+    config.programName = "driftrails";
     config.headless = options.headless;
     config.frames = options.frames;
     config.hasSeed = options.seed.has_value();
@@ -86,13 +86,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
-    if (!options.safeArea.empty()) {
-        SafeAreaFromFullScreenSetter::Insets insets{};
-        if (!SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-            std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-            return 2;
-        }
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
     }
     // What the frame loop uses lives on the heap: in a browser the loop goes on after this function's
     // stack is given back to the page.
@@ -112,10 +109,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // No garage to go back to yet: an autopilot run without a frame count ends with its race.
     if (options.autoplay && options.frames < 0) summary->onRaceReported = [&app](int) { app.Quit(); };
 
-    engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
-    engine::ParseRewardedVideoSetting(options.ads, ads);
-    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
-    engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
+    engine::DesktopServicesConfig services;
+    services.dataDir = app.persistentDataPath();
+    services.signedIn = options.signedIn;
+    engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
     engine::RegisterPhysicsComponents();
@@ -129,8 +126,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
         return 1; // the reason is in the log
     } else {
-        RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
+        services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
+    engine::InstallDesktopServices(std::move(services));
+    // A simulated notch narrows the platform's safe area once the window has its size.
+    if (!options.safeArea.empty())
+        engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.

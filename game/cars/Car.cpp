@@ -19,8 +19,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-#include "game/app/states/MainState.h"
-#include "game/app/states/States.h"
 #include "game/cars/CarBot.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
@@ -37,8 +35,6 @@ namespace drift {
 
 DI_DEFINE_DEPENDENCIES(Car, DI::Injectable, gdManager, dbMandager)
 
-bool Car::IsInMainStateDefault() { return dynamic_cast<MainState*>(States::current()) != nullptr; }
-bool (*Car::isInMainState)() = &Car::IsInMainStateDefault;
 
 namespace {
 using StateHandler = engine::Delegate<void(GameState)>;
@@ -71,7 +67,7 @@ bool Car::RaceIsOn() const {
 }
 
 void Car::Start() {
-    if (!isInMainState()) return;
+    if (!s_inMainState) return;
     DI::DependencyInjector::MakeDependenciesInjected(this);
     gameObject()->setLayer(engine::Layers::Player);
     if (GameController* gc = GameController::Instance()) {
@@ -145,7 +141,7 @@ engine::Quaternion Car::GetSplineLookRotationByT(float t) const {
 void Car::Update() { UpdateCar(engine::Time::deltaTime()); }
 
 void Car::UpdateCar(float dt) {
-    if (!isInMainState()) return;
+    if (!s_inMainState) return;
     if (GDManager* gd = gdManager.get(); gd && gd->isPaused()) return;
     if (!RaceIsOn()) return;
 

@@ -110,16 +110,17 @@ public:
 
     CarDriveState GetDriveState() const override;
 
-    // Whether the application is in the garage-and-race state; replaceable so the driving model can be
-    // exercised without the state machine.
-    static bool (*isInMainState)();
-    static bool IsInMainStateDefault();
+    // Whether the application is in the garage-and-race state: the car drives only then. The main
+    // state says so when it becomes current and when it stops being current.
+    static void SetInMainState(bool inMainState) { s_inMainState = inMainState; }
+    static bool inMainState() { return s_inMainState; }
 
     static void Register();
 
     DI_DECLARE_DEPENDENCIES();
 
 private:
+    static inline bool s_inMainState = false;
     engine::Task ImmunityTask();
     void ThrowBall(engine::GameObject* ball);
     void HitBot(engine::GameObject* botObject);

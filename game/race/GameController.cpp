@@ -61,9 +61,6 @@ void GameController::OnEnable() {
         engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
     onGameStateChanged.Subscribe(
         engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
-    GDManager::isRacingProvider = [] {
-        return s_instance && s_instance->m_currentState == GameState::Racing;
-    };
 }
 
 void GameController::OnDestroy() {
@@ -72,12 +69,13 @@ void GameController::OnDestroy() {
         engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
     onGameStateChanged.Remove(
         engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
-    GDManager::isRacingProvider = nullptr;
+    if (gdManager) gdManager->SetRacing(false);
 }
 
 void GameController::SetState(GameState newState) {
     if (newState == m_currentState) return;
     m_currentState = newState;
+    if (gdManager) gdManager->SetRacing(newState == GameState::Racing);
     onGameStateChanged.Raise(newState);
 }
 

@@ -8,7 +8,6 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/GUITapCatcher.h"
 #include "game/ui/LoadingDots.h"
-#include "game/ui/LoadingProgressBar.h"
 #include "game/ui/LoadingScreenProgressBar.h"
 #include "game/ui/LogsEntryGUIItem.h"
 #include "game/ui/LogsPanel.h"
@@ -45,7 +44,6 @@ void RegisterInterfaceComponents() {
     TextLocalizationWithParams::Register();
     TextLocalizationProjectDefined::Register();
     StartupLanguage::Register();
-    LoadingProgressBar::Register();
     LoadingScreenProgressBar::Register();
     LoadingDots::Register();
     RewardedVideoOverlay::Register();

@@ -12,6 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
+import { look } from './look.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -35,52 +36,25 @@ async function waitFor(page, what, fn, timeoutMs, ...args) {
 
 const logHas = (line) => `window.Module && Module.driftLog && Module.driftLog.some(l => l.includes(${JSON.stringify(line)}))`;
 
-// What a screenshot shows of the ride: the red car's centre, and the road's yellow centre line in the
-// rows just above the car (the camera follows the car, so which side of the line the car is on tells
-// the sides apart). The loading screen has no centre line.
-async function look(browser, png) {
-  const tab = await browser.newPage();
-  try {
-    return await tab.evaluate(async (data) => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + data;
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      const px = g.getImageData(0, 0, c.width, c.height).data;
-      const at = (x, y) => (y * c.width + x) * 4;
-      let n = 0, sx = 0, sy = 0;
-      for (let y = Math.floor(c.height * 0.45); y < c.height; y += 2)
-        for (let x = 0; x < c.width; x += 2) {
-          const i = at(x, y);
-          if (px[i] > 170 && px[i + 1] < 70 && px[i + 2] < 70) { n++; sx += x; sy += y; }
-        }
-      const car = n < 50 ? null : { x: sx / n, y: sy / n };
-      let ln = 0, lx = 0;
-      const top = Math.floor(c.height * 0.4), bottom = car ? Math.floor(car.y) - 40 : c.height;
-      for (let y = top; y < bottom; y += 2)
-        for (let x = 0; x < c.width; x += 2) {
-          const i = at(x, y);
-          if (px[i] > 180 && px[i + 1] > 120 && px[i + 2] < 90 && px[i] - px[i + 2] > 120) { ln++; lx += x; }
-        }
-      const line = ln < 20 ? null : lx / ln;
-      return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
-    }, png.toString('base64'));
-  } finally {
-    await tab.close();
-  }
+// Screenshots until the car is clearly on a side the predicate accepts (or 4 s have passed); the last look.
+async function waitForSide(viewer, page, name, accept) {
+  const until = Date.now() + 4000;
+  let seen;
+  do {
+    seen = await look(viewer, await shot(page, name));
+    if (Math.abs(seen.offset) < 30) seen.side = 0; // near the centre line: on neither side yet
+    if (accept(seen.side)) break;
+  } while (Date.now() < until);
+  return seen;
 }
 
 // Screenshots until the road shows (the loading screen has lifted).
-async function waitForRoad(browser, page, name) {
+async function waitForRoad(viewer, page, name) {
   let png, seen;
   for (let i = 0; i < 80 && !(seen && seen.car && seen.line !== null); i++) {
     await sleep(250);
     png = await shot(page, name);
-    seen = await look(browser, png);
+    seen = await look(viewer, png);
   }
   return { png, seen };
 }
@@ -134,7 +108,9 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
     rmSync(profile, { recursive: true, force: true });
   });
 
+  const viewer = await browser.newPage(); // reads the screenshots; opened first, see look()
   const page = await browser.newPage();
+  await page.bringToFront();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
@@ -144,23 +120,19 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   await waitFor(page, 'the garage', logHas('Loading garage scene is done!'), 60000);
   const firstFrameMs = await page.evaluate(() => Module.driftTimes.firstFrame);
   // The scene is up; the loading screen lifts once the road is built.
-  let { png: garage, seen: parked } = await waitForRoad(browser, page, 'garage');
+  const { seen: parked } = await waitForRoad(viewer, page, 'garage');
   const garageMs = await page.evaluate(() => performance.now());
   assert.ok(parked.car && parked.line !== null, 'the car waits on the road');
 
-  // A tap rides off: the road moves under the car and it drifts to one side.
+  // A tap rides off: the road moves under the car and it drifts to one side. Each further tap swings
+  // it to the other side; the next tap follows as soon as the swing shows, as a player's would,
+  // before the car reaches the wall.
   await page.touchscreen.tap(TAP.x, TAP.y);
-  await sleep(1500);
-  const riding = await shot(page, 'race-start');
-  assert.ok(!riding.equals(garage), 'the picture changes once the ride starts');
-  let seen = await look(browser, riding);
+  let seen = await waitForSide(viewer, page, 'race-start', (side) => side !== 0);
   assert.ok(seen.side !== 0, `the car drifts to a side: ${JSON.stringify(seen)}`);
-
-  // Each tap swings it to the other side of the road.
   for (const name of ['race-swapped', 'race-swapped-back']) {
     await page.touchscreen.tap(TAP.x, TAP.y);
-    await sleep(1500);
-    const next = await look(browser, await shot(page, name));
+    const next = await waitForSide(viewer, page, name, (side) => side === -seen.side);
     assert.equal(next.side, -seen.side, `a tap swaps sides: ${JSON.stringify(seen)} then ${JSON.stringify(next)}`);
     seen = next;
   }
@@ -186,16 +158,16 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   const recordsAfter = recordsOf(dbAfter);
   assert.equal(recordsAfter.user_saved_data, recordsBefore.user_saved_data, 'the save record survives the reload');
   assert.equal(recordsAfter.currentTrackGeneratedData, recordsBefore.currentTrackGeneratedData);
-  assert.ok((await waitForRoad(browser, page, 'garage-after-reload')).seen.car, 'the road shows after the reload');
+  assert.ok((await waitForRoad(viewer, page, 'garage-after-reload')).seen.car, 'the road shows after the reload');
 
   // The browser's back button is the phone's back key: it closes the log console that covers the car,
   // and the player stays on the page. (Last: a press on the console's button also reaches the road.)
   await page.touchscreen.tap(LOGS_BUTTON.x, LOGS_BUTTON.y);
   await sleep(800);
-  assert.equal((await look(browser, await shot(page, 'log-console'))).car, null, 'the log console covers the car');
+  assert.equal((await look(viewer, await shot(page, 'log-console'))).car, null, 'the log console covers the car');
   await page.goBack();
   await sleep(800);
-  assert.ok((await look(browser, await shot(page, 'log-console-closed'))).car, 'the back button closes the console');
+  assert.ok((await look(viewer, await shot(page, 'log-console-closed'))).car, 'the back button closes the console');
   assert.ok(page.url().startsWith(url.split('?')[0]), 'the back button keeps the player on the page');
 
 

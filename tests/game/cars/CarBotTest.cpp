@@ -177,6 +177,22 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
     EXPECT_GE(gc->carBotInstances.back()->currentT, car->currentT + 200 / gc->TotalTrackLength() - 0.001f);
 }
 
+// Far away but only a little behind on the road (a bot thrown high above it, say): it stays until it
+// is more than 0.01 of the road behind as well.
+TEST_F(CarBotTest, ABotALittleBehindButFarAwayStays) {
+    auto* gc = StartRace();
+    drift::Car* car = gc->playerCar();
+    engine::Ref<CarBot> bot(gc->carBotInstances[0].get());
+    // Before the start bots hold still, so the bot stays where it is put.
+    bot->transform()->setPosition(car->transform()->position() + engine::Vector3{0, 80, 0});
+    bot->currentT = car->currentT - 0.005f;
+    Frames(1);
+    ASSERT_TRUE(bot && !bot->gameObject()->destroyQueued()) << "0.005 behind, 80 away: stays";
+    bot->currentT = car->currentT - 0.02f;
+    Frames(1);
+    EXPECT_TRUE(!bot || bot->gameObject()->destroyQueued()) << "0.02 behind, 80 away: goes";
+}
+
 TEST_F(CarBotTest, ABotDrivesToItsTopSpeedOnItsSideAndDriftsOnlyInDriftZones) {
     auto* gc = StartRace();
     CarBot* bot = gc->carBotInstances[0].get();

@@ -60,7 +60,10 @@ TEST_F(GameControllerTest, TheFirstPressStartsTheRaceAndLaterPressesChangeNothin
     drift::InputPanel::onGettingInputChange.Raise(true);
     gc->SetState(GameState::Racing);
     EXPECT_EQ(events, std::vector<GameState>{GameState::Racing});
-    EXPECT_TRUE(drift::GDManager::IsRacing());
+    ASSERT_TRUE(gc->gdManager);
+    EXPECT_TRUE(gc->gdManager->isRacing());
+    gc->SetState(GameState::RaceFinished);
+    EXPECT_FALSE(gc->gdManager->isRacing());
 }
 
 TEST_F(GameControllerTest, ASecondFinishRaisesNoEventAndAdvancesNoFurther) {
