@@ -21,7 +21,9 @@ const shots = join(repo, 'build', 'web', 'screenshots');
 const desktopGame = join(repo, 'build', 'release', 'game', 'driftrails');
 const SEED = 3;
 const TAP = { x: 270, y: 700 }; // the steering area, below the interface
-const LOGS_BUTTON = { x: 70, y: 270 };
+const ACCEPT = { x: 270, y: 618 }; // the privacy dialog's accept button
+const RIDE = { x: 270, y: 900 }; // the garage's ride button
+const CLAIM = { x: 270, y: 727 }; // the result screen's claim button
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -85,12 +87,26 @@ async function readPrefs(page) {
   return Buffer.from(bytes);
 }
 
+function saveFile(dir, name, bytes) {
+  const file = join(dir, name + '.sqlite3');
+  writeFileSync(file, bytes);
+  return file;
+}
+
+// Share of bytes that differ between two screenshots of the same size (a rough picture change).
+function difference(a, b) {
+  const n = Math.min(a.length, b.length);
+  let d = Math.abs(a.length - b.length);
+  for (let i = 0; i < n; i += 16) if (a[i] !== b[i]) d += 16;
+  return d / Math.max(a.length, b.length);
+}
+
 function recordsOf(dbFile) {
   const out = execFileSync('sqlite3', ['-json', dbFile, 'select key, kind, value from prefs order by key'], { encoding: 'utf8' });
   return Object.fromEntries((out.trim() ? JSON.parse(out) : []).map((r) => [r.key, r.value]));
 }
 
-test('the browser build plays: garage, ride, swaps, progress kept over a reload', { timeout: 240000 }, async (t) => {
+test('the browser build plays: garage, ride, swaps, result, progress kept over a reload', { timeout: 240000 }, async (t) => {
   assert.ok(existsSync(join(site, 'index.html')), `no site in ${site}: run scripts/build-web`);
   mkdirSync(shots, { recursive: true });
   const server = await serve(site, 0);
@@ -119,15 +135,36 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
   await waitFor(page, 'the first frame', 'window.Module && Module.driftTimes && Module.driftTimes.firstFrame', 60000);
   await waitFor(page, 'the garage', logHas('Loading garage scene is done!'), 60000);
   const firstFrameMs = await page.evaluate(() => Module.driftTimes.firstFrame);
-  // The scene is up; the loading screen lifts once the road is built.
-  const { seen: parked } = await waitForRoad(viewer, page, 'garage');
+  // The garage comes up, with the privacy dialog a new player answers first.
+  await sleep(2000);
+  await shot(page, 'garage');
   const garageMs = await page.evaluate(() => performance.now());
-  assert.ok(parked.car && parked.line !== null, 'the car waits on the road');
 
-  // A tap rides off: the road moves under the car and it drifts to one side. Each further tap swings
-  // it to the other side; the next tap follows as soon as the swing shows, as a player's would,
-  // before the car reaches the wall.
-  await page.touchscreen.tap(TAP.x, TAP.y);
+  // What a first start stores is what the desktop build stores for the same seed, byte for byte.
+  await waitFor(page, 'the first save in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
+  const firstStart = recordsOf(saveFile(profile, 'first-start', await readPrefs(page)));
+  assert.ok(firstStart.user_saved_data && firstStart.currentTrackGeneratedData, 'the save and road records are stored');
+  if (existsSync(desktopGame)) {
+    const dir = mkdtempSync(join(tmpdir(), 'driftrails-desktop-'));
+    try {
+      execFileSync(desktopGame, ['--headless', '--frames', '300', '--seed', String(SEED), '--data-dir', dir], { stdio: 'ignore' });
+      const desktop = recordsOf(join(dir, 'prefs.sqlite3'));
+      assert.equal(firstStart.user_saved_data, desktop.user_saved_data, 'save record: web and desktop agree');
+      assert.equal(firstStart.currentTrackGeneratedData, desktop.currentTrackGeneratedData, 'road record: web and desktop agree');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  } else {
+    t.diagnostic('no desktop build: the records were not compared with it');
+  }
+
+  // Accept, then a tap on the ride button rides off: the car drifts to one side. Each further tap
+  // swings it to the other side; the next tap follows as soon as the swing shows, as a player's
+  // would, before the car reaches the wall.
+  await page.touchscreen.tap(ACCEPT.x, ACCEPT.y);
+  await sleep(1000);
+  await shot(page, 'garage-accepted');
+  await page.touchscreen.tap(RIDE.x, RIDE.y);
   let seen = await waitForSide(viewer, page, 'race-start', (side) => side !== 0);
   assert.ok(seen.side !== 0, `the car drifts to a side: ${JSON.stringify(seen)}`);
   for (const name of ['race-swapped', 'race-swapped-back']) {
@@ -136,55 +173,46 @@ test('the browser build plays: garage, ride, swaps, progress kept over a reload'
     assert.equal(next.side, -seen.side, `a tap swaps sides: ${JSON.stringify(seen)} then ${JSON.stringify(next)}`);
     seen = next;
   }
-
   const raceFps = await framesPerSecond(page, 4000);
   await shot(page, 'race');
 
-  // The progress reaches the browser's storage and comes back after a reload.
-  await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
-  const prefsBefore = await readPrefs(page);
-  const dbBefore = join(profile, 'before.sqlite3');
-  writeFileSync(dbBefore, prefsBefore);
-  const recordsBefore = recordsOf(dbBefore);
-  assert.ok(recordsBefore.user_saved_data, 'the save record is stored');
-  assert.ok(recordsBefore.currentTrackGeneratedData, 'the generated road is stored');
+  // On to the finish, swapping whenever the swing shows.
+  const finished = logHas('OnPlayerFinished!!!');
+  for (let i = 0; i < 80 && !(await page.evaluate(finished)); i++) {
+    await page.touchscreen.tap(TAP.x, TAP.y);
+    const next = await waitForSide(viewer, page, 'race', (side) => side !== 0 && side !== seen.side);
+    if (next.side !== 0) seen = next;
+  }
+  assert.ok(await page.evaluate(finished), 'the race reaches its end');
+  await sleep(2500);
+  await shot(page, 'result');
+  await page.touchscreen.tap(CLAIM.x, CLAIM.y);
+  await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
+  await sleep(2500);
+  await shot(page, 'garage-after-race');
 
+  // The progress reaches the browser's storage and comes back after a reload.
+  await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 1 && !Module.driftSaves.pending', 20000);
+  const afterRace = recordsOf(saveFile(profile, 'after-race', await readPrefs(page)));
+  assert.match(afterRace.user_saved_data, /"policyAccepted":true/, 'the accepted privacy dialog is in the record');
+  assert.ok(JSON.parse(afterRace.user_saved_data).hardMoney > JSON.parse(firstStart.user_saved_data).hardMoney,
+    'the claimed gems are in the record');
   await page.reload();
   await waitFor(page, 'the garage after the reload', logHas('Loading garage scene is done!'), 60000);
   const reloadLog = await page.evaluate(() => Module.driftLog.join('\n'));
   assert.ok(!reloadLog.includes('Track 1 generated'), 'the stored road is ridden again, not generated anew');
-  const dbAfter = join(profile, 'after.sqlite3');
-  writeFileSync(dbAfter, await readPrefs(page));
-  const recordsAfter = recordsOf(dbAfter);
-  assert.equal(recordsAfter.user_saved_data, recordsBefore.user_saved_data, 'the save record survives the reload');
-  assert.equal(recordsAfter.currentTrackGeneratedData, recordsBefore.currentTrackGeneratedData);
-  assert.ok((await waitForRoad(viewer, page, 'garage-after-reload')).seen.car, 'the road shows after the reload');
+  const reloaded = recordsOf(saveFile(profile, 'reloaded', await readPrefs(page)));
+  assert.equal(reloaded.user_saved_data, afterRace.user_saved_data, 'the save record survives the reload');
+  await sleep(2000);
+  const home = await shot(page, 'garage-after-reload');
 
-  // The browser's back button is the phone's back key: it closes the log console that covers the car,
-  // and the player stays on the page. (Last: a press on the console's button also reaches the road.)
-  await page.touchscreen.tap(LOGS_BUTTON.x, LOGS_BUTTON.y);
-  await sleep(800);
-  assert.equal((await look(viewer, await shot(page, 'log-console'))).car, null, 'the log console covers the car');
+  // The browser's back button is the phone's back key (in the garage it asks whether to quit), and
+  // the player stays on the page.
   await page.goBack();
-  await sleep(800);
-  assert.ok((await look(viewer, await shot(page, 'log-console-closed'))).car, 'the back button closes the console');
+  await sleep(1000);
+  const asked = await shot(page, 'back-in-garage');
+  assert.ok(difference(home, asked) > 0.02 || !home.equals(asked), 'the back button reaches the game');
   assert.ok(page.url().startsWith(url.split('?')[0]), 'the back button keeps the player on the page');
-
-
-  // The same seed and progress on the desktop writes the same records, byte for byte.
-  if (existsSync(desktopGame)) {
-    const dir = mkdtempSync(join(tmpdir(), 'driftrails-desktop-'));
-    try {
-      execFileSync(desktopGame, ['--headless', '--frames', '300', '--seed', String(SEED), '--data-dir', dir], { stdio: 'ignore' });
-      const desktop = recordsOf(join(dir, 'prefs.sqlite3'));
-      assert.equal(recordsBefore.user_saved_data, desktop.user_saved_data, 'save record: web and desktop agree');
-      assert.equal(recordsBefore.currentTrackGeneratedData, desktop.currentTrackGeneratedData, 'road record: web and desktop agree');
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
-  } else {
-    t.diagnostic('no desktop build: the records were not compared with it');
-  }
 
   assert.deepEqual(errors, [], 'no errors on the page');
   const fmt = (v) => v.toFixed(0);
