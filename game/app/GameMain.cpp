@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -29,6 +30,7 @@
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
+#include "game/ui/UISounds.h"
 
 namespace drift {
 
@@ -137,6 +139,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
+    engine::StartAudio(app, options.headless);
+    UISounds::Install();
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
     auto ui = std::make_unique<engine::UISystem>();
@@ -153,11 +157,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(ui.get());
         app.RemoveSystem(summary.get());
         app.SetScriptedInput(nullptr);
+        engine::StopAudio(app);
         return 1;
     }
     app.RemoveSystem(ui.get());
     app.RemoveSystem(summary.get());
     if (autopilot) app.SetScriptedInput(nullptr);
+    engine::StopAudio(app);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

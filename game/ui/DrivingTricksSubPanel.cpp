@@ -1,7 +1,5 @@
 #include "game/ui/DrivingTricksSubPanel.h"
 
-#include <cmath>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -13,6 +11,8 @@
 #include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
 
+#include <cmath>
+
 namespace drift {
 
 namespace {
@@ -21,10 +21,14 @@ using TrickHandler = engine::Delegate<void(DrivingTricks)>;
 
 const char* DrivingTricksSubPanel::TrickTextKey(DrivingTricks trick) {
     switch (trick) {
-    case DrivingTricks::CloseCall: return "trick_close_call";
-    case DrivingTricks::NearMiss: return "trick_near_miss";
-    case DrivingTricks::Ball: return "trick_ball_slam";
-    case DrivingTricks::Zombie: return "trick_zombie_slam";
+    case DrivingTricks::CloseCall:
+        return "trick_close_call";
+    case DrivingTricks::NearMiss:
+        return "trick_near_miss";
+    case DrivingTricks::Ball:
+        return "trick_ball_slam";
+    case DrivingTricks::Zombie:
+        return "trick_zombie_slam";
     }
     return "trick_close_call";
 }
@@ -76,7 +80,8 @@ void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
 void DrivingTricksSubPanel::Update() {
     if (engine::Time::frameCount() % 7 != 0) return;
     for (auto& r : tricksPool)
-        if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal) i->gameObject()->SetActive(false);
+        if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal)
+            i->gameObject()->SetActive(false);
 }
 
 void DrivingTricksSubPanel::Register() {

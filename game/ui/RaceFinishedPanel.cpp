@@ -1,8 +1,7 @@
 #include "game/ui/RaceFinishedPanel.h"
 
-#include <algorithm>
-
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ObjectCopy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -22,8 +21,10 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
-#include "engine/content/ObjectCopy.h"
+#include "game/ui/UISounds.h"
 #include "game/util/Format.h"
+
+#include <algorithm>
 
 namespace drift {
 
@@ -50,8 +51,8 @@ void After(float delay, RaceFinishedPanel* panel, void (RaceFinishedPanel::*acti
 }
 } // namespace
 
-int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars, int collectedGems,
-                                             int fallbackReward) {
+int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars,
+                                             int collectedGems, int fallbackReward) {
     if (gemsRewardByStars.empty()) return fallbackReward + collectedGems;
     int index = std::clamp(stars - 1, 0, int(gemsRewardByStars.size()) - 1);
     return gemsRewardByStars[size_t(index)] + collectedGems;
@@ -62,7 +63,9 @@ int RaceFinishedPanel::videoMultiplier() const {
     return s ? s->afterRaceWatchAdMultiplyer : CommonSettings{}.afterRaceWatchAdMultiplyer;
 }
 
-bool RaceFinishedPanel::IsVideoOffered() const { return !baseRewardClaimed && AdsManager::IsAdvertismentReady(); }
+bool RaceFinishedPanel::IsVideoOffered() const {
+    return !baseRewardClaimed && AdsManager::IsAdvertismentReady();
+}
 
 void RaceFinishedPanel::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
@@ -98,8 +101,11 @@ void RaceFinishedPanel::UpdateControls() {
     const int multiplier = videoMultiplier();
 
     // The track just raced: by now the race controller may have moved the player on to the next one.
-    SetText(levelNumText, Format("{0}", gc ? gc->currentTrackGenerationData().trackNum : progress ? progress->currentTrack() : 0));
-    SetText(bonusAdMultiplierText, Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
+    SetText(levelNumText, Format("{0}", gc         ? gc->currentTrackGenerationData().trackNum
+                                        : progress ? progress->currentTrack()
+                                                   : 0));
+    SetText(bonusAdMultiplierText,
+            Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
 
     SetActive(justClaimBonusButtonGO, false);
     float delay = data ? data->commonSettings.noThanksDelayButton : CommonSettings{}.noThanksDelayButton;
@@ -117,7 +123,8 @@ void RaceFinishedPanel::UpdateControls() {
 
     ScoresController* scores = gc ? gc->scoresController.get() : nullptr;
     if (scores)
-        SetText(scoresValueText, Format("{0:f0}/{1:f0}", scores->GetPlayerCurrentScore(), scores->GetTrackTargetScores()));
+        SetText(scoresValueText,
+                Format("{0:f0}/{1:f0}", scores->GetPlayerCurrentScore(), scores->GetTrackTargetScores()));
     int stars = scores ? scores->GetCurrentLevelScoresStars() : 1;
 
     bool bonus = gc && gc->currentGameMode() == GameMode::BonusLvl;
@@ -152,14 +159,19 @@ void RaceFinishedPanel::UpdateControls() {
         if (!bonus) {
             SetActive(unlockTipPanelGO, stars != 3);
             for (int i = 0; i < stars; ++i) SpawnStar(activeStarGO.get());
+            std::vector<engine::Ref<engine::GameObject>> earned(m_spawnedStars.begin(), m_spawnedStars.end());
+            for (auto& star : earned) star->transform()->setLocalScale(engine::Vector3::zero()); // until they pop
             for (int i = stars; i < 3; ++i) SpawnStar(passiveStarGO.get());
+            StartTask(PopStars(std::move(earned)));
         }
     } else {
         SetActive(unlockTipPanelGO, true);
     }
 
-    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward : CommonSettings{}.raceFinishedHardMoneyReward;
-    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars, gems, fallback);
+    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward
+                        : CommonSettings{}.raceFinishedHardMoneyReward;
+    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars,
+                                           gems, fallback);
     SetText(bonusAdAdditionalGemsText, Format("{0}", multiplier * baseGemsReward));
     SetText(justClaimBonusText, Format("{0}", baseGemsReward));
     SetActive(watchAdButtonGO, IsVideoOffered());
@@ -179,7 +191,24 @@ void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     m_spawnedStars.push_back(copy);
 }
 
+engine::Task RaceFinishedPanel::PopStars(std::vector<engine::Ref<engine::GameObject>> stars) {
+    auto scaleOf = [](const engine::Ref<engine::GameObject>& star, float s) {
+        if (engine::GameObject* go = star.get()) go->transform()->setLocalScale({s, s, s});
+    };
+    co_await engine::WaitForSecondsRealtime{0.35f};
+    for (size_t i = 0; i < stars.size(); ++i) {
+        UISounds::PlayStarPop(int(i));
+        // Overshoot, then settle: a pop rather than a fade.
+        for (float s : {0.6f, 1.2f, 1.25f, 1.1f, 1.0f}) {
+            scaleOf(stars[i], s);
+            co_await engine::NextFrame{};
+        }
+        co_await engine::WaitForSecondsRealtime{0.2f};
+    }
+}
+
 void RaceFinishedPanel::PayReward(int gems, const char* how) {
+    UISounds::PlayClaim();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (!progress) return;
     progress->setHardMoney(progress->hardMoney() + gems);
@@ -224,11 +253,15 @@ void RaceFinishedPanel::OnAfterRaceAdWatched() {
 }
 
 void RaceFinishedPanel::OnGlobalBackButtonClick() {
-    if (baseRewardClaimed) GoToRace();
-    else OnJustClaimButtonClick();
+    if (baseRewardClaimed)
+        GoToRace();
+    else
+        OnJustClaimButtonClick();
 }
 
-void RaceFinishedPanel::ProcessAfterClaimHardMoney() { GoToRace(); }
+void RaceFinishedPanel::ProcessAfterClaimHardMoney() {
+    GoToRace();
+}
 
 void RaceFinishedPanel::GoToRace() {
     if (gdManager) gdManager->SetPause(false);

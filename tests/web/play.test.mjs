@@ -116,7 +116,7 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
   });
   t.after(async () => {
     await browser.close();
@@ -164,6 +164,9 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   await page.touchscreen.tap(ACCEPT.x, ACCEPT.y);
   await sleep(1000);
   await shot(page, 'garage-accepted');
+  assert.ok(await page.evaluate(logHas('Audio output: SDL device')), 'the sound goes to the browser\'s audio');
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(audio, 'running', 'the sound plays once the player has touched the page');
   await page.touchscreen.tap(RIDE.x, RIDE.y);
   let seen = await waitForSide(viewer, page, 'race-start', (side) => side !== 0);
   assert.ok(seen.side !== 0, `the car drifts to a side: ${JSON.stringify(seen)}`);
