@@ -30,7 +30,8 @@ public:
     const Transform* transform() const { return &m_transform; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date on SetActive and re-parenting, so asking costs nothing.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
     // Persistent objects (and their children) survive scene loads.
@@ -93,11 +94,13 @@ private:
     }
     void OnHierarchyChanged(bool wasActiveInHierarchy);
     void PropagateActivation(bool nowActive);
+    void RefreshActiveInHierarchy();
 
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true; // m_activeSelf and every parent's
     bool m_persistent = false;
     bool m_destroyQueued = false;
     int m_sceneId = 0;
