@@ -232,6 +232,13 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
     if (sa.body == sb.body) return false;
     bool dynamicA = sa.body && !sa.body->kinematic, dynamicB = sb.body && !sb.body->kinematic;
     if (!sa.trigger && !sb.trigger && !dynamicA && !dynamicB) return false;
+    // The road surface is only there to carry what the physics moves: props, pickups and cars on
+    // rails would only test their shapes against its triangles for nothing.
+    auto staticRoad = [](const btCollisionObject* o, const Side& s) {
+        return !s.body && !s.trigger && o->getUserIndex() == kOwnerCollider &&
+               static_cast<const ColliderProxy*>(o->getUserPointer())->layer == Layers::Road;
+    };
+    if ((staticRoad(a, sa) && !dynamicB) || (staticRoad(b, sb) && !dynamicA)) return false;
     return LayerMasksMeet(sa.layers, sb.layers);
 }
 

@@ -70,6 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"MovePositionIntoStaticTrigger", false, true, false, false, true}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TriggerTest, RoadSurfacesMeetOnlyBodiesThePhysicsMoves) {
+    auto* road = Make("road", {0, 0, 0});
+    road->setLayer(engine::Layers::Road);
+    Box(road, {10, 1, 10});
+    Log(road, "road");
+    auto* prop = Make("prop", {0, 0.6f, 0}); // a pickup resting on the road, beside a wall
+    Body(prop, true);
+    Box(prop, Vector3::one(), true);
+    Log(prop, "prop");
+    auto* wall = Make("wall", {0.5f, 0.6f, 0});
+    Box(wall);
+    Log(wall, "wall");
+    Steps(3);
+    EXPECT_THAT(journal, UnorderedElementsAre("prop:enter:wall@1", "wall:enter:prop@1"));
+    EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 1);
+}
+
 TEST_F(TriggerTest, StaticSolidsAndStaticTriggersNeverReport) {
     auto* a = Make("a", {0, 0, 0});
     Box(a, Vector3::one(), true);
