@@ -28,6 +28,8 @@ public:
 
     // The enabled root canvases in drawing order (back to front).
     static std::vector<Canvas*> RootCanvasesInOrder();
+    // The same into a list the caller keeps (every frame, without allocating).
+    static void RootCanvasesInOrder(std::vector<Canvas*>& out);
 
 private:
     long m_enableSerial = 0;

@@ -111,7 +111,8 @@ void UISystem::LayoutNode(Transform* t) {
 }
 
 void UISystem::UpdateLayout() {
-    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) {
+    Canvas::RootCanvasesInOrder(m_layoutCanvases);
+    for (Canvas* canvas : m_layoutCanvases) {
         try {
             canvas->UpdateRootTransform();
             FitNode(canvas->transform());
@@ -137,7 +138,8 @@ void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool bloc
 
 void UISystem::Collect() {
     m_items.clear();
-    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) CollectNode(canvas->transform(), {}, 1.f, true);
+    Canvas::RootCanvasesInOrder(m_collectCanvases);
+    for (Canvas* canvas : m_collectCanvases) CollectNode(canvas->transform(), {}, 1.f, true);
     m_itemsValid = true;
 }
 

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Canvas;
 class GameObject;
 class Graphic;
 class Transform;
@@ -78,6 +79,7 @@ private:
     PointerEventData EventAt(Vector2 pos);
 
     std::vector<DrawItem> m_items;
+    std::vector<Canvas*> m_layoutCanvases, m_collectCanvases; // per-frame lists kept for their memory
     bool m_itemsValid = false;
     std::unique_ptr<UIAtlas> m_atlas;
     std::unique_ptr<UIRenderer> m_renderer;

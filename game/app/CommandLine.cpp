@@ -27,6 +27,8 @@ std::string CommandLine::Usage() {
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
+           "  --stats FILE            write each frame's CPU time, render time and allocations as CSV\n"
+           "  --no-frame-cap          run windowed frames back to back instead of at the frame-rate cap\n"
            "  --help                  this text\n";
 }
 
@@ -75,6 +77,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 !ParseNumber(v.substr(comma + 1), t.y) || t.frame < 1)
                 return fail("--tap needs FRAME:X,Y, for example 120:270,480");
             o.taps.push_back(t);
+        } else if (a == "--stats") {
+            if (!value(o.statsFile) || o.statsFile.empty()) return fail("--stats needs a file name");
+        } else if (a == "--no-frame-cap") {
+            o.frameCap = false;
         } else if (a == "--ads") {
             if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
                 return fail("--ads needs ready, none or fail");

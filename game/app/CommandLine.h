@@ -28,6 +28,8 @@ struct LaunchOptions {
         float x, y; // pixels from the top-left, as a person reads the screen
     };
     std::vector<Tap> taps;  // scripted presses, for screenshots and tests
+    std::string statsFile;  // per-frame costs as CSV
+    bool frameCap = true;   // false: frames back to back, for measuring
 };
 
 struct ParseResult {

@@ -20,6 +20,7 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
+#include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
@@ -69,6 +70,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.firstScene = options.scene;
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
+    config.frameCap = options.frameCap;
 
     auto& app = engine::Application::Get();
     try {
@@ -118,6 +120,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     ui.SetRenderingEnabled(!options.headless);
     app.AddSystem(&ui);
 
+    FrameStatsFile stats;
+    if (!options.statsFile.empty()) {
+        if (!stats.Open(options.statsFile)) {
+            std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+            return 1;
+        }
+        app.SetFrameObserver([&stats](const engine::FrameTimes& t) { stats.Write(t); });
+    }
+
     long frames = 0;
     try {
         frames = app.Run();
@@ -125,9 +136,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
         app.RemoveSystem(&ui);
+        app.SetFrameObserver(nullptr);
         return 1;
     }
     app.RemoveSystem(&ui);
+    app.SetFrameObserver(nullptr);
+    if (!options.statsFile.empty() && !stats.Close()) {
+        std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+        return 1;
+    }
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;
