@@ -21,6 +21,7 @@
 #include "engine/render/RenderStartup.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/race/BezierSpline.h"
+#include "game/cars/DrivingComponents.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/RoadsideObjects.h"
 #include "game/race/TrackBuilder.h"
@@ -235,6 +236,7 @@ int TrackMapCommand(const std::vector<std::string>& args) {
     }
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    drift::RegisterDrivingComponents();
     drift::RegisterRaceComponents();
     engine::Random::Seed(hasSeed ? seed : unsigned(track));
 

@@ -150,11 +150,11 @@ void Application::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
     World::Get().BroadcastApplicationQuit();
-    try {
-        if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
-    } catch (...) {
-        LogCurrentException("Preferences could not be saved at quit: ");
-    }
+    GuardedCall(
+        [] {
+            if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
+        },
+        "Preferences could not be saved at quit: ");
 }
 
 bool Application::OpenURL(const std::string& url) {

@@ -11,6 +11,8 @@ namespace engine {
 
 namespace {
 
+constexpr const char* kPresenterFailed = "Rewarded video presenter failed: ";
+
 RewardedVideoSetting g_setting = RewardedVideoSetting::Ready;
 
 // Headless runs have nothing to look at: the video is its length of real time.
@@ -121,14 +123,14 @@ void RewardedVideoServiceDesktop::Open() {
     onRewardedVideoAdOpened.Raise();
     onRewardedVideoAvailabilityChanged.Raise(false);
     unsigned video = m_video;
-    try {
-        m_presenter->Begin(m_videoSeconds, [this, video](RewardedVideoPresenter::Outcome outcome) {
-            if (video == m_video && m_playing) Finish(outcome);
-        });
-    } catch (...) {
-        LogCurrentException("Rewarded video presenter failed: ");
-        Finish(RewardedVideoPresenter::Outcome::Failed);
-    }
+    bool begun = GuardedCall(
+        [&] {
+            m_presenter->Begin(m_videoSeconds, [this, video](RewardedVideoPresenter::Outcome outcome) {
+                if (video == m_video && m_playing) Finish(outcome);
+            });
+        },
+        kPresenterFailed);
+    if (!begun) Finish(RewardedVideoPresenter::Outcome::Failed);
 }
 
 void RewardedVideoServiceDesktop::Finish(RewardedVideoPresenter::Outcome outcome) {
@@ -151,12 +153,7 @@ void RewardedVideoServiceDesktop::Finish(RewardedVideoPresenter::Outcome outcome
 
 void RewardedVideoServiceDesktop::EndOfFrame() {
     if (m_playing && m_presenter) {
-        try {
-            m_presenter->Tick();
-        } catch (...) {
-            LogCurrentException("Rewarded video presenter failed: ");
-            Finish(RewardedVideoPresenter::Outcome::Failed);
-        }
+        if (!GuardedCall([&] { m_presenter->Tick(); }, kPresenterFailed)) Finish(RewardedVideoPresenter::Outcome::Failed);
     }
     if (m_pending.empty()) return;
     long now = Time::frameCount();
@@ -166,13 +163,7 @@ void RewardedVideoServiceDesktop::EndOfFrame() {
         due.push_back(std::move(p));
         return true;
     });
-    for (auto& p : due) {
-        try {
-            p.notification();
-        } catch (...) {
-            LogCurrentException("Rewarded video notification failed: ");
-        }
-    }
+    for (auto& p : due) GuardedCall(p.notification, "Rewarded video notification failed: ");
 }
 
 } // namespace engine

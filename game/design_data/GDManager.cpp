@@ -1,5 +1,6 @@
 #include "game/design_data/GDManager.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -141,6 +142,10 @@ void GDManager::OnApplicationFocus(bool hasFocus) {
 
 void GDManager::OnApplicationQuit() {
     if (m_userDataController) m_userDataController->SaveUserDataLocalAndOnCloud();
+}
+
+void GDManager::Register() {
+    engine::ComponentRegistry::Get().Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);
 }
 
 } // namespace drift

@@ -19,6 +19,7 @@ class UserDataController;
 // object, found through the dependency injector.
 class GDManager : public engine::Component, public DI::Injectable {
 public:
+    static void Register();
     GDManager();
     ~GDManager() override;
 

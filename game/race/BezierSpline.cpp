@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "game/race/Bezier.h"
@@ -353,6 +354,14 @@ void BezierSpline::AdjustHeight(const GroundRaycast& raycast) {
         Vector3 world = tr->TransformPoint(p);
         if (auto hit = raycast(world + Vector3::up() * 50.f, Vector3::down(), 200.f)) p.y = tr->InverseTransformPoint(*hit).y;
     }
+}
+
+void BezierSpline::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<BezierSpline>("BezierSpline")
+        .Field("points", &BezierSpline::points)
+        .Field("modes", &BezierSpline::modes)
+        .Field("loop", &BezierSpline::loop);
 }
 
 } // namespace drift

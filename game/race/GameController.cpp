@@ -19,7 +19,6 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/IPlacableCar.h"
-#include "game/race/RideLoadingScreenHider.h"
 #include "game/race/RoadsideObjects.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
@@ -325,7 +324,6 @@ void GameController::Register() {
         .Field("RoadSplineCenter", &GameController::RoadSplineCenter)
         .Field("PlayerImmuneDuration", &GameController::PlayerImmuneDuration)
         .Field("ambiencePresetsController", &GameController::ambiencePresetsController);
-    RideLoadingScreenHider::Register();
 }
 
 } // namespace drift

@@ -2,13 +2,14 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "game/app/states/BaseState.h"
-#include "game/app/states/LoadingProgressBar.h"
+#include "game/ui/LoadingProgressBar.h"
 
 namespace drift {
 
 // The popup state that loads the scene a state names and then changes to that state.
 class LoadSceneState : public BaseState {
 public:
+    static void Register();
     bool m_asyncLoad = true;
     engine::Ref<LoadingProgressBar> m_progressBar;
     BaseState* m_currentlyLoadingSceneForState = nullptr;

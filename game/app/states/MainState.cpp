@@ -1,5 +1,6 @@
 #include "game/app/states/MainState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/app/states/States.h"
 #include "game/services/AssetBundlesLoader.h"
@@ -16,6 +17,10 @@ engine::Task MainState::LoadMainScene() {
     auto op = States::InitiateLevelLoadingAsync(MAIN_SCENE_NAME);
     while (!op->isDone) co_await engine::NextFrame{};
     engine::Log::Info("Loading garage scene is done!");
+}
+
+void MainState::Register() {
+    engine::ComponentRegistry::Get().Add<MainState>("MainState").Inherit("BaseState");
 }
 
 } // namespace drift

@@ -7,6 +7,7 @@ namespace drift {
 // The garage and the races: loads "Main" in the background every time it is entered.
 class MainState : public BaseState {
 public:
+    static void Register();
     static constexpr const char* MAIN_SCENE_NAME = "Main";
     void OnEnter() override;
 
