@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/content/Resources.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -184,7 +185,8 @@ BENCHMARK(BM_GenerateTrack)->Arg(1)->Arg(26)->Unit(benchmark::kMillisecond);
 
 // The game booted the way the program boots headless (fresh data directory, first scene, real
 // content), steered like a player: a press every 75 frames once the ride is ready. Race 1 of a new
-// player is track 1.
+// player is track 1; another track is reached by setting the player's track and restarting the
+// main state, as the result screen does.
 struct BootedGame {
     engine::ScriptedInput input;
     engine::UISystem ui;
@@ -193,6 +195,8 @@ struct BootedGame {
     long readyFrame = -1;
     int races = 0;
     int crashes = 0; // races that ended with the car dead or against a wall
+    bool steer = true; // false: the garage stays idle
+    double startUpMs = 0; // from loading the first scene to the garage being ready
 
     // Torn down by main() before the process exits: singletons first used during the race would
     // otherwise be gone before the game's quit path runs.
@@ -216,6 +220,7 @@ struct BootedGame {
         config.seed = 11;
         config.dataDir = dataDir;
         config.assetsDir = DRIFT_SOURCE_ASSETS;
+        auto start = std::chrono::steady_clock::now();
         auto& app = engine::Application::Get();
         app.Init(config);
         RegisterComponents();
@@ -225,7 +230,7 @@ struct BootedGame {
         app.AddSystem(&ui);
         input.SetPolicy([this](long f, engine::Vector2& position) {
             auto* gc = drift::GameController::Instance();
-            if (!gc || !gc->RideInitComplete || gc->currentState() == drift::GameState::RaceFinished) {
+            if (!steer || !gc || !gc->RideInitComplete || gc->currentState() == drift::GameState::RaceFinished) {
                 readyFrame = -1;
                 return false;
             }
@@ -237,6 +242,12 @@ struct BootedGame {
         });
         app.SetScriptedInput(&input);
         engine::SceneManager::LoadScene(config.firstScene);
+        // The scripted waits of the start-up pass in game time, which costs nothing here: what is
+        // left is the work.
+        steer = false;
+        while (!GarageReady() && frame < 5000) Frame();
+        startUpMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        steer = true;
     }
 
     ~BootedGame() {
@@ -248,6 +259,10 @@ struct BootedGame {
         std::filesystem::remove_all(dataDir, ec);
     }
 
+    static bool GarageReady() {
+        auto* gc = drift::GameController::Instance();
+        return gc && gc->RideInitComplete && gc->currentState() == drift::GameState::Prestart;
+    }
     static bool Racing() {
         auto* gc = drift::GameController::Instance();
         return gc && gc->currentState() == drift::GameState::Racing;
@@ -256,22 +271,41 @@ struct BootedGame {
         engine::Application::Get().Frame(1.0 / 60);
         ++frame;
     }
-    // Frames until a race on track 1 is on; a finished race is followed by a new one, as after the
-    // result screen, with the player kept on track 1 (three stars would move them on).
-    bool ReachRacing() {
+    // A new main state on the given track; the old race lingers for a few frames while it restarts.
+    void Restart(drift::GameController* gc, int track) {
+        if (gc->userData()) gc->userData()->setCurrentTrack(track);
+        drift::States::TryRestart<drift::MainState>();
+        for (int j = 0; j < 600 && drift::GameController::Instance() == gc; ++j) Frame();
+    }
+    // Frames until the garage of the track is ready.
+    bool ReachGarage(int track) {
+        steer = false;
         for (long i = 0; i < 20000; ++i) {
             auto* gc = drift::GameController::Instance();
-            if (Racing()) return gc->userData() && gc->userData()->currentTrack() == 1;
+            if (gc && gc->RideInitComplete && gc->userData()) {
+                if (gc->currentState() == drift::GameState::Prestart && gc->userData()->currentTrack() == track) return true;
+                Restart(gc, track);
+                continue;
+            }
+            Frame();
+        }
+        return false;
+    }
+    // Frames until a race on the track is on; a finished race is followed by a new one on the same
+    // track, as after the result screen (three stars would move the player on).
+    bool ReachRacing(int track) {
+        steer = true;
+        for (long i = 0; i < 20000; ++i) {
+            auto* gc = drift::GameController::Instance();
+            if (gc && gc->userData() && gc->RideInitComplete && gc->userData()->currentTrack() != track) {
+                Restart(gc, track);
+                continue;
+            }
+            if (Racing()) return true;
             if (gc && gc->currentState() == drift::GameState::RaceFinished) {
                 if (gc->playerCar() && gc->playerCar()->Place() == 13) ++crashes;
-                if (gc->userData()) gc->userData()->setCurrentTrack(1);
-                drift::States::TryRestart<drift::MainState>();
                 ++races;
-                // The old race lingers for a few frames while the state restarts.
-                for (int j = 0; j < 600 && drift::GameController::Instance() == gc &&
-                                gc->currentState() == drift::GameState::RaceFinished;
-                     ++j)
-                    Frame();
+                Restart(gc, track);
                 continue;
             }
             Frame();
@@ -280,36 +314,91 @@ struct BootedGame {
     }
 };
 
-// One whole frame (input, physics, components, rendering without a window) while the car races.
-void BM_RaceFrame(benchmark::State& state) {
+// Per-frame figures of a run of frames: wall time and heap allocations.
+struct FrameSamples {
+    std::vector<double> us;
+    std::vector<double> allocations;
+    void Reserve(size_t n) {
+        us.reserve(n);
+        allocations.reserve(n);
+    }
+    template <class F> void Measure(F&& frame) {
+        uint64_t a0 = engine::AllocationCounter::Count();
+        auto start = std::chrono::steady_clock::now();
+        frame();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        allocations.push_back(double(engine::AllocationCounter::Count() - a0));
+    }
+    static double At(std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+    }
+    void Report(benchmark::State& state) const {
+        if (us.empty()) return;
+        double median = At(us, 0.5);
+        state.counters["median_us"] = median;
+        state.counters["p90_us"] = At(us, 0.9);
+        state.counters["max_us"] = At(us, 1.0);
+        // Game time runs 1/60 s a frame: how much faster than life the simulation goes.
+        state.counters["x_real_time"] = (1e6 / 60) / median;
+        state.counters["allocs_median"] = At(allocations, 0.5);
+        state.counters["allocs_p90"] = At(allocations, 0.9);
+    }
+};
+
+// The start-up of the booted game, once per process (the benchmark runner repeats processes).
+void BM_StartUp(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(BootedGame::Get().frame);
+    state.counters["startup_ms"] = BootedGame::Get().startUpMs;
+}
+BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One whole frame of the garage waiting for the first press.
+void BM_GarageFrame(benchmark::State& state) {
     BootedGame& game = BootedGame::Get();
-    const int racesBefore = game.races, crashesBefore = game.crashes;
-    std::vector<double> frameTimes;
-    frameTimes.reserve(size_t(state.max_iterations));
+    FrameSamples samples;
+    samples.Reserve(size_t(state.max_iterations));
     for (auto _ : state) {
-        if (!BootedGame::Racing()) {
+        if (!BootedGame::GarageReady()) {
             state.PauseTiming();
-            bool racing = game.ReachRacing();
+            bool ready = game.ReachGarage(1);
             state.ResumeTiming();
-            if (!racing) {
-                state.SkipWithError("no race on track 1 started");
+            if (!ready) {
+                state.SkipWithError("no garage on track 1");
                 break;
             }
         }
-        auto start = std::chrono::steady_clock::now();
-        game.Frame();
-        frameTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        samples.Measure([&] { game.Frame(); });
     }
-    if (frameTimes.empty()) return;
-    std::sort(frameTimes.begin(), frameTimes.end());
-    auto at = [&](double q) { return frameTimes[std::min(frameTimes.size() - 1, size_t(q * double(frameTimes.size())))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p90_us"] = at(0.9);
-    state.counters["max_us"] = frameTimes.back();
+    samples.Report(state);
+}
+BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// One whole frame (input, physics, components, rendering without a window) while the car races on
+// the track of the argument.
+void BM_RaceFrame(benchmark::State& state) {
+    const int track = int(state.range(0));
+    BootedGame& game = BootedGame::Get();
+    const int racesBefore = game.races, crashesBefore = game.crashes;
+    FrameSamples samples;
+    samples.Reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        if (!BootedGame::Racing() || drift::GameController::Instance()->userData()->currentTrack() != track) {
+            state.PauseTiming();
+            bool racing = game.ReachRacing(track);
+            state.ResumeTiming();
+            if (!racing) {
+                state.SkipWithError("no race started");
+                break;
+            }
+        }
+        samples.Measure([&] { game.Frame(); });
+    }
+    samples.Report(state);
     state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from
     state.counters["crashes"] = game.crashes - crashesBefore;
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Arg(1)->Arg(26)->Arg(60);
 
 } // namespace
 

@@ -5,9 +5,20 @@
 namespace engine {
 
 Bounds MeshRenderer::bounds() const {
-    const Matrix4x4& m = transform()->localToWorldMatrix();
+    const Transform* t = transform();
+    const Matrix4x4& m = t->localToWorldMatrix();
     if (!m_mesh) return {m.MultiplyPoint3x4({}), {}};
-    return m_mesh->bounds().Transformed(m);
+    const uint32_t version = t->matrixVersion();
+    const Bounds& local = m_mesh->bounds();
+    if (!m_worldBoundsValid || m_worldBoundsVersion != version || m_worldBoundsMesh != m_mesh.get() ||
+        !(m_worldBoundsOf == local)) {
+        m_worldBounds = local.Transformed(m);
+        m_worldBoundsOf = local;
+        m_worldBoundsMesh = m_mesh.get();
+        m_worldBoundsVersion = version;
+        m_worldBoundsValid = true;
+    }
+    return m_worldBounds;
 }
 
 } // namespace engine
