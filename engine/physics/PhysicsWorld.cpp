@@ -347,6 +347,7 @@ void PhysicsWorld::PrepareBody(BodyProxy& b, float dt) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     if (rb.m_movePosition || rb.m_moveRotation) {
+        SetAsleep(b, false);
         const btTransform& current = body.getWorldTransform();
         Vector3 p = rb.m_movePosition ? *rb.m_movePosition : FromBt(current.getOrigin());
         Quaternion q = rb.m_moveRotation ? *rb.m_moveRotation : FromBt(current.getRotation());
@@ -471,7 +472,9 @@ void PhysicsWorld::Step(float dt) {
             return o->getUserIndex() == kOwnerCollider &&
                    static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
         };
-        if (isTrigger(m->getBody0()) || isTrigger(m->getBody1())) m->clearManifold();
+        // A pair whose two sides rest is not tested this step: its points stand.
+        bool tested = m->getBody0()->isActive() || m->getBody1()->isActive();
+        if (tested && (isTrigger(m->getBody0()) || isTrigger(m->getBody1()))) m->clearManifold();
     }
     m_world->stepSimulation(dt, 0, dt);
     m_inStep = false;
