@@ -49,7 +49,7 @@ public:
     // Changes whenever the world matrix is recomputed: a cache of something derived from it keeps
     // the number it was made at.
     uint32_t matrixVersion() const {
-        localToWorldMatrix();
+        if (m_dirty) localToWorldMatrix();
         return m_matrixVersion;
     }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }

@@ -164,10 +164,11 @@ void World::Compact() {
     std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& go) { return !go->isAlive(); });
 }
 
-template <class F> void World::ForEachLive(F&& f) {
+template <class F> void World::ForEachLive(uint8_t hook, F&& f) {
     size_t n = m_components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = m_components[i];
+        if (c->m_unusedHooks & hook) continue;
         if (!c->isAlive() || !c->m_started || !c->m_enabled || c->m_destroyQueued) continue;
         if (!c->m_gameObject->activeInHierarchy()) continue;
         Guarded([&] { f(c); });
@@ -175,7 +176,7 @@ template <class F> void World::ForEachLive(F&& f) {
 }
 
 void World::RunFixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Component::kNoFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 
 void World::RunAfterFixedStep() { m_tasks.ResumeFixedStep(); }
@@ -194,7 +195,7 @@ void World::RunStart() {
 }
 
 void World::RunUpdate() {
-    ForEachLive([](Component* c) { c->Update(); });
+    ForEachLive(Component::kNoUpdate, [](Component* c) { c->Update(); });
 }
 
 void World::RunTasksAndTimers() {
@@ -221,7 +222,7 @@ void World::RunTasksAndTimers() {
 }
 
 void World::RunLateUpdate() {
-    ForEachLive([](Component* c) { c->LateUpdate(); });
+    ForEachLive(Component::kNoLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void World::RunEndOfFrame() {
@@ -258,11 +259,11 @@ void World::BroadcastApplicationQuit() {
 }
 
 void World::BroadcastApplicationFocus(bool focus) {
-    ForEachLive([focus](Component* c) { c->OnApplicationFocus(focus); });
+    ForEachLive(0, [focus](Component* c) { c->OnApplicationFocus(focus); });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
+    ForEachLive(0, [paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 GameObject* World::Find(std::string_view name) const {

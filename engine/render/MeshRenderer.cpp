@@ -6,13 +6,12 @@ namespace engine {
 
 Bounds MeshRenderer::bounds() const {
     const Transform* t = transform();
-    const Matrix4x4& m = t->localToWorldMatrix();
-    if (!m_mesh) return {m.MultiplyPoint3x4({}), {}};
+    if (!m_mesh) return {t->localToWorldMatrix().MultiplyPoint3x4({}), {}};
     const uint32_t version = t->matrixVersion();
     const Bounds& local = m_mesh->bounds();
     if (!m_worldBoundsValid || m_worldBoundsVersion != version || m_worldBoundsMesh != m_mesh.get() ||
         !(m_worldBoundsOf == local)) {
-        m_worldBounds = local.Transformed(m);
+        m_worldBounds = local.Transformed(t->localToWorldMatrix());
         m_worldBoundsOf = local;
         m_worldBoundsMesh = m_mesh.get();
         m_worldBoundsVersion = version;
