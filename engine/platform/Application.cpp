@@ -128,7 +128,7 @@ long Application::Run() {
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
         double dt = kHeadlessStep;
-        if (!m_config.headless) {
+        if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
             dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
             last = now;

@@ -21,7 +21,8 @@ struct AppConfig {
     std::filesystem::path assetsDir; // resolved by the caller
     std::string firstScene = "Start";
     int windowWidth = 540, windowHeight = 960;
-    bool frameCap = true; // false: windowed frames run back to back (measuring)
+    bool frameCap = true;   // false: windowed frames run back to back (measuring)
+    bool fixedStep = false; // windowed frames advance the game by exactly 1/60 s (repeatable pictures)
 };
 
 // What one frame cost: the simulation (everything but drawing), the drawing and present, and the

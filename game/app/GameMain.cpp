@@ -71,6 +71,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
     config.frameCap = options.frameCap;
+    // A screenshot is of a frame number: the same run must give the same picture on any machine.
+    config.fixedStep = !options.screenshot.empty();
 
     auto& app = engine::Application::Get();
     try {
