@@ -138,17 +138,23 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
                 order.emplace_back((parts[i].position - camPos).sqrMagnitude(), uint32_t(i));
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
             Vector3 normal = -cam.transform()->forward();
+            // A puff is a soft disc that is fully transparent outside its circle: an octagon around
+            // the circle draws the same pixels as the square, with a sixth less fill.
+            constexpr float s = 0.41421356f; // tan(22.5 degrees)
+            static constexpr Vector2 kOctagon[8] = {{1, s}, {s, 1}, {-s, 1}, {-1, s}, {-1, -s}, {-s, -1}, {s, -1}, {1, -s}};
             for (auto& [d, i] : order) {
                 const auto& p = parts[i];
                 float h = ps->CurrentSize(p) * 0.5f;
                 Color32 c = Color32::From(ps->CurrentColor(p));
                 Vector3 r0 = camRight * h, u0 = camUp * h;
                 uint32_t base = uint32_t(verts.size());
-                verts.push_back({p.position - r0 + u0, normal, c, {0, 1}});
-                verts.push_back({p.position + r0 + u0, normal, c, {1, 1}});
-                verts.push_back({p.position + r0 - u0, normal, c, {1, 0}});
-                verts.push_back({p.position - r0 - u0, normal, c, {0, 0}});
-                for (uint32_t k : {base, base + 1, base + 2, base, base + 2, base + 3}) idx.push_back(k);
+                for (const Vector2& k : kOctagon)
+                    verts.push_back({p.position + r0 * k.x + u0 * k.y, normal, c, {(k.x + 1) * 0.5f, (k.y + 1) * 0.5f}});
+                for (uint32_t t = 1; t + 1 < 8; ++t) {
+                    idx.push_back(base);
+                    idx.push_back(base + t);
+                    idx.push_back(base + t + 1);
+                }
             }
             item.streamVertices = &verts;
             item.streamIndices = &idx;
