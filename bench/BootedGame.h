@@ -13,11 +13,13 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/AllocationCounter.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -26,8 +28,10 @@
 #include "game/app/states/MainState.h"
 #include "game/app/states/States.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/ui/ButtonLocator.h"
 
 namespace benchgame {
 
@@ -74,6 +78,7 @@ struct BootedGame {
         dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
         fs::remove_all(dataDir);
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = !rendered;
         config.hasSeed = true;
         config.seed = 11;
@@ -82,6 +87,9 @@ struct BootedGame {
         auto start = std::chrono::steady_clock::now();
         auto& app = engine::Application::Get();
         app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
         RegisterComponents();
         if (rendered) {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -104,8 +112,15 @@ struct BootedGame {
             if (readyFrame < 0) readyFrame = f;
             long sinceReady = f - readyFrame - 30;
             if (sinceReady < 0) return false;
+            // A new player: the privacy dialog first, then the ride button, then the steering area.
+            if (sinceReady < 10) {
+                auto accept = drift::ButtonLocator::ScreenCenterOf("AcceptButton");
+                if (accept) position = *accept;
+                return accept && sinceReady < 2;
+            }
             position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
-            return sinceReady % 75 < 4;
+            if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
+            return (sinceReady - 10) % 75 < 4;
         });
         app.SetScriptedInput(&input);
         engine::SceneManager::LoadScene(config.firstScene);
@@ -212,5 +227,25 @@ struct FrameSamples {
         state.counters["allocs_p90"] = At(allocations, 0.9);
     }
 };
+
+// Bots alive in the race now: spawned, not yet gone.
+inline int LiveBots() {
+    auto* gc = drift::GameController::Instance();
+    if (!gc) return 0;
+    int n = 0;
+    for (const auto& b : gc->carBotInstances)
+        if (drift::CarBot* bot = b.get(); bot && !bot->gameObject()->destroyQueued()) ++n;
+    return n;
+}
+
+// The bench's own switch for a race without traffic: a track record naming no bot settings places no
+// bot, and those already placed before the start are removed. The game's code runs unchanged.
+inline void ClearTraffic() {
+    auto* gc = drift::GameController::Instance();
+    if (!gc) return;
+    gc->currentTrackGenerationData().botSettingsId.clear();
+    for (const auto& b : gc->carBotInstances)
+        if (drift::CarBot* bot = b.get()) engine::World::Get().Destroy(bot->gameObject());
+}
 
 } // namespace benchgame

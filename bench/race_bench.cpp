@@ -1,5 +1,5 @@
 // The race spline's queries, a whole track generation and a racing frame of the booted game, on the
-// real content.
+// real content. The racing frame runs with the full field of bots and with none, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -33,6 +34,7 @@
 #include "game/app/states/MainState.h"
 #include "game/app/states/States.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/BezierSpline.h"
@@ -41,6 +43,7 @@
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
 #include "game/race/TrackPartHolder.h"
+#include "game/ui/ButtonLocator.h"
 
 #include "BootedGame.h"
 
@@ -207,13 +210,17 @@ void BM_GarageFrame(benchmark::State& state) {
 BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // One whole frame (input, physics, components, rendering without a window) while the car races on
-// the track of the argument.
+// the track of the first argument, with the full field of bots (bots:1) or with none (bots:0). Only
+// the frame itself is timed; the switch and the counting sit outside it.
 void BM_RaceFrame(benchmark::State& state) {
     const int track = int(state.range(0));
+    const bool traffic = state.range(1) != 0;
     BootedGame& game = BootedGame::Get();
     const int racesBefore = game.races, crashesBefore = game.crashes;
     FrameSamples samples;
     samples.Reserve(size_t(state.max_iterations));
+    std::vector<double> liveBots;
+    liveBots.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         if (!BootedGame::Racing() || drift::GameController::Instance()->userData()->currentTrack() != track) {
             state.PauseTiming();
@@ -224,13 +231,23 @@ void BM_RaceFrame(benchmark::State& state) {
                 break;
             }
         }
+        if (!traffic && !drift::GameController::Instance()->currentTrackGenerationData().botSettingsId.empty())
+            benchgame::ClearTraffic();
         samples.Measure([&] { game.Frame(); });
+        liveBots.push_back(benchgame::LiveBots());
     }
     samples.Report(state);
+    if (liveBots.empty()) return;
+    state.counters["bots_median"] = FrameSamples::At(liveBots, 0.5);
+    state.counters["bots_max"] = FrameSamples::At(liveBots, 1.0);
     state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from
     state.counters["crashes"] = game.crashes - crashesBefore;
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Arg(1)->Arg(26)->Arg(60);
+BENCHMARK(BM_RaceFrame)
+    ->ArgNames({"track", "bots"})
+    ->ArgsProduct({{1, 26, 60}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 
 } // namespace
 

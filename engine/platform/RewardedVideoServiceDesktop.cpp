@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kPresenterFailed = "Rewarded video presenter failed: ";
 
-RewardedVideoSetting g_setting = RewardedVideoSetting::Ready;
-
 // Headless runs have nothing to look at: the video is its length of real time.
 class TimedPresenter : public RewardedVideoPresenter {
 public:
@@ -53,10 +51,9 @@ const char* RewardedVideoSettingName(RewardedVideoSetting setting) {
     return "ready";
 }
 
-void RewardedVideoServiceDesktop::SetAvailabilitySetting(RewardedVideoSetting setting) { g_setting = setting; }
-RewardedVideoSetting RewardedVideoServiceDesktop::AvailabilitySetting() { return g_setting; }
-
-RewardedVideoServiceDesktop::RewardedVideoServiceDesktop() : m_presenter(std::make_unique<TimedPresenter>()) {
+RewardedVideoServiceDesktop::RewardedVideoServiceDesktop(RewardedVideoSetting setting,
+                                                         std::unique_ptr<RewardedVideoPresenter> presenter)
+    : m_setting(setting), m_presenter(presenter ? std::move(presenter) : std::make_unique<TimedPresenter>()) {
     World::Get().onEndOfFrame.Add(Delegate<void()>::Bind<&RewardedVideoServiceDesktop::EndOfFrame>(this));
 }
 
@@ -83,7 +80,7 @@ void RewardedVideoServiceDesktop::Init(const std::string& appKey, const std::vec
         return;
     }
     m_initialized = true;
-    Log::Info(std::string("Rewarded video: desktop service initialised, availability ") + RewardedVideoSettingName(g_setting));
+    Log::Info(std::string("Rewarded video: desktop service initialised, availability ") + RewardedVideoSettingName(m_setting));
     // The first video "loads" in the next frame.
     Post([this] { onRewardedVideoAvailabilityChanged.Raise(IsRewardedVideoAvailable()); });
 }
@@ -96,14 +93,14 @@ void RewardedVideoServiceDesktop::ValidateIntegration() {
 void RewardedVideoServiceDesktop::ShouldTrackNetworkState(bool track) { m_trackNetwork = track; }
 
 bool RewardedVideoServiceDesktop::IsRewardedVideoAvailable() const {
-    return m_initialized && !m_playing && g_setting != RewardedVideoSetting::None;
+    return m_initialized && !m_playing && m_setting != RewardedVideoSetting::None;
 }
 
 void RewardedVideoServiceDesktop::ShowRewardedVideo() {
     ++m_shows;
     if (!m_initialized) return Fail(NOT_INITIALIZED_ERROR, "Rewarded video is not initialised");
     if (!IsRewardedVideoAvailable()) return Fail(NOT_AVAILABLE_ERROR, "No rewarded video available");
-    if (g_setting == RewardedVideoSetting::Fail) return Fail(FORCED_FAILURE_ERROR, "Rewarded video failed to show");
+    if (m_setting == RewardedVideoSetting::Fail) return Fail(FORCED_FAILURE_ERROR, "Rewarded video failed to show");
     m_playing = true;
     ++m_video;
     Post([this] { Open(); });

@@ -12,15 +12,7 @@
 #include "game/app/ScaleAnimation.h"
 #include "game/app/SizeSetter.h"
 #include "game/app/VersionText.h"
-#include "game/app/states/BaseState.h"
-#include "game/app/states/LoadSceneState.h"
-#include "game/app/states/MainState.h"
-#include "game/app/states/RootState.h"
-#include "game/app/states/ShopState.h"
-#include "game/app/states/StartState.h"
-#include "game/app/states/States.h"
-#include "game/app/states/StatesStarter.h"
-#include "game/app/states/WaitGOState.h"
+#include "game/app/states/StateComponents.h"
 #include "game/cars/DrivingComponents.h"
 #include "game/design_data/DesignDataComponents.h"
 #include "game/framework/FrameworkComponents.h"
@@ -32,26 +24,19 @@
 namespace drift {
 
 void RegisterGameComponents() {
-    // Each folder's list, bottom up; the interface before the cars, whose steering panel inherits the
-    // interface's panel base.
+    // Each folder's list. A type that inherits copies its base's fields when it registers, so the
+    // states come before the interface (the loading bar's base) and the interface before the cars
+    // (the steering panel's base).
     RegisterFrameworkComponents();
     RegisterDesignDataComponents();
     RegisterServiceComponents();
     RegisterProgressComponents();
+    RegisterStateComponents();
     RegisterInterfaceComponents();
     RegisterDrivingComponents();
     RegisterRaceComponents();
 
-    // The shell's own: the state machine (bases first) and the scene helpers.
-    States::Register();
-    StatesStarter::Register();
-    BaseState::Register();
-    RootState::Register();
-    WaitGOState::Register();
-    MainState::Register();
-    ShopState::Register();
-    StartState::Register();
-    LoadSceneState::Register();
+    // The shell's own.
     DontDestroy::Register();
     SafeAreaFromFullScreenSetter::Register();
     SizeSetter::Register();

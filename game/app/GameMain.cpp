@@ -3,27 +3,32 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <random>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GameServicesDesktop.h"
-#include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
 #include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
+#include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DevTools.h"
+#include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 
 namespace drift {
@@ -60,7 +65,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
 
+    // An autopilot run is always replayable: its summary lines name the seed.
+    if (options.autoplay && !options.seed) options.seed = std::random_device{}();
+
     engine::AppConfig config;
+    config.programName = "driftrails";
     config.headless = options.headless;
     config.frames = options.frames;
     config.hasSeed = options.seed.has_value();
@@ -83,24 +92,34 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
-    if (!options.safeArea.empty()) {
-        SafeAreaFromFullScreenSetter::Insets insets{};
-        if (!SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-            std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-            return 2;
-        }
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
     }
     engine::ScriptedInput script;
     for (auto& t : options.taps)
         script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    std::unique_ptr<Autopilot> autopilot;
+    if (options.autoplay) {
+        autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
+        script.SetPolicy([pilot = autopilot.get()](long frame, engine::Vector2& position) {
+            return pilot->Decide(frame, position);
+        });
+    }
     if (!script.empty()) app.SetScriptedInput(&script);
+    RaceSummary summary(options.seed.value_or(0));
+    summary.writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    // An autopilot run without a frame count or a race count plays one race, reward and all.
+    if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
 
-    engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
-    engine::ParseRewardedVideoSetting(options.ads, ads);
-    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
-    engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
+    engine::DesktopServicesConfig services;
+    services.dataDir = app.persistentDataPath();
+    services.signedIn = options.signedIn;
+    engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
+    RaceFinishedPanel::racesToPlay = options.races;
+    if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
@@ -113,14 +132,19 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
         return 1; // the reason is in the log
     } else {
-        RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
+        services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
+    engine::InstallDesktopServices(std::move(services));
+    // A simulated notch narrows the platform's safe area once the window has its size.
+    if (!options.safeArea.empty())
+        engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
     engine::UISystem ui;
     ui.SetRenderingEnabled(!options.headless);
     app.AddSystem(&ui);
+    app.AddSystem(&summary);
 
     FrameStatsFile stats;
     if (!options.statsFile.empty()) {
@@ -138,10 +162,14 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
         app.RemoveSystem(&ui);
+        app.RemoveSystem(&summary);
+        app.SetScriptedInput(nullptr);
         app.SetFrameObserver(nullptr);
         return 1;
     }
     app.RemoveSystem(&ui);
+    app.RemoveSystem(&summary);
+    if (autopilot) app.SetScriptedInput(nullptr);
     app.SetFrameObserver(nullptr);
     if (!options.statsFile.empty() && !stats.Close()) {
         std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";

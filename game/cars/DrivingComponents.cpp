@@ -1,6 +1,7 @@
 #include "game/cars/DrivingComponents.h"
 
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/Coin.h"
 #include "game/cars/FollowTarget.h"
 #include "game/cars/FxPreviewScene.h"
@@ -25,6 +26,7 @@ void RegisterDrivingComponents() {
     RegisterFxPreviewScene();
     InputPanel::Register();
     Car::Register();
+    CarBot::Register();
     HittableObstacle::Register();
     Coin::Register();
     Magnet::Register();

@@ -23,8 +23,6 @@ using engine::Log;
 
 DI_DEFINE_DEPENDENCIES(GDManager, DI::Injectable, m_db, m_guiManager)
 
-std::function<bool()> GDManager::isRacingProvider;
-
 namespace {
 constexpr int LOW_QUALITY = 0;
 constexpr int HIGH_QUALITY = 1;
@@ -33,16 +31,6 @@ bool IsReviewTrack(int track) { return track == 3 || track == 10 || track == 50;
 
 GDManager::GDManager() = default;
 GDManager::~GDManager() = default;
-
-bool GDManager::IsRacing() {
-    if (!isRacingProvider) return false;
-    try {
-        return isRacingProvider();
-    } catch (...) {
-        engine::LogCurrentException("GDManager.isRacingProvider failed: ");
-        return false;
-    }
-}
 
 void GDManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
@@ -88,7 +76,7 @@ void GDManager::SetPause(bool pause) {
     Log::Info(Format("SetPause {0}", pause));
     if (pause == m_isPaused) return;
     m_isPaused = pause;
-    if (pause && IsRacing()) onPauseRequestedInRace.Raise();
+    if (pause && m_racing) onPauseRequestedInRace.Raise();
     engine::Time::setTimeScale(pause ? 0.f : 1.f);
     onPauseChanged.Raise(pause);
 }
@@ -137,7 +125,7 @@ void GDManager::CloseApplication() {
 }
 
 void GDManager::OnApplicationFocus(bool hasFocus) {
-    if (!hasFocus && !m_isPaused && IsRacing()) SetPause(true);
+    if (!hasFocus && !m_isPaused && m_racing) SetPause(true);
 }
 
 void GDManager::OnApplicationQuit() {

@@ -3,7 +3,6 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
-#include "game/race/RideLoadingScreenHider.h"
 #include "game/race/RoadPreviewScene.h"
 #include "game/race/TrackPartHolder.h"
 
@@ -15,7 +14,6 @@ void RegisterRaceComponents() {
     TrackPartHolder::Register();
     AmbiencePresetsController::Register();
     GameController::Register();
-    RideLoadingScreenHider::Register();
     RegisterRoadPreviewScene();
 }
 

@@ -115,7 +115,8 @@ engine::Task BaseGUIPanel::GemsAnimation(engine::Vector3 startPosition, engine::
 void BaseGUIPanel::Register() {
     engine::ComponentRegistry::Get()
         .Add<BaseGUIPanel>("BaseGUIPanel")
-        .Field("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick);
+        .Field("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick)
+        .Field("keepAcrossScenes", &BaseGUIPanel::keepAcrossScenes);
     auto& b = engine::EventBindings::Get();
     b.Add<BaseGUIPanel>("BaseGUIPanel", "Show", &BaseGUIPanel::Show);
     b.Add<BaseGUIPanel>("BaseGUIPanel", "Hide", &BaseGUIPanel::Hide);

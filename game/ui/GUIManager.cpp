@@ -9,6 +9,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Layers.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/UserDataController.h"
 #include "game/services/ResHelper.h"
@@ -68,8 +70,24 @@ BaseGUIPanel* GUIManager::LoadPanel(const std::string& className, BaseGUIPanel* 
     if (!panel) {
         engine::Log::Error("Panel template " + path + " has no " + className + " on its root");
         engine::Destroy(copy);
+    } else if (panel->keepAcrossScenes) {
+        copy->transform()->SetParent(PersistentDialogCanvas()->transform(), false);
     }
     return panel;
+}
+
+engine::GameObject* GUIManager::PersistentDialogCanvas() {
+    if (engine::GameObject* c = m_dialogCanvas.get()) return c;
+    // A child of this persistent object, so it outlives every scene load.
+    auto* go = engine::GameObject::Create("DialogCanvas", transform());
+    go->setLayer(engine::Layers::NameToLayer("UI"));
+    go->AddComponent<engine::RectTransform>();
+    go->AddComponent<engine::Canvas>()->sortingOrder = DIALOG_CANVAS_SORTING_ORDER;
+    auto* scaler = go->AddComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 1;
+    m_dialogCanvas = go;
+    return go;
 }
 
 void GUIManager::SetMainCanvas(BaseCanvas* baseCanvas) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
-#include "game/ui/LoadingProgressBar.h"
+#include "game/app/states/LoadingProgressBar.h"
 
 namespace engine {
 class RectTransform;

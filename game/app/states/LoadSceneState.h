@@ -2,7 +2,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "game/app/states/BaseState.h"
-#include "game/ui/LoadingProgressBar.h"
+#include "game/app/states/LoadingProgressBar.h"
 
 namespace drift {
 

@@ -3,14 +3,34 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/app/states/States.h"
+#include "game/cars/Car.h"
 #include "game/services/AssetBundlesLoader.h"
 
 namespace drift {
 
+// The car drives only while this state is the current one: it is told at each change.
 void MainState::OnEnter() {
     BaseState::OnEnter();
+    Car::SetInMainState(true);
     StartTask(LoadMainScene());
 }
+
+void MainState::OnExit() {
+    Car::SetInMainState(false);
+    BaseState::OnExit();
+}
+
+void MainState::OnPaused() {
+    Car::SetInMainState(false);
+    BaseState::OnPaused();
+}
+
+void MainState::OnResume() {
+    BaseState::OnResume();
+    Car::SetInMainState(true);
+}
+
+void MainState::OnDestroy() { Car::SetInMainState(false); }
 
 engine::Task MainState::LoadMainScene() {
     while (!AssetBundlesLoader::MainBundleIsLoaded()) co_await engine::NextFrame{};

@@ -10,6 +10,10 @@ public:
     static void Register();
     static constexpr const char* MAIN_SCENE_NAME = "Main";
     void OnEnter() override;
+    void OnExit() override;
+    void OnPaused() override;
+    void OnResume() override;
+    void OnDestroy() override;
 
 private:
     engine::Task LoadMainScene();

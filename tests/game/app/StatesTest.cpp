@@ -9,7 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameComponents.h"
 #include "game/app/states/LoadSceneState.h"
-#include "game/ui/LoadingProgressBar.h"
+#include "game/app/states/LoadingProgressBar.h"
 #include "game/app/states/RootState.h"
 #include "game/app/states/States.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/ui/DevTools.h"
 // The log console's world: a UI system on a phone-sized screen, the GUI manager, a main screen root
 // and the real panel template from the content folder.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         Reset();
+        drift::DevTools::SetEnabled(true); // the console is a developer's tool
         engine::Input::SetScreenSize(kW, kH);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::RegisterUIComponents();
@@ -51,6 +53,7 @@ protected:
         Frames(1);
     }
     void TearDown() override {
+        drift::DevTools::SetEnabled(false);
         Reset();
         ui.reset();
         WorldFixture::TearDown();

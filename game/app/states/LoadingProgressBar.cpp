@@ -1,4 +1,4 @@
-#include "game/ui/LoadingProgressBar.h"
+#include "game/app/states/LoadingProgressBar.h"
 
 #include <cmath>
 #include <string>
