@@ -53,6 +53,11 @@ void Canvas::UpdateRootTransform() {
     if (!(t->localRotation() == Quaternion::identity())) t->setLocalRotation(Quaternion::identity());
 }
 
+// Layout caches which objects have canvases.
+Canvas::Canvas() { RectTransform::NoteStructureChanged(); }
+Canvas::~Canvas() { RectTransform::NoteStructureChanged(); }
+void Canvas::OnDestroy() { RectTransform::NoteStructureChanged(); }
+
 void Canvas::OnEnable() {
     m_enableSerial = ++g_serial;
     auto& r = Registry();

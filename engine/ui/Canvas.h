@@ -23,8 +23,11 @@ public:
     // Places the root canvas over the screen; the UI pass calls it first.
     void UpdateRootTransform();
 
+    Canvas();
+    ~Canvas() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // The enabled root canvases in drawing order (back to front).
     static std::vector<Canvas*> RootCanvasesInOrder();
