@@ -4,7 +4,13 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
+namespace {
+uint32_t g_componentsStamp = 0;
+} // namespace
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)) { ComponentsChanged(); }
+
+void GameObject::ComponentsChanged() { m_componentsStamp = ++g_componentsStamp; }
 
 GameObject::~GameObject() = default;
 
@@ -63,6 +69,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
+    ComponentsChanged();
     World::Get().Register(raw);
     return raw;
 }

@@ -122,6 +122,7 @@ void World::Destroy(GameObject* go, float delay) {
 void World::Destroy(Component* c) {
     if (!c || !c->isAlive() || c->m_destroyQueued) return;
     c->m_destroyQueued = true;
+    if (c->m_gameObject) c->m_gameObject->ComponentsChanged();
     m_componentDestroyQueue.emplace_back(c);
 }
 
@@ -136,6 +137,7 @@ void World::RunDestroy(Component* c) {
     ComponentBecameInactive(c);
     if (c->m_awoken) Guarded([&] { c->OnDestroy(); });
     c->MarkDead();
+    if (c->m_gameObject) c->m_gameObject->ComponentsChanged();
     m_needsCompact = true;
 }
 
