@@ -2,13 +2,6 @@
 // and frustum, as the renderer culls them), drawn with the standard shader, one program, uniforms
 // and glDrawElements per mesh, near to far, nothing else. Meshes are uploaded once, on first sight.
 #pragma once
-#include <GLES3/gl3.h>
-
-#include <algorithm>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
@@ -17,6 +10,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
+
+#include <GLES3/gl3.h>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace benchdraw {
 
@@ -51,12 +50,15 @@ public:
         for (engine::Renderer* r : engine::Renderer::All()) {
             auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
             if (!mr || !mr->mesh() || mr->mesh()->indices().empty()) continue;
-            if (!(cam.cullingMask & (1 << mr->gameObject()->layer())) || !f.Intersects(mr->bounds())) continue;
+            if (!(cam.cullingMask & (1 << mr->gameObject()->layer())) || !f.Intersects(mr->bounds()))
+                continue;
             const engine::Mesh* m = mr->mesh().get();
-            Item item{Upload(m), GLsizei(m->indices().size()), mr->transform()->localToWorldMatrix(), {}, {}, false};
+            Item item{Upload(m), GLsizei(m->indices().size()), mr->transform()->localToWorldMatrix(), {}, {},
+                      false};
             engine::Matrix4x4 inv = item.model.inverse();
             for (int c = 0; c < 3; ++c)
-                for (int rr = 0; rr < 3; ++rr) item.normalMatrix[c * 3 + rr] = inv.m[rr][c];
+                for (int rr = 0; rr < 3; ++rr)
+                    item.normalMatrix[c * 3 + rr] = inv.m[rr][c];
             item.color = mr->sharedMaterial() ? mr->sharedMaterial()->color() : engine::Color::white();
             item.mirrored = item.model.determinant3x3() < 0;
             triangles += item.indexCount / 3;
@@ -64,7 +66,8 @@ public:
         }
         // Near first, as the frame draws its opaque meshes, so early depth rejection is the same.
         std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first < y.first; });
-        for (auto& [distance, item] : found) m_items.push_back(item);
+        for (auto& [distance, item] : found)
+            m_items.push_back(item);
         glBindVertexArray(0);
     }
 
@@ -93,7 +96,8 @@ public:
         glUniform3f(uLightColor, lc.r, lc.g, lc.b);
         glUniform3f(uAmbient, amb.r, amb.g, amb.b);
         glUniform3f(uFogColor, fog.r, fog.g, fog.b);
-        glUniform3f(uFogParams, engine::RenderSettings::fogStartDistance(), engine::RenderSettings::fogEndDistance(), 1);
+        glUniform3f(uFogParams, engine::RenderSettings::fogStartDistance(),
+                    engine::RenderSettings::fogEndDistance(), 1);
         for (const Item& it : m_items) {
             glFrontFace(it.mirrored ? GL_CCW : GL_CW);
             glUniformMatrix4fv(uModel, 1, GL_FALSE, it.model.data());
@@ -107,7 +111,8 @@ public:
 
     // Meshes of another scene may come at the same addresses.
     void Forget() {
-        for (auto& [mesh, vao] : m_uploaded) glDeleteVertexArrays(1, &vao);
+        for (auto& [mesh, vao] : m_uploaded)
+            glDeleteVertexArrays(1, &vao);
         m_uploaded.clear();
         m_items.clear();
     }
@@ -145,8 +150,8 @@ private:
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices().size() * sizeof(engine::MeshVertex)),
                      m->vertices().data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices().size() * sizeof(uint32_t)), m->indices().data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices().size() * sizeof(uint32_t)),
+                     m->indices().data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(engine::MeshVertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -161,8 +166,8 @@ private:
     }
 
     GLuint m_program = 0;
-    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCam = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1,
-          uFogColor = -1, uFogParams = -1, uColor = -1;
+    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCam = -1, uLightDir = -1, uLightColor = -1,
+          uAmbient = -1, uFogColor = -1, uFogParams = -1, uColor = -1;
     std::vector<Item> m_items;
     std::map<const engine::Mesh*, GLuint> m_uploaded;
 };

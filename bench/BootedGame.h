@@ -1,17 +1,5 @@
 // The booted game the frame benchmarks run, and how they sample frames.
 #pragma once
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <vector>
-
-#include <benchmark/benchmark.h>
-
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -33,6 +21,16 @@
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
 namespace benchgame {
 
 // Road parts carry renderers and colliders too, so every layer's components are registered.
@@ -47,9 +45,9 @@ inline void RegisterComponents() {
 }
 
 // The game booted the way the program boots (fresh data directory, first scene, real content;
-// headless, or rendering into SDL's offscreen window), steered like a player: a press every 75 frames once the ride is ready. Race 1 of a new
-// player is track 1; another track is reached by setting the player's track and restarting the
-// main state, as the result screen does.
+// headless, or rendering into SDL's offscreen window), steered like a player: a press every 75 frames once
+// the ride is ready. Race 1 of a new player is track 1; another track is reached by setting the player's
+// track and restarting the main state, as the result screen does.
 struct BootedGame {
     engine::ScriptedInput input;
     engine::UISystem ui;
@@ -57,8 +55,8 @@ struct BootedGame {
     long frame = 0;
     long readyFrame = -1;
     int races = 0;
-    int crashes = 0; // races that ended with the car dead or against a wall
-    bool steer = true; // false: the garage stays idle
+    int crashes = 0;      // races that ended with the car dead or against a wall
+    bool steer = true;    // false: the garage stays idle
     double startUpMs = 0; // from loading the first scene to the garage being ready
 
     // Torn down by main() before the process exits: singletons first used during the race would
@@ -105,7 +103,8 @@ struct BootedGame {
         app.AddSystem(&ui);
         input.SetPolicy([this](long f, engine::Vector2& position) {
             auto* gc = drift::GameController::Instance();
-            if (!steer || !gc || !gc->RideInitComplete || gc->currentState() == drift::GameState::RaceFinished) {
+            if (!steer || !gc || !gc->RideInitComplete ||
+                gc->currentState() == drift::GameState::RaceFinished) {
                 readyFrame = -1;
                 return false;
             }
@@ -127,8 +126,10 @@ struct BootedGame {
         // The scripted waits of the start-up pass in game time, which costs nothing here: what is
         // left is the work.
         steer = false;
-        while (!GarageReady() && frame < 5000) Frame();
-        startUpMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        while (!GarageReady() && frame < 5000)
+            Frame();
+        startUpMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         steer = true;
     }
 
@@ -157,7 +158,8 @@ struct BootedGame {
     void Restart(drift::GameController* gc, int track) {
         if (gc->userData()) gc->userData()->setCurrentTrack(track);
         drift::States::TryRestart<drift::MainState>();
-        for (int j = 0; j < 600 && drift::GameController::Instance() == gc; ++j) Frame();
+        for (int j = 0; j < 600 && drift::GameController::Instance() == gc; ++j)
+            Frame();
     }
     // Frames until the garage of the track is ready.
     bool ReachGarage(int track) {
@@ -165,7 +167,9 @@ struct BootedGame {
         for (long i = 0; i < 20000; ++i) {
             auto* gc = drift::GameController::Instance();
             if (gc && gc->RideInitComplete && gc->userData()) {
-                if (gc->currentState() == drift::GameState::Prestart && gc->userData()->currentTrack() == track) return true;
+                if (gc->currentState() == drift::GameState::Prestart &&
+                    gc->userData()->currentTrack() == track)
+                    return true;
                 Restart(gc, track);
                 continue;
             }
@@ -208,7 +212,8 @@ struct FrameSamples {
         uint64_t a0 = engine::AllocationCounter::Count();
         auto start = std::chrono::steady_clock::now();
         frame();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         allocations.push_back(double(engine::AllocationCounter::Count() - a0));
     }
     static double At(std::vector<double> v, double q) {

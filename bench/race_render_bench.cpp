@@ -2,12 +2,12 @@
 // bare draw of exactly the meshes the main camera saw in that frame (its layers and frustum), the
 // two alternating so both see the same load on a shared machine; and the longest frame while a new
 // road is built. Every timed draw ends with glFinish, so the software rasteriser's work is inside.
-#include <GLES3/gl3.h>
-
 #include "BareDraw.h"
 #include "BootedGame.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+
+#include <GLES3/gl3.h>
 
 namespace {
 
@@ -69,7 +69,11 @@ void BM_RaceRenderedFrameAgainstBare(benchmark::State& state) {
     state.counters["bare_draws"] = bareDraws / double(bare.size());
     state.counters["allocs_median"] = FrameSamples::At(allocations, 0.5);
 }
-BENCHMARK(BM_RaceRenderedFrameAgainstBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Arg(1);
+BENCHMARK(BM_RaceRenderedFrameAgainstBare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(1);
 
 // Each iteration builds the road of another track in the garage, as after a race; the figure is the
 // longest frame of the build.
@@ -87,7 +91,8 @@ void BM_RoadBuildLongestFrame(benchmark::State& state) {
         game.steer = false;
         if (gc->userData()) gc->userData()->setCurrentTrack(track++);
         drift::States::TryRestart<drift::MainState>();
-        for (int i = 0; i < 3000 && !(drift::GameController::Instance() != gc && BootedGame::GarageReady()); ++i)
+        for (int i = 0; i < 3000 && !(drift::GameController::Instance() != gc && BootedGame::GarageReady());
+             ++i)
             worst = std::max(worst, TimedMs([&] { game.Frame(); }));
         longest.push_back(worst);
         state.SetIterationTime(worst / 1000);

@@ -10,9 +10,13 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 } // namespace
 
-uint64_t AllocationCounter::Count() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t AllocationCounter::Count() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
-void AllocationCounter::Note() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void AllocationCounter::Note() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
 
 } // namespace engine
 
@@ -27,7 +31,9 @@ void* operator new(std::size_t size) {
         handler();
     }
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return ::operator new(size);
@@ -42,9 +48,21 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -14,8 +14,8 @@ bool FrameStatsFile::Open(const std::string& path) {
 
 void FrameStatsFile::Write(const engine::FrameTimes& t) {
     if (!m_file) return;
-    if (std::fprintf(m_file, "%ld,%.4f,%.4f,%" PRIu64 "\n", t.frame, t.cpuSeconds * 1000, t.renderSeconds * 1000,
-                     t.allocations) < 0)
+    if (std::fprintf(m_file, "%ld,%.4f,%.4f,%" PRIu64 "\n", t.frame, t.cpuSeconds * 1000,
+                     t.renderSeconds * 1000, t.allocations) < 0)
         m_failed = true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/platform/Application.h"
+
 #include <cstdio>
 #include <string>
-
-#include "engine/platform/Application.h"
 
 namespace drift {
 
