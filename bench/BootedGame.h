@@ -117,9 +117,13 @@ struct BootedGame {
                 if (accept) position = *accept;
                 return accept && sinceReady < 2;
             }
+            const bool press = (sinceReady - 10) % 75 < 4;
             position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
-            if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
-            return (sinceReady - 10) % 75 < 4;
+            // The ride button is looked for only in the garage and only for a press: the search
+            // walks the world and is no part of the frame being measured.
+            if (press && gc->currentState() == drift::GameState::Prestart)
+                if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
+            return press;
         });
         app.SetScriptedInput(&input);
         engine::SceneManager::LoadScene(config.firstScene);
