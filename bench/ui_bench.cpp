@@ -1,13 +1,6 @@
 // What the garage screen and the race HUD cost each frame: laying out every canvas and building the
 // interface's geometry (what the renderer then uploads and draws), on the booted game with the real
 // panel templates.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -15,6 +8,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -23,6 +17,11 @@
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
 #include "game/ui/GarageCanvas.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -44,9 +43,11 @@ struct BootedGame {
     }
 
     BootedGame() {
-        dataDir = std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = true;
         config.hasSeed = true;
         config.seed = 3;
@@ -54,6 +55,9 @@ struct BootedGame {
         config.assetsDir = DRIFT_SOURCE_ASSETS;
         auto& app = engine::Application::Get();
         app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();
         engine::RegisterUIComponents();

@@ -1,7 +1,5 @@
 #include "game/app/AutopilotMenus.h"
 
-#include <climits>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/design_data/DB.h"
@@ -11,6 +9,8 @@
 #include "game/services/AdsManager.h"
 #include "game/ui/ButtonLocator.h"
 #include "game/ui/CarUpgradeButton.h"
+
+#include <climits>
 
 namespace drift {
 
@@ -40,7 +40,8 @@ std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const Gam
                 m_resultVideoFrame = frame;
                 return Press(frame, *video);
             }
-        if (m_resultVideoFrame >= 0 && frame - m_resultVideoFrame < VIDEO_PATIENCE_FRAMES) return std::nullopt;
+        if (m_resultVideoFrame >= 0 && frame - m_resultVideoFrame < VIDEO_PATIENCE_FRAMES)
+            return std::nullopt;
         if (auto claim = ButtonLocator::ScreenCenterOf("ClaimButton")) return Press(frame, *claim);
         return std::nullopt;
     }

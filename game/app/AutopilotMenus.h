@@ -1,7 +1,7 @@
 #pragma once
-#include <optional>
-
 #include "engine/math/Vector2.h"
+
+#include <optional>
 
 namespace drift {
 

@@ -32,15 +32,8 @@ void DB::FinishLoadDictionaries(std::string_view data) {
         m_dataHolder = std::move(holder);
         m_initialized = true;
     } catch (...) {
-        std::string message;
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "unknown error";
-        }
-        Log::Error("Cant finish load dictionaries msg = " + message + "\n" + engine::CurrentExceptionStack());
+        Log::Error("Cant finish load dictionaries msg = " + engine::CurrentExceptionMessage() + "\n" +
+                   engine::CurrentExceptionStack());
         return;
     }
     onLoadDictionaries.Raise(); // a throwing listener is logged and does not undo the load

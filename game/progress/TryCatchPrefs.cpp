@@ -14,15 +14,8 @@ void TryCatchPrefs::SaveText(std::string_view key, const std::function<std::stri
         prefs.Save();
     } catch (...) {
         try {
-            std::string message;
-            try {
-                throw;
-            } catch (const std::exception& e) {
-                message = e.what();
-            } catch (...) {
-                message = "unknown error";
-            }
-            engine::Log::Error("SaveObject error: " + message + " " + engine::CurrentExceptionStack());
+            engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " +
+                               engine::CurrentExceptionStack());
         } catch (...) {
         }
     }

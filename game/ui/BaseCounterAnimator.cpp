@@ -1,13 +1,13 @@
 #include "game/ui/BaseCounterAnimator.h"
 
-#include <cmath>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/Text.h"
 #include "game/util/Format.h"
+
+#include <cmath>
 
 namespace drift {
 

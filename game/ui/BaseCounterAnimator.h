@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+
+#include <string>
 
 namespace engine {
 class Text;

@@ -20,7 +20,8 @@ std::optional<engine::Vector2> CenterOf(engine::GameObject* go) {
     if (engine::UISystem* ui = engine::UISystem::Current()) {
         engine::GameObject* hit = ui->Raycast(centre);
         engine::Transform* t = hit ? hit->transform() : nullptr;
-        while (t && t != go->transform()) t = t->parent();
+        while (t && t != go->transform())
+            t = t->parent();
         if (!t) return std::nullopt;
     }
     return centre;

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/math/Vector2.h"
+
 #include <optional>
 #include <string>
-
-#include "engine/math/Vector2.h"
 
 namespace engine {
 class GameObject;

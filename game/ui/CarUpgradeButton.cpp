@@ -26,7 +26,8 @@ void CarUpgradeButton::SetState(const CarUpgrade* upgradeData, int lvl, bool isM
         engine::Log::Error("SetNotMaxState nextLvlUpgrade is null!");
         return;
     }
-    if (auto* t = upgradeValueGUIText.get()) t->text = Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), lvl);
+    if (auto* t = upgradeValueGUIText.get())
+        t->text = Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), lvl);
     if (isMaxState) return;
     int price = upgradeData->GetGemsPriceForLvl(lvl);
     SetActive(adsPanelGO, price < 0);

@@ -1,15 +1,15 @@
 #include "game/ui/DrivingTrickItem.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace drift {
 
@@ -20,24 +20,30 @@ void DrivingTrickItem::SetupText(const std::string& text) {
         if (engine::Text* shadow = t.get()) shadow->text = text;
 }
 
-void DrivingTrickItem::Awake() { FindWidgets(); }
+void DrivingTrickItem::Awake() {
+    FindWidgets();
+}
 
 void DrivingTrickItem::FindWidgets() {
     if (!rectTransform) rectTransform = gameObject()->GetComponent<engine::RectTransform>();
     if (!m_texts.empty()) return;
     std::vector<engine::Text*> texts;
     CollectTexts(transform(), texts);
-    for (engine::Text* t : texts) m_texts.emplace_back(t, t->color.a);
+    for (engine::Text* t : texts)
+        m_texts.emplace_back(t, t->color.a);
     // Drawn last, so on top of its shadows.
     if (!trickNameText && !texts.empty()) trickNameText = texts.back();
 }
 
 void DrivingTrickItem::CollectTexts(engine::Transform* t, std::vector<engine::Text*>& out) {
     if (auto* text = t->gameObject()->GetComponent<engine::Text>()) out.push_back(text);
-    for (int i = 0; i < t->childCount(); ++i) CollectTexts(t->GetChild(i), out);
+    for (int i = 0; i < t->childCount(); ++i)
+        CollectTexts(t->GetChild(i), out);
 }
 
-void DrivingTrickItem::OnEnable() { currentLiveTime = 0; }
+void DrivingTrickItem::OnEnable() {
+    currentLiveTime = 0;
+}
 
 void DrivingTrickItem::Update() {
     float dt = engine::Time::deltaTime();

@@ -1,11 +1,11 @@
 #pragma once
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class RectTransform;

@@ -1,7 +1,5 @@
 #include "game/ui/DrivingTricksSubPanel.h"
 
-#include <cmath>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -10,8 +8,10 @@
 #include "game/race/GameController.h"
 #include "game/ui/DrivingTrickItem.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TemplateCopies.h"
+#include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
+
+#include <cmath>
 
 namespace drift {
 
@@ -21,10 +21,14 @@ using TrickHandler = engine::Delegate<void(DrivingTricks)>;
 
 const char* DrivingTricksSubPanel::TrickTextKey(DrivingTricks trick) {
     switch (trick) {
-    case DrivingTricks::CloseCall: return "trick_close_call";
-    case DrivingTricks::NearMiss: return "trick_near_miss";
-    case DrivingTricks::Ball: return "trick_ball_slam";
-    case DrivingTricks::Zombie: return "trick_zombie_slam";
+    case DrivingTricks::CloseCall:
+        return "trick_close_call";
+    case DrivingTricks::NearMiss:
+        return "trick_near_miss";
+    case DrivingTricks::Ball:
+        return "trick_ball_slam";
+    case DrivingTricks::Zombie:
+        return "trick_zombie_slam";
     }
     return "trick_close_call";
 }
@@ -62,7 +66,7 @@ void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
     if (!item) {
         DrivingTrickItem* prefab = trickPrefab.get();
         if (!prefab) return;
-        engine::GameObject* copy = TemplateCopies::Instantiate(prefab->gameObject(), transform());
+        engine::GameObject* copy = engine::Instantiate(*prefab->gameObject(), transform());
         item = copy ? copy->GetComponent<DrivingTrickItem>() : nullptr;
         if (!item) return;
         copy->SetActive(false);
@@ -76,7 +80,8 @@ void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
 void DrivingTricksSubPanel::Update() {
     if (engine::Time::frameCount() % 7 != 0) return;
     for (auto& r : tricksPool)
-        if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal) i->gameObject()->SetActive(false);
+        if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal)
+            i->gameObject()->SetActive(false);
 }
 
 void DrivingTricksSubPanel::Register() {

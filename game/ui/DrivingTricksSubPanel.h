@@ -1,10 +1,10 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/cars/DrivingTricks.h"
+
+#include <string>
+#include <vector>
 
 namespace drift {
 

@@ -16,7 +16,6 @@
 #include "game/services/ResHelper.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/BasePopupPanel.h"
-#include "game/ui/TemplateCopies.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
@@ -63,7 +62,6 @@ BaseGUIPanel* GUIManager::LoadPanel(const std::string& className, BaseGUIPanel* 
         return nullptr;
     }
     engine::GameObject* copy = tmpl->Instantiate();
-    TemplateCopies::Remember(copy, path);
     if (engine::GameObject* canvas = GetAnyCanvasGO()) copy->transform()->SetParent(canvas->transform(), false);
     else engine::Log::Error("canvas == null!");
     BaseGUIPanel* panel = getComponent(copy);

@@ -33,9 +33,13 @@ namespace {
 using StateHandler = engine::Delegate<void(GameState)>;
 }
 
-void GarageCanvas::AddActionOnGarageGUILoaded(engine::Action callback) { callbackOnLoadGarageGUI.push_back(std::move(callback)); }
+void GarageCanvas::AddActionOnGarageGUILoaded(engine::Action callback) {
+    callbackOnLoadGarageGUI.push_back(std::move(callback));
+}
 
-const JSONDataHolder* GarageCanvas::dataDict() const { return m_dbManager ? m_dbManager->dataHolder() : nullptr; }
+const JSONDataHolder* GarageCanvas::dataDict() const {
+    return m_dbManager ? m_dbManager->dataHolder() : nullptr;
+}
 
 bool GarageCanvas::ShouldOfferStarterCar(int n, int lastTrackNumShowed, bool carUnlocked) {
     return n >= 2 && n < 20 && (n == 2 || n % 3 == 0) && n != lastTrackNumShowed && !carUnlocked;
@@ -60,8 +64,12 @@ void GarageCanvas::Start() {
     StartTask(LoadGarage());
 }
 
-void GarageCanvas::OnDisable() { Subscribe(false); }
-void GarageCanvas::OnDestroy() { Subscribe(false); }
+void GarageCanvas::OnDisable() {
+    Subscribe(false);
+}
+void GarageCanvas::OnDestroy() {
+    Subscribe(false);
+}
 
 engine::Task GarageCanvas::LoadGarage() {
     Log::Info("Start wait for RideInitComplete!");
@@ -73,13 +81,15 @@ engine::Task GarageCanvas::LoadGarage() {
     // The race controller may have come after this canvas started.
     Subscribe(true);
     ShowInitialPanels();
-    for (int i = 0; i < 4; ++i) co_await engine::NextFrame{};
+    for (int i = 0; i < 4; ++i)
+        co_await engine::NextFrame{};
     States::HideLoadingScreen();
     m_loaded = true;
     onGarageGUILoaded.Raise();
     auto callbacks = std::move(callbackOnLoadGarageGUI);
     callbackOnLoadGarageGUI.clear();
-    for (auto& c : callbacks) UtilsCommon::SafeCall(c);
+    for (auto& c : callbacks)
+        UtilsCommon::SafeCall(c);
 }
 
 void GarageCanvas::ShowInitialPanels() {
@@ -113,7 +123,8 @@ void GarageCanvas::CheckStarterCarOffer() {
     const CommonSettings* settings = m_dbManager ? m_dbManager->GetCommonSettings() : nullptr;
     if (!gc || !progress || !settings || !m_guiManager) return;
     int n = gc->currentTrackGenerationData().trackNum;
-    if (!ShouldOfferStarterCar(n, lastTrackNumCarOfferShowed, progress->IsCarUnlocked(settings->carIdToGetForAdToNovice)))
+    if (!ShouldOfferStarterCar(n, lastTrackNumCarOfferShowed,
+                               progress->IsCarUnlocked(settings->carIdToGetForAdToNovice)))
         return;
     lastTrackNumCarOfferShowed = n;
     m_guiManager->Show<GetCarPanel>();

@@ -1,10 +1,10 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "game/race/GameState.h"
 #include "game/ui/BaseCanvas.h"
+
+#include <vector>
 
 namespace drift {
 

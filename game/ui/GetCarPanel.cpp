@@ -47,11 +47,18 @@ void GetCarPanel::OnCarVideoWatched() {
     Hide();
 }
 
-void GetCarPanel::OnQuitButtonClick() { Hide(); }
-void GetCarPanel::OnGlobalBackButtonClick() { Hide(); }
+void GetCarPanel::OnQuitButtonClick() {
+    Hide();
+}
+void GetCarPanel::OnGlobalBackButtonClick() {
+    Hide();
+}
 
 void GetCarPanel::Register() {
-    engine::ComponentRegistry::Get().Add<GetCarPanel>("GetCarPanel").Inherit("BaseGUIPanel").Field("header", &GetCarPanel::header);
+    engine::ComponentRegistry::Get()
+        .Add<GetCarPanel>("GetCarPanel")
+        .Inherit("BaseGUIPanel")
+        .Field("header", &GetCarPanel::header);
     auto& b = engine::EventBindings::Get();
     b.Add<GetCarPanel>("GetCarPanel", "OnWatchButtonClick", &GetCarPanel::OnWatchButtonClick);
     b.Add<GetCarPanel>("GetCarPanel", "OnQuitButtonClick", &GetCarPanel::OnQuitButtonClick);

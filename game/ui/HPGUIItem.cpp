@@ -24,7 +24,9 @@ void HPGUIItem::Update() {
 }
 
 void HPGUIItem::Register() {
-    engine::ComponentRegistry::Get().Add<HPGUIItem>("HPGUIItem").Field("activeImage", &HPGUIItem::activeImage);
+    engine::ComponentRegistry::Get()
+        .Add<HPGUIItem>("HPGUIItem")
+        .Field("activeImage", &HPGUIItem::activeImage);
 }
 
 } // namespace drift

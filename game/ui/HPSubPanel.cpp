@@ -14,7 +14,8 @@ void HPSubPanel::OnEnable() {
     if (!gc) return;
     std::vector<int> hearts;
     if (Car* car = gc->playerCar())
-        for (int i = 0; i < int(car->maxHP); ++i) hearts.push_back(i);
+        for (int i = 0; i < int(car->maxHP); ++i)
+            hearts.push_back(i);
     heartsList.Initialize(heartsPrefab.get(), heartsParent.get(), &hearts);
     if (auto* go = scoresPanelGO.get()) go->SetActive(gc->currentGameMode() == GameMode::OneWay);
     if (auto* go = bonusGemsPanelGO.get()) go->SetActive(gc->currentGameMode() == GameMode::BonusLvl);

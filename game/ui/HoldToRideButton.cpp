@@ -10,7 +10,9 @@ void HoldToRideButton::OnPointerDown(const engine::PointerEventData&) {
 }
 
 void HoldToRideButton::Register() {
-    engine::ComponentRegistry::Get().Add<HoldToRideButton>("HoldToRideButton").Field("panel", &HoldToRideButton::panel);
+    engine::ComponentRegistry::Get()
+        .Add<HoldToRideButton>("HoldToRideButton")
+        .Field("panel", &HoldToRideButton::panel);
 }
 
 } // namespace drift

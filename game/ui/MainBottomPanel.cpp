@@ -1,8 +1,7 @@
 #include "game/ui/MainBottomPanel.h"
 
-#include <cmath>
-
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -24,6 +23,8 @@
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/GUIManager.h"
 #include "game/util/Format.h"
+
+#include <cmath>
 
 namespace drift {
 
@@ -49,13 +50,15 @@ void MainBottomPanel::UpdateMultiplier() {
     if (!progress) return;
     float m = progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
     GameController* gc = GameController::Instance();
-    float trackMultiplier = gc && gc->scoresController ? gc->scoresController->GetCurrentTrackMultiplyer() : 0.f;
+    float trackMultiplier =
+        gc && gc->scoresController ? gc->scoresController->GetCurrentTrackMultiplyer() : 0.f;
     carMultiplayerIsLow = m < trackMultiplier;
     if (auto* t = carMultiplierText.get()) {
         t->text = Format("x{0:f2}", m);
         t->color = carMultiplayerIsLow ? carMultiplierTextLowColor : carMultiplierTextOKColor;
     }
-    if (auto* back = carMultiplierBack.get()) back->color = carMultiplayerIsLow ? carMultiplierLowColor : carMultiplierOKColor;
+    if (auto* back = carMultiplierBack.get())
+        back->color = carMultiplayerIsLow ? carMultiplierLowColor : carMultiplierOKColor;
     if (auto* low = carMultiplierLowPanel.get()) low->SetActive(carMultiplayerIsLow);
 }
 
@@ -113,11 +116,24 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     return UpgradeOutcome::Bought;
 }
 
-void MainBottomPanel::OnEngineBonusButtonClick() { OnUpgradeButtonClick(UpgradeType::Engine); }
-void MainBottomPanel::OnWheelsBonusButtonClick() { OnUpgradeButtonClick(UpgradeType::Wheels); }
-void MainBottomPanel::OnTurboBonusButtonClick() { OnUpgradeButtonClick(UpgradeType::Turbo); }
+void MainBottomPanel::OnEngineBonusButtonClick() {
+    OnUpgradeButtonClick(UpgradeType::Engine);
+}
+void MainBottomPanel::OnWheelsBonusButtonClick() {
+    OnUpgradeButtonClick(UpgradeType::Wheels);
+}
+void MainBottomPanel::OnTurboBonusButtonClick() {
+    OnUpgradeButtonClick(UpgradeType::Turbo);
+}
 
 void MainBottomPanel::OnCarsButtonClick() {
+    // The shop screen is built separately; until its panel is in the content the button only says so,
+    // rather than leaving the player in an empty scene.
+    if (!engine::Resources::Resolve(std::string(GUIManager::GUI_PANELS_RESOURCES_PATH) + "ShopPanel",
+                                    {".prefab.json"})) {
+        Log::Info("Shop: the car shop is not in this build yet");
+        return;
+    }
     TimeHelper::AddCallback(0.1f, engine::Action([] { States::Change<ShopState>(); }));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/ui/BaseGUIPanel.h"
+
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -33,7 +33,8 @@ public:
     engine::Ref<engine::GameObject> carMultiplierLowPanel;
     engine::Ref<engine::Image> carMultiplierBack;
     engine::Color carMultiplierOKColor{0.18f, 0.8f, 0.44f, 1}, carMultiplierLowColor{0.9f, 0.3f, 0.25f, 1};
-    engine::Color carMultiplierTextOKColor = engine::Color::white(), carMultiplierTextLowColor = engine::Color::white();
+    engine::Color carMultiplierTextOKColor = engine::Color::white(),
+                  carMultiplierTextLowColor = engine::Color::white();
     std::vector<engine::Ref<CarUpgradeButton>> upgradeButtons;
     bool carMultiplayerIsLow = false;
 

@@ -30,8 +30,12 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
 }
 } // namespace
 
-void MainTopPanel::OpenSettings() { engine::Log::Info("Settings: the settings screen is not in this build yet"); }
-void MainTopPanel::OpenTuning() { engine::Log::Info("Tuning: the tuning panel is not in this build yet"); }
+void MainTopPanel::OpenSettings() {
+    engine::Log::Info("Settings: the settings screen is not in this build yet");
+}
+void MainTopPanel::OpenTuning() {
+    engine::Log::Info("Tuning: the tuning panel is not in this build yet");
+}
 
 void MainTopPanel::Subscribe(bool subscribe) {
     GameController* gc = GameController::Instance();
@@ -66,7 +70,8 @@ void MainTopPanel::OnEnable() {
     Subscribe(true);
     GameController* gc = GameController::Instance();
     OnGameStateChanged(gc ? gc->currentState() : GameState::Prestart);
-    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart) SetActive(trackNumBasePanelGO, true);
+    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart)
+        SetActive(trackNumBasePanelGO, true);
     ShowTrackNum();
 }
 
@@ -85,8 +90,10 @@ void MainTopPanel::OnGameStateChanged(GameState s) {
     if (s != GameState::Prestart) SetActive(trackNumBasePanelGO, false);
     SetActive(settingsButtonGO, s == GameState::Prestart);
     if (engine::GameObject* go = trackNumBasePanelGO.get(); go && go->transform()->parent())
-        go->transform()->parent()->gameObject()->SetActive(s == GameState::Prestart && gc && gc->RideInitComplete);
-    for (auto& m : moneyPanels) SetActive(m, s != GameState::Racing);
+        go->transform()->parent()->gameObject()->SetActive(s == GameState::Prestart && gc &&
+                                                           gc->RideInitComplete);
+    for (auto& m : moneyPanels)
+        SetActive(m, s != GameState::Racing);
     SetActive(heartsPanel, s == GameState::Racing);
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (auto* t = scoresMultiplyerText.get(); t && progress)
@@ -104,7 +111,9 @@ void MainTopPanel::OnRaceLoadingFinished(const GeneratedTrackData&) {
     ShowTrackNum();
 }
 
-void MainTopPanel::OnPauseChanged(bool) { RefreshPauseButton(); }
+void MainTopPanel::OnPauseChanged(bool) {
+    RefreshPauseButton();
+}
 
 void MainTopPanel::OnZombiesCounterChanged(int) {}
 
@@ -131,8 +140,12 @@ void MainTopPanel::OnGlobalBackButtonClick() {
     if (gdManager && !gdManager->isPaused()) gdManager->SetPause(true);
 }
 
-void MainTopPanel::OnSettingsButtonClick() { OpenSettings(); }
-void MainTopPanel::OnTuningButtonClick() { OpenTuning(); }
+void MainTopPanel::OnSettingsButtonClick() {
+    OpenSettings();
+}
+void MainTopPanel::OnTuningButtonClick() {
+    OpenTuning();
+}
 void MainTopPanel::OnPauseButtonClick() {
     if (gdManager) gdManager->SetPause(true);
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "game/race/GameState.h"
 #include "game/ui/BaseGUIPanel.h"
+
+#include <vector>
 
 namespace engine {
 class GameObject;

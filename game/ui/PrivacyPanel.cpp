@@ -14,7 +14,9 @@ void PrivacyPanel::Awake() {
     };
 }
 
-void PrivacyPanel::OnEnable() { logic.InjectDependencies(); }
+void PrivacyPanel::OnEnable() {
+    logic.InjectDependencies();
+}
 
 void PrivacyPanel::Show() {
     BaseGUIPanel::Show();

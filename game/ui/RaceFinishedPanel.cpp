@@ -1,7 +1,5 @@
 #include "game/ui/RaceFinishedPanel.h"
 
-#include <algorithm>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,8 +20,10 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
-#include "game/ui/TemplateCopies.h"
+#include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
+
+#include <algorithm>
 
 namespace drift {
 
@@ -50,8 +50,8 @@ void After(float delay, RaceFinishedPanel* panel, void (RaceFinishedPanel::*acti
 }
 } // namespace
 
-int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars, int collectedGems,
-                                             int fallbackReward) {
+int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars,
+                                             int collectedGems, int fallbackReward) {
     if (gemsRewardByStars.empty()) return fallbackReward + collectedGems;
     int index = std::clamp(stars - 1, 0, int(gemsRewardByStars.size()) - 1);
     return gemsRewardByStars[size_t(index)] + collectedGems;
@@ -62,7 +62,9 @@ int RaceFinishedPanel::videoMultiplier() const {
     return s ? s->afterRaceWatchAdMultiplyer : CommonSettings{}.afterRaceWatchAdMultiplyer;
 }
 
-bool RaceFinishedPanel::IsVideoOffered() const { return !baseRewardClaimed && AdsManager::IsAdvertismentReady(); }
+bool RaceFinishedPanel::IsVideoOffered() const {
+    return !baseRewardClaimed && AdsManager::IsAdvertismentReady();
+}
 
 void RaceFinishedPanel::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
@@ -98,8 +100,11 @@ void RaceFinishedPanel::UpdateControls() {
     const int multiplier = videoMultiplier();
 
     // The track just raced: by now the race controller may have moved the player on to the next one.
-    SetText(levelNumText, Format("{0}", gc ? gc->currentTrackGenerationData().trackNum : progress ? progress->currentTrack() : 0));
-    SetText(bonusAdMultiplierText, Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
+    SetText(levelNumText, Format("{0}", gc         ? gc->currentTrackGenerationData().trackNum
+                                        : progress ? progress->currentTrack()
+                                                   : 0));
+    SetText(bonusAdMultiplierText,
+            Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
 
     SetActive(justClaimBonusButtonGO, false);
     float delay = data ? data->commonSettings.noThanksDelayButton : CommonSettings{}.noThanksDelayButton;
@@ -117,7 +122,8 @@ void RaceFinishedPanel::UpdateControls() {
 
     ScoresController* scores = gc ? gc->scoresController.get() : nullptr;
     if (scores)
-        SetText(scoresValueText, Format("{0:f0}/{1:f0}", scores->GetPlayerCurrentScore(), scores->GetTrackTargetScores()));
+        SetText(scoresValueText,
+                Format("{0:f0}/{1:f0}", scores->GetPlayerCurrentScore(), scores->GetTrackTargetScores()));
     int stars = scores ? scores->GetCurrentLevelScoresStars() : 1;
 
     bool bonus = gc && gc->currentGameMode() == GameMode::BonusLvl;
@@ -151,15 +157,19 @@ void RaceFinishedPanel::UpdateControls() {
         SetActive(unlockTipPanelGO, false);
         if (!bonus) {
             SetActive(unlockTipPanelGO, stars != 3);
-            for (int i = 0; i < stars; ++i) SpawnStar(activeStarGO.get());
-            for (int i = stars; i < 3; ++i) SpawnStar(passiveStarGO.get());
+            for (int i = 0; i < stars; ++i)
+                SpawnStar(activeStarGO.get());
+            for (int i = stars; i < 3; ++i)
+                SpawnStar(passiveStarGO.get());
         }
     } else {
         SetActive(unlockTipPanelGO, true);
     }
 
-    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward : CommonSettings{}.raceFinishedHardMoneyReward;
-    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars, gems, fallback);
+    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward
+                        : CommonSettings{}.raceFinishedHardMoneyReward;
+    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars,
+                                           gems, fallback);
     SetText(bonusAdAdditionalGemsText, Format("{0}", multiplier * baseGemsReward));
     SetText(justClaimBonusText, Format("{0}", baseGemsReward));
     SetActive(watchAdButtonGO, IsVideoOffered());
@@ -173,7 +183,7 @@ void RaceFinishedPanel::UpdateControls() {
 void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     if (!starGO) return;
     engine::GameObject* parent = starsParent.get();
-    engine::GameObject* copy = TemplateCopies::Instantiate(starGO, parent ? parent->transform() : nullptr);
+    engine::GameObject* copy = engine::Instantiate(*starGO, parent ? parent->transform() : nullptr);
     if (!copy) return;
     copy->SetActive(true);
     m_spawnedStars.push_back(copy);
@@ -224,11 +234,15 @@ void RaceFinishedPanel::OnAfterRaceAdWatched() {
 }
 
 void RaceFinishedPanel::OnGlobalBackButtonClick() {
-    if (baseRewardClaimed) GoToRace();
-    else OnJustClaimButtonClick();
+    if (baseRewardClaimed)
+        GoToRace();
+    else
+        OnJustClaimButtonClick();
 }
 
-void RaceFinishedPanel::ProcessAfterClaimHardMoney() { GoToRace(); }
+void RaceFinishedPanel::ProcessAfterClaimHardMoney() {
+    GoToRace();
+}
 
 void RaceFinishedPanel::GoToRace() {
     if (gdManager) gdManager->SetPause(false);

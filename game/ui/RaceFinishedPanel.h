@@ -1,10 +1,10 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/math/Vector3.h"
 #include "game/ui/BaseGUIPanel.h"
+
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -30,8 +30,8 @@ public:
     engine::Ref<engine::Text> bonusAdMultiplierText, bonusAdAdditionalGemsText, justClaimBonusText;
     engine::Ref<engine::Text> levelNumText, scoresValueText, collectedGemsValueText;
     engine::Ref<engine::GameObject> justClaimBonusButtonGO, gameIconForGemsAnimationFromAds,
-        gameIconForGemsAnimationFromJusrClaim, noHPImageGO, activeStarGO, passiveStarGO, starsParent, scoresPanelGO,
-        collectedGemsPanelGO, unlockTipPanelGO;
+        gameIconForGemsAnimationFromJusrClaim, noHPImageGO, activeStarGO, passiveStarGO, starsParent,
+        scoresPanelGO, collectedGemsPanelGO, unlockTipPanelGO;
     // The video button; hidden when no multiplier is on offer (no video ready).
     engine::Ref<engine::GameObject> watchAdButtonGO;
 

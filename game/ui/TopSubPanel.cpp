@@ -39,7 +39,9 @@ void TopSubPanel::OnHardMoneyChanged(int value) {
 
 void TopSubPanel::OnSoftMoneyChanged(int) {}
 
-void TopSubPanel::OnSettingsButtonClick() { MainTopPanel::OpenSettings(); }
+void TopSubPanel::OnSettingsButtonClick() {
+    MainTopPanel::OpenSettings();
+}
 
 void TopSubPanel::Register() {
     engine::ComponentRegistry::Get()
@@ -47,7 +49,8 @@ void TopSubPanel::Register() {
         .Field("hardMoneyText", &TopSubPanel::hardMoneyText)
         .Field("softMoneyText", &TopSubPanel::softMoneyText)
         .Field("settingsButton", &TopSubPanel::settingsButton);
-    engine::EventBindings::Get().Add<TopSubPanel>("TopSubPanel", "OnSettingsButtonClick", &TopSubPanel::OnSettingsButtonClick);
+    engine::EventBindings::Get().Add<TopSubPanel>("TopSubPanel", "OnSettingsButtonClick",
+                                                  &TopSubPanel::OnSettingsButtonClick);
 }
 
 } // namespace drift

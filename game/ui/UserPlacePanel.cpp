@@ -11,12 +11,18 @@
 
 namespace drift {
 
-GameController* UserPlacePanel::gameController() const { return GameController::Instance(); }
+GameController* UserPlacePanel::gameController() const {
+    return GameController::Instance();
+}
 
-void UserPlacePanel::OnEnable() { Refresh(); }
+void UserPlacePanel::OnEnable() {
+    Refresh();
+}
 
 // After the camera has followed the car this frame, so the badge does not lag a frame behind.
-void UserPlacePanel::LateUpdate() { Refresh(); }
+void UserPlacePanel::LateUpdate() {
+    Refresh();
+}
 
 void UserPlacePanel::Refresh() {
     GameController* gc = gameController();
@@ -30,7 +36,8 @@ void UserPlacePanel::Refresh() {
     }
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    engine::Vector3 p = camera->WorldToScreenPoint(car->transform()->position() + engine::Vector3::up() * positionUpDelta);
+    engine::Vector3 p =
+        camera->WorldToScreenPoint(car->transform()->position() + engine::Vector3::up() * positionUpDelta);
     if (p.z <= 0) return; // behind the camera
     transform()->setPosition({p.x, p.y, transform()->position().z});
 }

@@ -1,18 +1,17 @@
 // The whole loop as the autopilot plays it through the real buttons: garage, ride, race, result,
 // reward, upgrades, the next race; and a second launch that goes on from the saved progress.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
+#include "ProcessRunner.h"
+#include "support/LocalHttpServer.h"
+#include "engine/platform/SqlitePreferenceStorage.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "ProcessRunner.h"
-#include "engine/platform/SqlitePreferenceStorage.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +50,18 @@ protected:
         ss << in.rdbuf();
         run.log = ss.str();
         // This launch only, should the log be kept across launches.
-        if (size_t at = run.log.rfind("Data directory:"); at != std::string::npos) run.log = run.log.substr(at);
+        if (size_t at = run.log.rfind("Data directory:"); at != std::string::npos)
+            run.log = run.log.substr(at);
         std::smatch m;
-        static const std::regex paid(R"(Race reward paid: (\d+) gems)"), bought(R"(Upgrade \d+ bought: level \d+ for (\d+) gems)");
-        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), paid); it != std::sregex_iterator(); ++it) {
+        static const std::regex paid(R"(Race reward paid: (\d+) gems)"),
+            bought(R"(Upgrade \d+ bought: level \d+ for (\d+) gems)");
+        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), paid);
+             it != std::sregex_iterator(); ++it) {
             run.rewardsPaid += std::stoi((*it)[1]);
             ++run.rewardsCount;
         }
-        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), bought); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), bought);
+             it != std::sregex_iterator(); ++it)
             run.upgradesCost += std::stoi((*it)[1]);
 
         engine::SqlitePreferenceStorage prefs(dir);
@@ -91,7 +94,8 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(first.races.size(), 5u) << first.log;
     EXPECT_EQ(first.rewardsCount, 5) << "one reward per race, paid once";
-    EXPECT_NE(first.log.find("(video)"), std::string::npos) << "with a video ready the multiplied reward is taken";
+    EXPECT_NE(first.log.find("(video)"), std::string::npos)
+        << "with a video ready the multiplied reward is taken";
     EXPECT_GT(first.upgradesCost, 0) << "the garage's upgrades were bought with the gems";
     EXPECT_NE(first.log.find("Played 5 races: quitting"), std::string::npos);
     ExpectTracksFollowTheAdvances(first, 1);
@@ -103,6 +107,28 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     EXPECT_EQ(second.log.find("(video)"), std::string::npos) << "no video without ads";
     ExpectTracksFollowTheAdvances(second, first.savedTrack);
     EXPECT_EQ(second.savedGems, first.savedGems + second.rewardsPaid - second.upgradesCost);
+}
+
+// The consent lookup at first start: a reply saying no consent is needed records the acceptance
+// without a dialog; a lookup that cannot be made (no host) leaves it for the player to answer.
+TEST_F(GameLoopTest, TheConsentAnswerDecidesWhetherThePrivacyDialogAsks) {
+    auto policyAccepted = [this](const std::string& consentHost) {
+        fs::remove_all(dir);
+        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --frames 600 --seed 3 --consent-host '" +
+                            consentHost + "' --data-dir " + dir.string() + " 2>/dev/null");
+        EXPECT_EQ(r.exitCode, 0);
+        engine::SqlitePreferenceStorage prefs(dir);
+        auto record = nlohmann::json::parse(prefs.GetString("user_saved_data", "{}"), nullptr, false);
+        return record.is_object() && record.value("policyAccepted", false);
+    };
+    LocalHttpServer outside, inside;
+    outside.Reply("/getconfig/pubvendors", 200, R"({"is_request_in_eea_or_unknown": false})");
+    inside.Reply("/getconfig/pubvendors", 200, R"({"is_request_in_eea_or_unknown": true})");
+    EXPECT_TRUE(policyAccepted(outside.url()));
+    EXPECT_GE(outside.requests(), 1);
+    EXPECT_FALSE(policyAccepted(inside.url())) << "asked, and nobody answered";
+    EXPECT_GE(inside.requests(), 1);
+    EXPECT_FALSE(policyAccepted("")) << "no lookup: the dialog asks";
 }
 
 } // namespace

@@ -1,13 +1,5 @@
 // Losing the window's focus mid-race pauses it behind the pause dialog; its resume button brings the
 // race back exactly where it stopped. Booted like the real program in a child process.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -17,6 +9,12 @@
 #include "game/cars/Car.h"
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -89,12 +87,14 @@ PauseObservation RunPausedRace(const fs::path& dataDir) {
             return false;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
-        std::vector<std::string> args{"--headless", "--frames", "1200", "--seed", "7", "--data-dir", dataDir.string()};
+        std::vector<std::string> args{"--headless", "--frames",   "1200",          "--seed",
+                                      "7",          "--data-dir", dataDir.string()};
         drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
         std::ofstream out(resultFile);
-        out << obs.racingFrame << ' ' << obs.focusLostFrame << ' ' << obs.resumedFrame << ' ' << obs.dialogWhilePaused
-            << ' ' << obs.tAtPause << ' ' << obs.tBeforeResume << ' ' << obs.tAfterResume << ' ' << obs.tLater << ' '
-            << obs.timeScalePaused << ' ' << obs.timeScaleResumed << ' ' << obs.stillRacing << '\n';
+        out << obs.racingFrame << ' ' << obs.focusLostFrame << ' ' << obs.resumedFrame << ' '
+            << obs.dialogWhilePaused << ' ' << obs.tAtPause << ' ' << obs.tBeforeResume << ' '
+            << obs.tAfterResume << ' ' << obs.tLater << ' ' << obs.timeScalePaused << ' '
+            << obs.timeScaleResumed << ' ' << obs.stillRacing << '\n';
         out.close();
         std::fflush(nullptr);
         _exit(0);
@@ -104,9 +104,9 @@ PauseObservation RunPausedRace(const fs::path& dataDir) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "the game process crashed";
     std::ifstream in(resultFile);
-    in >> obs.racingFrame >> obs.focusLostFrame >> obs.resumedFrame >> obs.dialogWhilePaused >> obs.tAtPause >>
-        obs.tBeforeResume >> obs.tAfterResume >> obs.tLater >> obs.timeScalePaused >> obs.timeScaleResumed >>
-        obs.stillRacing;
+    in >> obs.racingFrame >> obs.focusLostFrame >> obs.resumedFrame >> obs.dialogWhilePaused >>
+        obs.tAtPause >> obs.tBeforeResume >> obs.tAfterResume >> obs.tLater >> obs.timeScalePaused >>
+        obs.timeScaleResumed >> obs.stillRacing;
     EXPECT_TRUE(in) << "no result written";
     return obs;
 }
@@ -134,7 +134,8 @@ TEST(PauseTest, LosingFocusMidRacePausesBehindTheDialogAndResumeGoesOnFromTheSam
 // Escape (the back key) in the garage asks whether to quit and "No" closes the question; in a race
 // it pauses, and once more asks whether to quit.
 struct BackKeyObservation {
-    bool garageAsked = false, garageClosed = false, raceStarted = false, racePaused = false, raceAsked = false;
+    bool garageAsked = false, garageClosed = false, raceStarted = false, racePaused = false,
+         raceAsked = false;
 };
 
 BackKeyObservation RunBackKeys(const fs::path& dataDir) {
@@ -165,23 +166,26 @@ BackKeyObservation RunBackKeys(const fs::path& dataDir) {
             if (since == 40) obs.garageAsked = drift::ButtonLocator::ScreenCenterOf("No").has_value();
             if (tap("No", 41)) return true;
             if (since == 50) obs.garageClosed = !drift::ButtonLocator::ScreenCenterOf("No");
-            if (gc->currentState() == drift::GameState::Prestart) return tap("HoldToRideButton", 60) || (since > 60 && since < 64);
+            if (gc->currentState() == drift::GameState::Prestart)
+                return tap("HoldToRideButton", 60) || (since > 60 && since < 64);
             if (racingFrame < 0) racingFrame = frame;
             obs.raceStarted = true;
             long racing = frame - racingFrame;
             if (racing == 60) back();
-            if (racing == 70) obs.racePaused = engine::Time::timeScale() == 0 &&
-                                              drift::ButtonLocator::ScreenCenterOf("ResumeButton").has_value();
+            if (racing == 70)
+                obs.racePaused = engine::Time::timeScale() == 0 &&
+                                 drift::ButtonLocator::ScreenCenterOf("ResumeButton").has_value();
             if (racing == 80) back();
             if (racing == 90) obs.raceAsked = drift::ButtonLocator::ScreenCenterOf("Yes").has_value();
             return false;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
-        std::vector<std::string> args{"--headless", "--frames", "900", "--seed", "7", "--data-dir", dataDir.string()};
+        std::vector<std::string> args{"--headless", "--frames",   "900",           "--seed",
+                                      "7",          "--data-dir", dataDir.string()};
         drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
         std::ofstream out(resultFile);
-        out << obs.garageAsked << ' ' << obs.garageClosed << ' ' << obs.raceStarted << ' ' << obs.racePaused << ' '
-            << obs.raceAsked << '\n';
+        out << obs.garageAsked << ' ' << obs.garageClosed << ' ' << obs.raceStarted << ' ' << obs.racePaused
+            << ' ' << obs.raceAsked << '\n';
         out.close();
         std::fflush(nullptr);
         _exit(0);

@@ -255,7 +255,7 @@ top = panel_root("MainTopPanel", [
         node("TrickItem", rect(size=(1000, 120)), [
             {"type": "DrivingTrickItem", "moveSpeed": [0, 90]}], [
             # the shadow, then the message over it: the item fills and fades every text
-            node("TrickShadow", rect(pos=(4, -6), size=(1000, 120)), [text(HERO, "#1a1030b0")]),
+            node("TrickShadow", rect(pos=(6, -8), size=(1000, 120)), [text(HERO, "#140c26e0")]),
             node("TrickText", rect(size=(1000, 120)), [text(HERO, ACCENT)]),
         ], active=False),
     ]),
@@ -436,7 +436,7 @@ result = panel_root("RaceFinishedPanel", [
             label("ResultScoreLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "hud_score", CAPTION, TEXT_DIM),
             node("ResultScoreValue", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 100)), [text(HERO, "#ffffff")]),
         ]),
-        node("ResultGemsPanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -480), size=(700, 150)), [], [
+        node("ResultGemsPanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -290), size=(700, 170)), [], [
             label("ResultGemsLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "race_finished_collected_gems",
                   CAPTION, TEXT_DIM),
             gem_amount("ResultGemsAmount", "ResultGemsValue", rect((0.5, 0), pivot=(0.5, 0), size=(500, 100)), HERO, "#ffffff"),

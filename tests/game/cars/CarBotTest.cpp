@@ -156,8 +156,9 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
     drift::Car* car = gc->playerCar();
     std::vector<CarBot*> bots = Bots(gc);
     ASSERT_GE(bots.size(), 3u);
-    engine::Ref<CarBot> far(bots[0]), near(bots[1]);
     // Move the player 20 ahead of the second bot: the first is far behind, the second only overtaken.
+    // Held by handle: a bot spawned later may take the destroyed one's address.
+    engine::Ref<CarBot> farOne(bots[0]);
     car->currentT = bots[1]->currentT + 20 / gc->TotalTrackLength();
     car->SetCarPositionByT(car->currentT, true);
     while (engine::Time::frameCount() % 3 != 2) Frames(1);
@@ -167,14 +168,10 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
         if (b->currentT > car->currentT) ahead.push_back(b);
     EXPECT_EQ(car->Place(), int(ahead.size()) + 1);
     EXPECT_EQ(bots[1]->Place(), int(ahead.size()) + 2);
-    // By handle: a destroyed bot's memory may already hold a newly spawned one.
-    bool farOneGone = true, nearOneStays = false;
-    for (auto& b : gc->carBotInstances) {
-        if (b.get() && b.get() == far.get()) farOneGone = false;
-        if (b.get() && b.get() == near.get()) nearOneStays = true;
-    }
-    EXPECT_TRUE(farOneGone);
-    EXPECT_FALSE(far) << "the far bot is destroyed";
+    bool nearOneStays = false;
+    for (auto& b : gc->carBotInstances)
+        if (b.get() == bots[1]) nearOneStays = true;
+    EXPECT_FALSE(farOne) << "the far one is destroyed";
     EXPECT_TRUE(nearOneStays);
     // The controller keeps refilling ahead.
     EXPECT_GE(gc->carBotInstances.back()->currentT, car->currentT + 200 / gc->TotalTrackLength() - 0.001f);

@@ -21,7 +21,6 @@
 #include "game/ui/DebugLogManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LogsPanel.h"
-#include "game/ui/TemplateCopies.h"
 #include "support/WorldFixture.h"
 
 class ConsoleTest : public WorldFixture {
@@ -62,7 +61,6 @@ protected:
         engine::World::Get().Clear();
         engine::Application::Get().Reset();
         drift::DI::DependencyInjector::ClearAll();
-        drift::TemplateCopies::Clear();
         drift::DebugLogManager::SetPressButtonAtFrame(-1);
     }
 

@@ -1,7 +1,7 @@
 // The garage's upgrade buttons and starter-car rule, the result screen's reward, and the HUD's
 // counters and trick messages, on the real panel templates and design data.
 #include "GUIFixture.h"
-
+#include "engine/platform/HapticsDesktop.h"
 #include "engine/platform/RewardedVideoService.h"
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "engine/ui/Button.h"
@@ -62,7 +62,9 @@ protected:
         return nullptr;
     }
     static bool On(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
-    int EngineLevel() const { return progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine); }
+    int EngineLevel() const {
+        return progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine);
+    }
 
     engine::RewardedVideoServiceManual* sdk = nullptr;
     drift::GDManager* gd = nullptr;
@@ -74,13 +76,10 @@ TEST(RaceRewardTest, TheStarsEntryOfTheListPlusTheGemsPickedUp) {
         std::vector<int> list;
         int stars, gems, expected;
     } cases[] = {
-        {{10, 20, 30}, 2, 5, 25},
-        {{10, 20, 30}, 3, 0, 30},
-        {{10, 20, 30}, 1, 7, 17},
-        {{10, 20, 30}, 0, 0, 10}, // clamped to the list
-        {{15}, 3, 2, 17},         // one entry pays for any star count
-        {{15}, 1, 0, 15},
-        {{}, 2, 4, 34},           // no list: the plain race reward (30 here)
+        {{10, 20, 30}, 2, 5, 25}, {{10, 20, 30}, 3, 0, 30},
+        {{10, 20, 30}, 1, 7, 17}, {{10, 20, 30}, 0, 0, 10}, // clamped to the list
+        {{15}, 3, 2, 17},                                   // one entry pays for any star count
+        {{15}, 1, 0, 15},         {{}, 2, 4, 34},           // no list: the plain race reward (30 here)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaceFinishedPanel::ComputeBaseGemsReward(c.list, c.stars, c.gems, 30), c.expected)
@@ -169,10 +168,10 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
 
     panel->OnWatchBonusAddButtonClick(); // the video starts...
     EXPECT_EQ(sdk->showCalls, 1);
-    panel->OnGlobalBackButtonClick();    // ...and the back key takes the plain reward meanwhile
+    panel->OnGlobalBackButtonClick(); // ...and the back key takes the plain reward meanwhile
     panel->OnJustClaimButtonClick();
     panel->OnJustClaimButtonClick();
-    sdk->Reward();                       // a video that completes after the claim pays nothing more
+    sdk->Reward(); // a video that completes after the claim pays nothing more
     EXPECT_EQ(progress->hardMoney(), 5);
     panel->OnWatchBonusAddButtonClick();
     EXPECT_EQ(sdk->showCalls, 1) << "no video once the reward is taken";
@@ -186,6 +185,28 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
     panel->OnJustClaimButtonClick();
     EXPECT_EQ(progress->hardMoney(), 20);
+}
+
+// Claiming buzzes seven light taps, 0.1 s apart after 0.3 s, unless vibration is off.
+TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
+    auto haptics = std::make_unique<engine::HapticsDesktop>();
+    engine::HapticsDesktop* motor = haptics.get();
+    engine::Haptics::SetCurrent(std::move(haptics));
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    panel->animationDelayForBonuses = 100; // stay on the screen
+    panel->OnJustClaimButtonClick();
+    RunSeconds(0.25);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    RunSeconds(1);
+    EXPECT_EQ(motor->playCount(engine::HapticPattern::LightImpact), 7);
+
+    motor->ResetCounts();
+    progress->userSettings.VibrateOn = false;
+    panel->Hide();
+    manager->Show<RaceFinishedPanel>()->OnJustClaimButtonClick();
+    RunSeconds(1.5);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    engine::Haptics::SetCurrent(nullptr);
 }
 
 TEST_F(GarageScreensTest, TheClaimButtonComesAfterItsDelay) {
@@ -233,15 +254,18 @@ TEST_F(GarageScreensTest, TrickMessagesGrowThePoolToWhatIsOnScreenAndAreReusedAf
     ASSERT_NE(top, nullptr);
     auto* tricks = top->gameObject()->GetComponentInChildren<drift::DrivingTricksSubPanel>();
     ASSERT_NE(tricks, nullptr);
-    for (int i = 0; i < 5; ++i) drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::CloseCall);
+    for (int i = 0; i < 5; ++i)
+        drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::CloseCall);
     ASSERT_EQ(tricks->tricksPool.size(), 5u);
     int active = 0;
-    for (auto& item : tricks->tricksPool) active += item->gameObject()->activeSelf();
+    for (auto& item : tricks->tricksPool)
+        active += item->gameObject()->activeSelf();
     EXPECT_EQ(active, 5);
     EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Close Call +0"); // no race: no score
 
     RunSeconds(2.2); // past their two seconds, and past a frame divisible by 7
-    for (auto& item : tricks->tricksPool) EXPECT_FALSE(item->gameObject()->activeSelf());
+    for (auto& item : tricks->tricksPool)
+        EXPECT_FALSE(item->gameObject()->activeSelf());
     drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::Zombie);
     EXPECT_EQ(tricks->tricksPool.size(), 5u);
     EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Zombie Slam +0");
