@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
+#include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
 #include "game/app/RaceSummary.h"
@@ -30,6 +32,7 @@
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
+#include "game/ui/UISounds.h"
 
 namespace drift {
 
@@ -127,6 +130,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
@@ -139,6 +143,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
+    engine::StartAudio(app, options.headless);
+    UISounds::Install();
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
     engine::UISystem ui;
@@ -164,12 +170,14 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(&ui);
         app.RemoveSystem(&summary);
         app.SetScriptedInput(nullptr);
+        engine::StopAudio(app);
         app.SetFrameObserver(nullptr);
         return 1;
     }
     app.RemoveSystem(&ui);
     app.RemoveSystem(&summary);
     if (autopilot) app.SetScriptedInput(nullptr);
+    engine::StopAudio(app);
     app.SetFrameObserver(nullptr);
     if (!options.statsFile.empty() && !stats.Close()) {
         std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
