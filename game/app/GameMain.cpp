@@ -23,6 +23,8 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
+#include "game/app/DevShortcuts.h"
+#include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
@@ -80,6 +82,9 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.firstScene = options.scene;
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
+    config.frameCap = options.frameCap;
+    // A screenshot is of a frame number: the same run must give the same picture on any machine.
+    config.fixedStep = !options.screenshot.empty();
 
     auto& app = engine::Application::Get();
     try {
@@ -127,6 +132,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
@@ -148,6 +154,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     app.AddSystem(ui.get());
     app.AddSystem(summary.get());
 
+    FrameStatsFile stats;
+    if (!options.statsFile.empty()) {
+        if (!stats.Open(options.statsFile)) {
+            std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+            return 1;
+        }
+        app.SetFrameObserver([&stats](const engine::FrameTimes& t) { stats.Write(t); });
+    }
+
     long frames = 0;
     try {
         frames = app.Run();
@@ -158,12 +173,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(summary.get());
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
+        app.SetFrameObserver(nullptr);
         return 1;
     }
     app.RemoveSystem(ui.get());
     app.RemoveSystem(summary.get());
     if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
+    app.SetFrameObserver(nullptr);
+    if (!options.statsFile.empty() && !stats.Close()) {
+        std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+        return 1;
+    }
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

@@ -39,6 +39,9 @@ public:
     static bool GetBool(std::string_view key, bool defaultValue);
     static int GetInt(std::string_view key, int defaultValue);
     static float GetFloat(std::string_view key, float defaultValue);
+    // Stored and committed at once; a failing store is reported, never thrown.
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
 
 private:
     static void SaveText(std::string_view key, const std::function<std::string()>& makeText);
