@@ -134,11 +134,11 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
 
   await waitFor(page, 'the first frame', 'window.Module && Module.driftTimes && Module.driftTimes.firstFrame', 60000);
   await waitFor(page, 'the garage', logHas('Loading garage scene is done!'), 60000);
+  const garageMs = await page.evaluate(() => performance.now());
   const firstFrameMs = await page.evaluate(() => Module.driftTimes.firstFrame);
   // The garage comes up, with the privacy dialog a new player answers first.
   await sleep(2000);
   await shot(page, 'garage');
-  const garageMs = await page.evaluate(() => performance.now());
 
   // What a first start stores is what the desktop build stores for the same seed, byte for byte.
   await waitFor(page, 'the first save in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
