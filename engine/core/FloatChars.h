@@ -27,6 +27,11 @@ inline std::to_chars_result Copy(char* first, char* last, const char* text, std:
 }
 
 // printf into [first, last); '%' formats of one double with a precision.
+// The buffers below are sized by a first measuring call, which GCC's truncation warning cannot see.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 inline std::to_chars_result Printf(char* first, char* last, const char* format, int precision, double v) {
     int n = std::snprintf(nullptr, 0, format, precision, v);
     if (n < 0) return {last, std::errc::value_too_large};
@@ -58,7 +63,7 @@ inline Decimal ReadScientific(const char* text) {
 inline std::string WriteScientific(const Decimal& d) {
     std::string s = d.digits.substr(0, 1);
     if (d.digits.size() > 1) s += "." + d.digits.substr(1);
-    char e[8];
+    char e[16];
     std::snprintf(e, sizeof e, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
     return s + e;
 }
@@ -152,6 +157,9 @@ inline std::to_chars_result ToChars(char* first, char* last, double v, std::char
     default: return Printf(first, last, "%.*g", precision, v);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 inline bool Matches(const char* p, const char* last, const char* word) {
     for (; *word; ++p, ++word)
