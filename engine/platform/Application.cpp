@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/content/Resources.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -70,6 +71,9 @@ void Application::AddSystem(EngineSystem* system) {
 void Application::RemoveSystem(EngineSystem* system) { std::erase(m_systems, system); }
 
 void Application::Frame(double unscaledDelta) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const uint64_t allocationsBefore = AllocationCounter::Count();
     World& world = World::Get();
     Input::BeginFrame();
     if (m_window) {
@@ -103,12 +107,20 @@ void Application::Frame(double unscaledDelta) {
     world.RunUpdate();
     world.RunTasksAndTimers();
     world.RunLateUpdate();
+    const Clock::time_point renderStart = Clock::now();
     for (auto* s : m_systems) s->Render();
     if (m_window) m_window->Present();
+    const Clock::time_point renderEnd = Clock::now();
     world.RunEndOfFrame();
     SceneManager::ProcessEndOfFrame();
     SceneManager::SetInFrame(false);
     for (auto* s : m_systems) s->EndOfFrame();
+    const Clock::time_point end = Clock::now();
+
+    m_lastFrame.frame = Time::frameCount();
+    m_lastFrame.renderSeconds = std::chrono::duration<double>(renderEnd - renderStart).count();
+    m_lastFrame.cpuSeconds = std::chrono::duration<double>(end - start).count() - m_lastFrame.renderSeconds;
+    m_lastFrame.allocations = AllocationCounter::Count() - allocationsBefore;
 }
 
 long Application::Run() {
@@ -117,14 +129,15 @@ long Application::Run() {
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
         double dt = kHeadlessStep;
-        if (!m_config.headless) {
+        if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
             dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
             last = now;
         }
         Frame(dt);
         ++frames;
-        if (!m_config.headless && m_targetFrameRate > 0) {
+        if (m_frameObserver) m_frameObserver(m_lastFrame);
+        if (!m_config.headless && m_config.frameCap && m_targetFrameRate > 0) {
             auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
             auto spent = std::chrono::steady_clock::now() - last;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);

@@ -176,6 +176,9 @@ bool SdlWindow::PollEvents() {
 void SdlWindow::Present() {
     RenderSystem::Get().BeforePresent();
     SDL_GL_SwapWindow(m_window);
+    // A swap that shows nothing (the offscreen driver) flushes nothing either: the software
+    // rasteriser then keeps every frame's commands queued, about 70 MB of them. Hand them over.
+    glFlush();
 }
 
 bool SdlWindow::PushMouseButton(int x, int y, bool down) {

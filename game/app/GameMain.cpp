@@ -24,6 +24,7 @@
 #include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
 #include "game/app/DevShortcuts.h"
+#include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
@@ -81,6 +82,9 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.firstScene = options.scene;
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
+    config.frameCap = options.frameCap;
+    // A screenshot is of a frame number: the same run must give the same picture on any machine.
+    config.fixedStep = !options.screenshot.empty();
 
     auto& app = engine::Application::Get();
     try {
@@ -148,6 +152,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     app.AddSystem(&ui);
     app.AddSystem(&summary);
 
+    FrameStatsFile stats;
+    if (!options.statsFile.empty()) {
+        if (!stats.Open(options.statsFile)) {
+            std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+            return 1;
+        }
+        app.SetFrameObserver([&stats](const engine::FrameTimes& t) { stats.Write(t); });
+    }
+
     long frames = 0;
     try {
         frames = app.Run();
@@ -158,12 +171,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(&summary);
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
+        app.SetFrameObserver(nullptr);
         return 1;
     }
     app.RemoveSystem(&ui);
     app.RemoveSystem(&summary);
     if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
+    app.SetFrameObserver(nullptr);
+    if (!options.statsFile.empty() && !stats.Close()) {
+        std::cerr << "driftrails: cannot write the frame statistics " << options.statsFile << "\n";
+        return 1;
+    }
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,31 @@ TEST_F(HeadlessRunTest, ABrokenDesignDocumentIsReportedAndTheGameGoesOn) {
     EXPECT_NE(r.out.find("Cant finish load dictionaries msg = "), std::string::npos) << r.out;
 }
 
+TEST_F(HeadlessRunTest, StatsHaveOneLinePerFrameWithItsCosts) {
+    fs::path csv = dir / "stats.csv";
+    fs::create_directories(dir);
+    auto r = Run("--headless --frames 200 --seed 2 --stats " + csv.string() + " --data-dir " + (dir / "data").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "frame,cpu_ms,render_ms,allocations");
+    long rows = 0, lastFrame = 0, allocations = 0;
+    while (std::getline(in, line)) {
+        long frame = 0, alloc = 0;
+        double cpu = -1, render = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld,%lf,%lf,%ld", &frame, &cpu, &render, &alloc), 4) << line;
+        EXPECT_EQ(frame, lastFrame + 1);
+        EXPECT_GT(cpu, 0);
+        EXPECT_GE(render, 0);
+        lastFrame = frame;
+        allocations += alloc;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 200);
+    EXPECT_GT(allocations, 1000) << "scene loading allocates; the counter must see it";
+}
+
 TEST_F(HeadlessRunTest, CommandLineErrors) {
     struct Case {
         std::string args;
@@ -94,6 +120,8 @@ TEST_F(HeadlessRunTest, CommandLineErrors) {
         {"--frames", 2},
         {"--frames -3", 2},
         {"--window 12", 2},
+        {"--stats", 2},
+        {"--headless --frames 1 --stats /proc/driftrails-no-such-dir/s.csv --data-dir " + dir.string(), 1},
         {"--headless --frames 1 --data-dir /proc/driftrails-cannot-exist", 1},
         {"--headless --frames 1 --assets /nonexistent-assets --data-dir " + dir.string(), 1},
     };
