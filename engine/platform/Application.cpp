@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "engine/scene/SceneManager.h"
 
@@ -111,10 +112,15 @@ void Application::Frame(double unscaledDelta) {
 }
 
 long Application::Run() {
+    Signals::InstallQuitHandlers();
     SceneManager::LoadScene(m_config.firstScene);
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
+        if (Signals::QuitRequested()) {
+            Log::Info("Quit signal received: quitting");
+            break;
+        }
         double dt = kHeadlessStep;
         if (!m_config.headless) {
             auto now = std::chrono::steady_clock::now();

@@ -16,9 +16,10 @@ namespace engine {
 // never a mix. Synchronous FULL: once Save() returns, the values also survive a power cut.
 //
 // A file that is not a readable store (damaged, not a database, wrong table) is logged, moved aside to
-// "prefs.sqlite3.corrupt" and replaced by an empty store: the player loses those preferences but the
-// game starts, and the old file is kept for inspection. Other failures (a directory that cannot be
-// written, a file locked by another process) throw engine::Error from the constructor.
+// "prefs.sqlite3.corrupt.N" (the next free number; the oldest beyond five go) and replaced by an empty
+// store: the player loses those preferences but the game starts, and the old file is kept for
+// inspection. Other failures (a directory that cannot be written, a file locked by another process)
+// throw engine::Error from the constructor.
 //
 // The destructor closes the file WITHOUT saving: pending changes are dropped unless the owner called
 // Save() (the application does so on quit).
@@ -26,6 +27,7 @@ class SqlitePreferenceStorage : public PreferenceStorage {
 public:
     static constexpr const char* FILE_NAME = "prefs.sqlite3";
     static constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+    static constexpr std::size_t MAX_CORRUPT_FILES = 5;
 
     // Creates the directory when missing.
     explicit SqlitePreferenceStorage(const std::filesystem::path& directory);
@@ -52,7 +54,8 @@ private:
     void OpenOrThrow();
     void Close();
     void Load();
-    void MoveCorruptFileAside();
+    // Returns where the file went.
+    std::filesystem::path MoveCorruptFileAside();
     sqlite3_stmt* Prepare(const char* sql);
     void Step(sqlite3_stmt* statement);
     std::string QueryText(const char* sql);

@@ -1,5 +1,6 @@
 #include "game/design_data/JsonFieldReader.h"
 
+#include "engine/content/DataLimits.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -21,14 +22,51 @@ void JsonTextPosition(std::string_view text, std::size_t offset, int& line, int&
     }
 }
 
+namespace {
+// Offset of the first bracket nested deeper than the limit, or npos. Strings are skipped, so brackets in
+// texts do not count.
+std::size_t TooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+void Fill(JsonTextError& error, std::string_view text, std::size_t offset, const std::string& what) {
+    JsonTextPosition(text, offset, error.line, error.column);
+    error.message = "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
+}
+} // namespace
+
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error) {
+    if (text.size() > engine::limits::MAX_JSON_TEXT_BYTES) {
+        error = {"the text is " + std::to_string(text.size()) + " bytes, more than the " +
+                     std::to_string(engine::limits::MAX_JSON_TEXT_BYTES) + " allowed",
+                 1, 1};
+        return false;
+    }
+    if (std::size_t at = TooDeepAt(text, engine::limits::MAX_JSON_DEPTH); at != std::string_view::npos) {
+        Fill(error, text, at, "nested deeper than " + std::to_string(engine::limits::MAX_JSON_DEPTH) + " levels");
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // `byte` is 1-based and points at the character that could not be read (size + 1 at the end).
         std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        JsonTextPosition(text, offset, error.line, error.column);
         // nlohmann's text carries its own position prefix; keep only the reason.
         std::string what = e.what();
         std::size_t at = what.find("parse error");
@@ -36,8 +74,11 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& er
             std::size_t colon = what.find(": ", at);
             what = colon != std::string::npos ? what.substr(colon + 2) : what.substr(at);
         }
-        error.message =
-            "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
+        Fill(error, text, offset, what);
+        return false;
+    } catch (const std::exception& e) {
+        // A number too large for a double and the like: not JSON the game can use.
+        error = {std::string("unreadable: ") + e.what(), 1, 1};
         return false;
     }
 }

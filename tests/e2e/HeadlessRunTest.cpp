@@ -42,7 +42,7 @@ TEST_F(HeadlessRunTest, RunsTheFramesAndQuitsThroughTheNormalPath) {
     // The preference store was committed at quit and opens cleanly.
     ASSERT_TRUE(fs::exists(dir / "prefs.sqlite3"));
     engine::SqlitePreferenceStorage prefs(dir);
-    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt.1"));
 }
 
 // The start-up sequence, in order, ending in the garage state with "Main" loaded.

@@ -42,7 +42,9 @@ public:
 };
 
 inline std::shared_ptr<engine::Template> LoadOverlayTemplate() {
-    auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "UIOverlay.prefab.json";
+    // From the source tree's assets, not __FILE__: a compiler cache may record that path relative.
+    auto path = std::filesystem::path(DRIFT_SOURCE_ASSETS).parent_path() / "tests" / "engine" / "ui" / "data" /
+                "UIOverlay.prefab.json";
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
