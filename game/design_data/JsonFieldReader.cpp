@@ -77,8 +77,15 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& er
         Fill(error, text, offset, what);
         return false;
     } catch (const std::exception& e) {
-        // A number too large for a double and the like: not JSON the game can use.
-        error = {std::string("unreadable: ") + e.what(), 1, 1};
+        // A number too large for a double ("number overflow parsing '1e999'"): placed at that number.
+        std::string what = e.what();
+        if (auto bracket = what.find("] "); what.rfind("[json.exception", 0) == 0 && bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        std::size_t offset = 0;
+        if (auto q = what.find('\''); q != std::string::npos)
+            if (auto q2 = what.find('\'', q + 1); q2 != std::string::npos)
+                offset = std::min(text.find(what.substr(q + 1, q2 - q - 1)), text.size());
+        Fill(error, text, offset, what);
         return false;
     }
 }

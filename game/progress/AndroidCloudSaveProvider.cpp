@@ -9,6 +9,7 @@
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/util/Format.h"
+#include "game/util/PlayerNotices.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
@@ -36,8 +37,12 @@ void AndroidCloudSaveProvider::Initialize() {
 }
 
 UserDataSaveHolderPtr AndroidCloudSaveProvider::GetLocalSavedData() const {
-    return std::make_shared<const UserDataSaveHolder>(
-        TryCatchPrefs::LoadObjectOrCreateDefault<UserDataSaveHolder>(USER_SAVED_DATA_KEY));
+    bool damaged = false;
+    auto stored = TryCatchPrefs::LoadObject<UserDataSaveHolder>(USER_SAVED_DATA_KEY, &damaged);
+    // Only asked for when the local record is the one the game goes on with: the player must know why
+    // the progress is gone (the unreadable text itself is kept aside).
+    if (damaged) PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
+    return std::make_shared<const UserDataSaveHolder>(stored ? std::move(*stored) : UserDataSaveHolder{});
 }
 
 void AndroidCloudSaveProvider::SetLocalSavedData(UserDataSaveHolderPtr record) {

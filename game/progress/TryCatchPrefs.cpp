@@ -95,7 +95,9 @@ void TryCatchPrefs::KeepDamagedCopy(std::string_view key, const std::string& tex
     Commit();
 }
 
-void TryCatchPrefs::LoadText(std::string_view key, const std::function<void(std::string_view)>& parse) {
+void TryCatchPrefs::LoadText(std::string_view key, bool* damaged,
+                             const std::function<void(std::string_view)>& parse) {
+    if (damaged) *damaged = false;
     std::string text;
     try {
         auto& prefs = engine::PreferenceStorage::Current();
@@ -118,6 +120,7 @@ void TryCatchPrefs::LoadText(std::string_view key, const std::function<void(std:
         }
         KeepDamagedCopy(key, text, engine::Excerpt(reason, 240));
     }
+    if (damaged) *damaged = true;
     onDamagedRecord().Raise(std::string(key));
 }
 

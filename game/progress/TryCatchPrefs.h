@@ -29,9 +29,10 @@ public:
     // None when the key is absent or holds an empty text, and when it cannot be read: the failure is
     // reported through ErrorReporter, the unreadable text is kept aside under a numbered key before
     // anything can overwrite it, and onDamagedRecord is raised.
-    template <class T> static std::optional<T> LoadObject(std::string_view key) {
+    // `damaged`, when given, tells an unreadable record from an absent one.
+    template <class T> static std::optional<T> LoadObject(std::string_view key, bool* damaged = nullptr) {
         std::optional<T> result;
-        LoadText(key, [&result](std::string_view text) {
+        LoadText(key, damaged, [&result](std::string_view text) {
             T record{};
             FromJsonText(text, record);
             result = std::move(record);
@@ -73,7 +74,7 @@ public:
 private:
     static void SaveText(std::string_view key, const std::function<std::string()>& makeText);
     // Calls parse with the stored non-empty text; anything thrown is reported and swallowed.
-    static void LoadText(std::string_view key, const std::function<void(std::string_view)>& parse);
+    static void LoadText(std::string_view key, bool* damaged, const std::function<void(std::string_view)>& parse);
     static void KeepDamagedCopy(std::string_view key, const std::string& text, const std::string& reason);
 };
 
