@@ -16,12 +16,14 @@
 #include "engine/render/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
+#include "game/app/StartupFailureScene.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 
@@ -52,12 +54,21 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 2;
     }
 
+    // Every option is checked before anything (the data folder, the log) is written.
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
+    }
+
     engine::Log::SetMinimumLevel(options.logLevel);
     auto [assets, where] = FindAssets(options, executablePath, sourceAssets);
     if (!fs::is_directory(assets)) {
         std::cerr << "driftrails: no content folder at " << assets << "\n";
         return 1;
     }
+    // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
+    const bool unattended = options.headless || options.frames >= 0;
 
     engine::AppConfig config;
     config.headless = options.headless;
@@ -78,15 +89,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
+    if (!options.safeArea.empty()) SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
 
-    if (!options.safeArea.empty()) {
-        SafeAreaFromFullScreenSetter::Insets insets{};
-        if (!SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-            std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-            return 2;
-        }
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
-    }
     engine::ScriptedInput script;
     for (auto& t : options.taps)
         script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
@@ -110,6 +114,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1; // the reason is in the log
     } else {
         RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
+    }
+    if (!engine::SceneManager::SceneExists(config.firstScene)) {
+        std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
+                             (options.assetsDir.empty() ? "" : " (--assets)");
+        engine::Log::Error(reason);
+        std::cerr << "driftrails: " << reason << "\n";
+        if (unattended) {
+            app.Shutdown();
+            return 1;
+        }
+        StartupFailureScene::Register(reason);
+        app.SetFirstScene(StartupFailureScene::SCENE_NAME);
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     app.AddSystem(&engine::PhysicsSystem::Get());

@@ -1,6 +1,6 @@
 #include "game/design_data/JsonFieldReader.h"
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

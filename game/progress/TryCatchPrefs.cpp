@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "game/services/ErrorReporter.h"
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 
 namespace drift {
 

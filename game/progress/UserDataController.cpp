@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 #include "game/design_data/DB.h"
 #include "game/progress/TryCatchPrefs.h"

@@ -20,7 +20,7 @@ public:
 
     int Scores() const { return _scores; }
     int hardMoney() const { return m_hardMoney; }
-    // Money and counters are clamped to 0 ... their limit (engine/content/DataLimits.h).
+    // Money and counters are clamped to 0 ... their limit (engine/core/DataLimits.h).
     void setHardMoney(int value);
     int softMoney() const { return m_softMoney; }
     void setSoftMoney(int value);

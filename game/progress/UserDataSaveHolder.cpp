@@ -1,6 +1,6 @@
 #include "game/progress/UserDataSaveHolder.h"
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "game/design_data/JsonFieldReader.h"
 #include "game/util/JsonFloat.h"

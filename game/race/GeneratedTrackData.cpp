@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/design_data/JsonFieldReader.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "engine/content/DataLimits.h"
+#include "engine/core/DataLimits.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/util/PlayerNotices.h"
 #include "support/LogCapture.h"

@@ -42,7 +42,7 @@ inline constexpr float MIN_MARKING_DASH = 0.05f;
 inline constexpr std::size_t MAX_LANGUAGE_FILE_BYTES = 1u << 20;
 inline constexpr std::size_t MAX_CONSENT_REPLY_BYTES = 64u << 10;
 
-// Log lines and excerpts of refused data quoted in them.
+// Log lines (longer ones are cut) and excerpts of refused data quoted in them.
 inline constexpr std::size_t MAX_LOG_LINE = 4096;
 inline constexpr std::size_t EXCERPT_LENGTH = 80;
 
