@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
@@ -54,6 +55,7 @@ void Application::Init(const AppConfig& config) {
     if (m_config.hasSeed) Random::Seed(m_config.seed);
     PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
+    HttpClient::ResetForTests();
     m_quitRequested = false;
     m_shutDown = false;
 }
@@ -142,6 +144,7 @@ long Application::Run() {
 void Application::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    HttpClient::CancelAll();
     World::Get().BroadcastApplicationQuit();
     try {
         if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
@@ -175,6 +178,7 @@ const char* Application::platformName() const {
 }
 
 void Application::Reset() {
+    HttpClient::ResetForTests();
     m_systems.clear();
     m_window.reset();
     m_scripted = nullptr;
