@@ -1,5 +1,5 @@
 // The race spline's queries, a whole track generation and a racing frame of the booted game, on the
-// real content.
+// real content. The racing frame runs with the full field of bots and with none, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -32,6 +33,7 @@
 #include "game/app/states/MainState.h"
 #include "game/app/states/States.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/BezierSpline.h"
@@ -211,6 +213,7 @@ struct BootedGame {
         dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
         fs::remove_all(dataDir);
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = true;
         config.hasSeed = true;
         config.seed = 11;
@@ -218,6 +221,9 @@ struct BootedGame {
         config.assetsDir = DRIFT_SOURCE_ASSETS;
         auto& app = engine::Application::Get();
         app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
         RegisterComponents();
         engine::StartHeadlessRendering(app);
         app.AddSystem(&engine::PhysicsSystem::Get());
@@ -280,12 +286,37 @@ struct BootedGame {
     }
 };
 
-// One whole frame (input, physics, components, rendering without a window) while the car races.
+// Bots alive in the race now: spawned, not yet gone.
+int LiveBots() {
+    auto* gc = drift::GameController::Instance();
+    if (!gc) return 0;
+    int n = 0;
+    for (const auto& b : gc->carBotInstances)
+        if (drift::CarBot* bot = b.get(); bot && !bot->gameObject()->destroyQueued()) ++n;
+    return n;
+}
+
+// The bench's own switch for a race without traffic: a track record naming no bot settings places no
+// bot, and those already placed before the start are removed. The game's code runs unchanged.
+void ClearTraffic() {
+    auto* gc = drift::GameController::Instance();
+    if (!gc) return;
+    gc->currentTrackGenerationData().botSettingsId.clear();
+    for (const auto& b : gc->carBotInstances)
+        if (drift::CarBot* bot = b.get()) engine::World::Get().Destroy(bot->gameObject());
+}
+
+// One whole frame (input, physics, components, rendering without a window) while the car races, with
+// the full field of bots (bots:1) or with none (bots:0), the two in the same run. Only the frame
+// itself is timed; the switch and the counting sit outside it.
 void BM_RaceFrame(benchmark::State& state) {
+    const bool traffic = state.range(0) != 0;
     BootedGame& game = BootedGame::Get();
     const int racesBefore = game.races, crashesBefore = game.crashes;
     std::vector<double> frameTimes;
+    std::vector<int> liveBots;
     frameTimes.reserve(size_t(state.max_iterations));
+    liveBots.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         if (!BootedGame::Racing()) {
             state.PauseTiming();
@@ -296,20 +327,29 @@ void BM_RaceFrame(benchmark::State& state) {
                 break;
             }
         }
+        if (!traffic && !drift::GameController::Instance()->currentTrackGenerationData().botSettingsId.empty())
+            ClearTraffic();
         auto start = std::chrono::steady_clock::now();
         game.Frame();
         frameTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        liveBots.push_back(LiveBots());
     }
     if (frameTimes.empty()) return;
     std::sort(frameTimes.begin(), frameTimes.end());
+    std::sort(liveBots.begin(), liveBots.end());
     auto at = [&](double q) { return frameTimes[std::min(frameTimes.size() - 1, size_t(q * double(frameTimes.size())))]; };
     state.counters["median_us"] = at(0.5);
     state.counters["p90_us"] = at(0.9);
     state.counters["max_us"] = frameTimes.back();
+    state.counters["bots_median"] = liveBots[liveBots.size() / 2];
+    state.counters["bots_max"] = liveBots.back();
     state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from
     state.counters["crashes"] = game.crashes - crashesBefore;
+    std::printf("race frame, %s: median %.1f us, p90 %.1f us, live bots median %d, max %d\n",
+                traffic ? "full field of bots" : "no bots", at(0.5), at(0.9), liveBots[liveBots.size() / 2],
+                liveBots.back());
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RaceFrame)->ArgName("bots")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "TrackMapCommand.h"
+#include "PlotCanvas.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +18,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Application.h"
-#include "engine/render/PngWriter.h"
 #include "engine/render/RenderStartup.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/race/BezierSpline.h"
+#include "game/cars/DrivingComponents.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/RoadsideObjects.h"
 #include "game/race/TrackBuilder.h"
@@ -28,6 +29,9 @@
 #include "game/race/TrackPartHolder.h"
 
 namespace {
+
+using plot::Canvas;
+using plot::Rgb;
 
 constexpr int EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2;
 
@@ -41,106 +45,6 @@ int MapUsage(const std::string& complaint) {
     std::cerr << "driftrails-tool track-map: " << complaint << "\n\n" << TRACK_MAP_USAGE;
     return EXIT_USAGE;
 }
-
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-// 5x7 capitals, digits and a few signs; one string of 7 rows of 5 pixels per glyph.
-const char* Glyph(char c) {
-    switch (c) {
-    case 'A': return " ### #   ##   #######   ##   ##   #";
-    case 'B': return "#### #   ##   ##### #   ##   ##### ";
-    case 'C': return " ### #   ##    #    #    #   # ### ";
-    case 'D': return "#### #   ##   ##   ##   ##   ##### ";
-    case 'E': return "######    #    #### #    #    #####";
-    case 'F': return "######    #    #### #    #    #    ";
-    case 'G': return " ### #   ##    # ####   ##   # ####";
-    case 'H': return "#   ##   ##   #######   ##   ##   #";
-    case 'I': return " ###   #    #    #    #    #   ### ";
-    case 'J': return "  ###   #    #    #    # #  #  ##  ";
-    case 'K': return "#   ##  # # #  ##   # #  #  # #   #";
-    case 'L': return "#    #    #    #    #    #    #####";
-    case 'M': return "#   ### ### # ##   ##   ##   ##   #";
-    case 'N': return "#   ###  ## # ##  ###   ##   ##   #";
-    case 'O': return " ### #   ##   ##   ##   ##   # ### ";
-    case 'P': return "#### #   ##   ##### #    #    #    ";
-    case 'Q': return " ### #   ##   ##   ## # ##  #  ## #";
-    case 'R': return "#### #   ##   ##### # #  #  # #   #";
-    case 'S': return " #####    #     ###     #    ##### ";
-    case 'T': return "#####  #    #    #    #    #    #  ";
-    case 'U': return "#   ##   ##   ##   ##   ##   # ### ";
-    case 'V': return "#   ##   ##   ##   ##   # # #   #  ";
-    case 'W': return "#   ##   ##   ## # ## # ### ###   #";
-    case 'X': return "#   ##   # # #   #   # # #   ##   #";
-    case 'Y': return "#   ##   # # #   #    #    #    #  ";
-    case 'Z': return "#####    #   #   #   #   #    #####";
-    case '0': return " ### #   ##  ### # ###  ##   # ### ";
-    case '1': return "  #   ##    #    #    #    #   ### ";
-    case '2': return " ### #   #    #   #   #   #   #####";
-    case '3': return "#####   #   #     #     ##   # ### ";
-    case '4': return "   #   ##  # # #  # #####   #    # ";
-    case '5': return "######    ####     #    ##   # ### ";
-    case '6': return "  ##  #   #    #### #   ##   # ### ";
-    case '7': return "#####    #   #   #   #    #    #   ";
-    case '8': return " ### #   ##   # ### #   ##   # ### ";
-    case '9': return " ### #   ##   # ####    #   #  ##  ";
-    case ':': return "      ##   ##        ##   ##       ";
-    case '.': return "                          ##   ##  ";
-    case '-': return "               #####               ";
-    case '+': return "       #    #  #####  #    #       ";
-    case '/': return "    #    #   #   #   #   #    #    ";
-    default: return nullptr;
-    }
-}
-
-class Canvas {
-public:
-    Canvas(int w, int h, Rgb bg) : m_w(w), m_h(h), m_px(size_t(w) * size_t(h) * 4) {
-        for (int i = 0; i < w * h; ++i) Set(i % w, i / w, bg);
-    }
-    int width() const { return m_w; }
-    int height() const { return m_h; }
-    void Set(int x, int y, Rgb c) {
-        if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-        uint8_t* p = &m_px[(size_t(y) * size_t(m_w) + size_t(x)) * 4];
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-    }
-    void Disc(float cx, float cy, float r, Rgb c) {
-        const int x0 = int(std::floor(cx - r)), x1 = int(std::ceil(cx + r));
-        const int y0 = int(std::floor(cy - r)), y1 = int(std::ceil(cy + r));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Set(x, y, c);
-    }
-    void Line(float ax, float ay, float bx, float by, float halfWidth, Rgb c) {
-        const float len = std::hypot(bx - ax, by - ay);
-        const int steps = std::max(1, int(len * 2));
-        for (int i = 0; i <= steps; ++i) {
-            const float t = float(i) / float(steps);
-            Disc(ax + (bx - ax) * t, ay + (by - ay) * t, halfWidth, c);
-        }
-    }
-    void Rect(int x0, int y0, int x1, int y1, Rgb c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) Set(x, y, c);
-    }
-    void Text(int x, int y, const std::string& s, int scale, Rgb c) {
-        for (char ch : s) {
-            if (const char* g = Glyph(char(std::toupper(static_cast<unsigned char>(ch)))))
-                for (int row = 0; row < 7; ++row)
-                    for (int col = 0; col < 5; ++col)
-                        if (size_t(row * 5 + col) < std::char_traits<char>::length(g) && g[row * 5 + col] == '#')
-                            Rect(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, c);
-            x += 6 * scale;
-        }
-    }
-    bool Save(const std::string& path) const { return engine::WritePng(path, m_px.data(), m_w, m_h); }
-
-private:
-    int m_w, m_h;
-    std::vector<uint8_t> m_px;
-};
 
 class TaskHost : public engine::Component {};
 
@@ -235,6 +139,7 @@ int TrackMapCommand(const std::vector<std::string>& args) {
     }
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    drift::RegisterDrivingComponents();
     drift::RegisterRaceComponents();
     engine::Random::Seed(hasSeed ? seed : unsigned(track));
 

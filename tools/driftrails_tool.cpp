@@ -1,5 +1,6 @@
 // driftrails-tool: the designer's command-line tools.
 #include "game/design_data/DesignDataValidator.h"
+#include "BalanceCommand.h"
 #include "TrackMapCommand.h"
 
 #include <cstdio>
@@ -27,6 +28,9 @@ const char* USAGE =
     "      source tree's assets/). Exit code 0 when there are no errors (warnings allowed), 1 otherwise.\n"
     "  track-map --track N [--seed S] [--assets DIR] --out FILE.png\n"
     "      Draws the generated track N from above (no save is touched).\n"
+    "  balance [--tracks A-B] [--races N] [--car ID] [--upgrades E,W,T] [--skill S] [--seed S] [--jobs N]\n"
+    "          [--dictionaries FILE] [--out DIR] [--campaign N]\n"
+    "      Plays autopiloted races headless and prints a balance table per track (also CSV and a chart).\n"
     "\n"
     "options:\n"
     "  --help    show this text\n";
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::function<int(const std::vector<std::string>&)>> commands = {
         {"validate-data", ValidateData},
         {"track-map", TrackMapCommand},
+        {"balance", BalanceCommand},
     };
     if (argc < 2) return Usage("no command given");
     std::string command = argv[1];

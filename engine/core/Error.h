@@ -26,4 +26,16 @@ std::string Demangle(const char* mangled);
 // Logs the exception in flight as an error, prefixed by context. Never throws.
 void LogCurrentException(const std::string& context = {});
 
+// Runs f where a throwing callback must not stop its caller (a frame, an event, a timer): what f
+// throws is logged, prefixed by context, and swallowed. Returns whether f ran to its end.
+template <class F> bool GuardedCall(F&& f, const std::string& context = {}) noexcept {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        LogCurrentException(context);
+        return false;
+    }
+}
+
 } // namespace engine

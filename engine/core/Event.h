@@ -37,13 +37,7 @@ public:
     void Raise(Args... args) const {
         if (m_handlers.empty()) return;
         auto snapshot = m_handlers;
-        for (auto& h : snapshot) {
-            try {
-                h(args...);
-            } catch (...) {
-                LogCurrentException();
-            }
-        }
+        for (auto& h : snapshot) GuardedCall([&] { h(args...); });
     }
     void operator()(Args... args) const { Raise(args...); }
 

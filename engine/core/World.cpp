@@ -9,13 +9,7 @@ namespace engine {
 
 namespace {
 // Every engine callback goes through here: an error ends that callback, never the frame.
-template <class F> void Guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        LogCurrentException();
-    }
-}
+template <class F> void Guarded(F&& f) { GuardedCall(f); }
 } // namespace
 
 World& World::Get() {

@@ -33,22 +33,23 @@ Application& Application::Get() {
     return app;
 }
 
-std::filesystem::path Application::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "driftrails";
+std::filesystem::path Application::DefaultDataDir(const std::string& programName) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / programName;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "driftrails";
-    return std::filesystem::current_path() / "driftrails-data";
+        return std::filesystem::path(home) / ".local" / "share" / programName;
+    return std::filesystem::current_path() / (programName + "-data");
 }
 
 void Application::Init(const AppConfig& config) {
     m_config = config;
-    if (m_config.dataDir.empty()) m_config.dataDir = DefaultDataDir();
+    if (m_config.programName.empty()) throw Error("The application needs a program name");
+    if (m_config.dataDir.empty()) m_config.dataDir = DefaultDataDir(m_config.programName);
     std::error_code ec;
     std::filesystem::create_directories(m_config.dataDir, ec);
     if (ec || !std::filesystem::is_directory(m_config.dataDir))
         throw Error("Cannot create the data directory \"" + m_config.dataDir.string() + "\": " +
                     (ec ? ec.message() : "not a directory"));
-    std::string logPath = (m_config.dataDir / "driftrails.log").string();
+    std::string logPath = (m_config.dataDir / (m_config.programName + ".log")).string();
     if (!Log::SetLogFile(logPath)) Log::Warning("Cannot write the log file " + logPath);
     Log::Info("Data directory: " + m_config.dataDir.string());
     Resources::SetRoot(m_config.assetsDir);
@@ -146,11 +147,11 @@ void Application::Shutdown() {
     m_shutDown = true;
     HttpClient::CancelAll();
     World::Get().BroadcastApplicationQuit();
-    try {
-        if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
-    } catch (...) {
-        LogCurrentException("Preferences could not be saved at quit: ");
-    }
+    GuardedCall(
+        [] {
+            if (!PreferenceStorage::Current().Save()) Log::Error("Preferences could not be saved at quit");
+        },
+        "Preferences could not be saved at quit: ");
 }
 
 bool Application::OpenURL(const std::string& url) {

@@ -11,6 +11,7 @@ namespace engine {
 class ScriptedInput;
 
 struct AppConfig {
+    std::string programName; // names the default data directory and the log file
     bool headless = false;
     long frames = -1; // -1: until quit
     bool hasSeed = false;
@@ -58,7 +59,7 @@ public:
     const std::filesystem::path& persistentDataPath() const { return m_config.dataDir; }
     const AppConfig& config() const { return m_config; }
 
-    static std::filesystem::path DefaultDataDir();
+    static std::filesystem::path DefaultDataDir(const std::string& programName);
 
     // Test support: forget systems, window and quit flag.
     void Reset();

@@ -1,7 +1,6 @@
 #include "engine/platform/GameServices.h"
 
-#include "engine/platform/Application.h"
-#include "engine/platform/GameServicesDesktop.h"
+#include "engine/core/Error.h"
 
 namespace engine {
 
@@ -25,7 +24,7 @@ std::unique_ptr<GameServices>& Slot() {
 
 GameServices& GameServices::Current() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<GameServicesDesktop>(Application::Get().persistentDataPath());
+    if (!slot) throw Error("GameServices used before the platform services were set up");
     return *slot;
 }
 

@@ -82,8 +82,7 @@ public:
 
     Event<const std::string&> onLeaderboardUIRequested;
 
-    // The process-wide services. Until SetCurrent is called this is the desktop implementation on the
-    // application's data directory (in memory when the application has none, as in tests).
+    // The process-wide one, set up at start-up (InstallDesktopServices); asking before that throws.
     static GameServices& Current();
     static void SetCurrent(std::unique_ptr<GameServices> services);
 };

@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<bool> g_signedInSetting{false};
-
 constexpr const char* kDefaultUser = GameServicesDesktop::LOCAL_USER_ID;
 
 std::chrono::system_clock::time_point ToSystemTime(fs::file_time_type t) {
@@ -74,14 +72,12 @@ bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& out) {
 
 } // namespace
 
-GameServicesDesktop::GameServicesDesktop(fs::path dataDir) : m_dataDir(std::move(dataDir)) {}
+GameServicesDesktop::GameServicesDesktop(fs::path dataDir, bool signedIn) : m_dataDir(std::move(dataDir)), m_signedIn(signedIn) {}
 
 GameServicesDesktop::~GameServicesDesktop() {
     if (m_board) sqlite3_close(m_board);
 }
 
-void GameServicesDesktop::SetSignedInSetting(bool signedIn) { g_signedInSetting = signedIn; }
-bool GameServicesDesktop::SignedInSetting() { return g_signedInSetting; }
 
 fs::path GameServicesDesktop::cloudDirectory() const {
     return m_dataDir.empty() ? fs::path() : m_dataDir / CLOUD_FOLDER;
@@ -108,7 +104,7 @@ void GameServicesDesktop::Activate(const GameServicesConfig& config) {
 
 void GameServicesDesktop::Authenticate(AuthCallback callback) {
     m_queue.Post([this, callback = std::move(callback)] {
-        bool success = m_activated && SignedInSetting();
+        bool success = m_activated && m_signedIn;
         if (!m_activated) Log::Warning("Game services sign-in failed: the services are not activated");
         else if (!success) Log::Info("Game services sign-in failed: this machine is not signed in");
         else Log::Info(std::string("Game services signed in as ") + kDefaultUser);

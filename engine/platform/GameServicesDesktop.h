@@ -23,14 +23,13 @@ public:
     static constexpr const char* LEADERBOARD_FILE = "leaderboards.sqlite3";
     static constexpr const char* LOCAL_USER_ID = "desktop-player";
 
-    explicit GameServicesDesktop(std::filesystem::path dataDir = {});
+    // `signedIn`: whether the player counts as signed in on this machine, read at each sign-in.
+    explicit GameServicesDesktop(std::filesystem::path dataDir = {}, bool signedIn = false);
     ~GameServicesDesktop() override;
     GameServicesDesktop(const GameServicesDesktop&) = delete;
     GameServicesDesktop& operator=(const GameServicesDesktop&) = delete;
 
-    // Whether the player counts as signed in on this machine; off unless set. Read at each sign-in.
-    static void SetSignedInSetting(bool signedIn);
-    static bool SignedInSetting();
+    bool signedInSetting() const { return m_signedIn; }
 
     void Activate(const GameServicesConfig& config) override;
     bool IsActivated() const override { return m_activated; }
@@ -71,6 +70,7 @@ private:
     void Debug(const std::string& line) const;
 
     std::filesystem::path m_dataDir;
+    bool m_signedIn = false;
     GameServicesConfig m_config;
     bool m_activated = false;
     bool m_authenticated = false;

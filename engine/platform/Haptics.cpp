@@ -1,6 +1,6 @@
 #include "engine/platform/Haptics.h"
 
-#include "engine/platform/HapticsDesktop.h"
+#include "engine/core/Error.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ std::unique_ptr<Haptics>& Slot() {
 
 Haptics& Haptics::Current() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<HapticsDesktop>();
+    if (!slot) throw Error("Haptics used before the platform services were set up");
     return *slot;
 }
 

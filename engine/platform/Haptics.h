@@ -14,7 +14,7 @@ public:
 
     virtual void Play(HapticPattern pattern) = 0;
 
-    // The process-wide haptics; the desktop one until SetCurrent installs another.
+    // The process-wide one, set up at start-up (InstallDesktopServices); asking before that throws.
     static Haptics& Current();
     static void SetCurrent(std::unique_ptr<Haptics> haptics);
 };

@@ -1,6 +1,6 @@
 #include "engine/platform/ReviewService.h"
 
-#include "engine/platform/ReviewServiceDesktop.h"
+#include "engine/core/Error.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ std::unique_ptr<ReviewService>& Slot() {
 
 ReviewService& ReviewService::Current() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<ReviewServiceDesktop>();
+    if (!slot) throw Error("ReviewService used before the platform services were set up");
     return *slot;
 }
 

@@ -34,7 +34,7 @@ public:
     virtual std::shared_ptr<ReviewRequestOperation> RequestReviewFlow() = 0;
     virtual std::shared_ptr<ReviewLaunchOperation> LaunchReviewFlow(const ReviewInfo& info) = 0;
 
-    // The process-wide service; the desktop one until SetCurrent installs another.
+    // The process-wide one, set up at start-up (InstallDesktopServices); asking before that throws.
     static ReviewService& Current();
     static void SetCurrent(std::unique_ptr<ReviewService> service);
 };

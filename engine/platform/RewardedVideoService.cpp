@@ -1,6 +1,6 @@
 #include "engine/platform/RewardedVideoService.h"
 
-#include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/core/Error.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ std::unique_ptr<RewardedVideoService>& Slot() {
 
 RewardedVideoService& RewardedVideoService::Current() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<RewardedVideoServiceDesktop>();
+    if (!slot) throw Error("RewardedVideoService used before the platform services were set up");
     return *slot;
 }
 

@@ -43,7 +43,7 @@ public:
     Event<const RewardedVideoPlacement&> onRewardedVideoAdRewarded;
     Event<const RewardedVideoError&> onRewardedVideoAdShowFailed;
 
-    // The process-wide service; the desktop one until SetCurrent installs another.
+    // The process-wide one, set up at start-up (InstallDesktopServices); asking before that throws.
     static RewardedVideoService& Current();
     static void SetCurrent(std::unique_ptr<RewardedVideoService> service);
 };

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-RewardedVideoSetting g_setting = RewardedVideoSetting::Ready;
+constexpr const char* kPresenterFailed = "Rewarded video presenter failed: ";
 
 // Headless runs have nothing to look at: the video is its length of real time.
 class TimedPresenter : public RewardedVideoPresenter {
@@ -51,10 +51,9 @@ const char* RewardedVideoSettingName(RewardedVideoSetting setting) {
     return "ready";
 }
 
-void RewardedVideoServiceDesktop::SetAvailabilitySetting(RewardedVideoSetting setting) { g_setting = setting; }
-RewardedVideoSetting RewardedVideoServiceDesktop::AvailabilitySetting() { return g_setting; }
-
-RewardedVideoServiceDesktop::RewardedVideoServiceDesktop() : m_presenter(std::make_unique<TimedPresenter>()) {
+RewardedVideoServiceDesktop::RewardedVideoServiceDesktop(RewardedVideoSetting setting,
+                                                         std::unique_ptr<RewardedVideoPresenter> presenter)
+    : m_setting(setting), m_presenter(presenter ? std::move(presenter) : std::make_unique<TimedPresenter>()) {
     World::Get().onEndOfFrame.Add(Delegate<void()>::Bind<&RewardedVideoServiceDesktop::EndOfFrame>(this));
 }
 
@@ -81,7 +80,7 @@ void RewardedVideoServiceDesktop::Init(const std::string& appKey, const std::vec
         return;
     }
     m_initialized = true;
-    Log::Info(std::string("Rewarded video: desktop service initialised, availability ") + RewardedVideoSettingName(g_setting));
+    Log::Info(std::string("Rewarded video: desktop service initialised, availability ") + RewardedVideoSettingName(m_setting));
     // The first video "loads" in the next frame.
     Post([this] { onRewardedVideoAvailabilityChanged.Raise(IsRewardedVideoAvailable()); });
 }
@@ -94,14 +93,14 @@ void RewardedVideoServiceDesktop::ValidateIntegration() {
 void RewardedVideoServiceDesktop::ShouldTrackNetworkState(bool track) { m_trackNetwork = track; }
 
 bool RewardedVideoServiceDesktop::IsRewardedVideoAvailable() const {
-    return m_initialized && !m_playing && g_setting != RewardedVideoSetting::None;
+    return m_initialized && !m_playing && m_setting != RewardedVideoSetting::None;
 }
 
 void RewardedVideoServiceDesktop::ShowRewardedVideo() {
     ++m_shows;
     if (!m_initialized) return Fail(NOT_INITIALIZED_ERROR, "Rewarded video is not initialised");
     if (!IsRewardedVideoAvailable()) return Fail(NOT_AVAILABLE_ERROR, "No rewarded video available");
-    if (g_setting == RewardedVideoSetting::Fail) return Fail(FORCED_FAILURE_ERROR, "Rewarded video failed to show");
+    if (m_setting == RewardedVideoSetting::Fail) return Fail(FORCED_FAILURE_ERROR, "Rewarded video failed to show");
     m_playing = true;
     ++m_video;
     Post([this] { Open(); });
@@ -121,14 +120,14 @@ void RewardedVideoServiceDesktop::Open() {
     onRewardedVideoAdOpened.Raise();
     onRewardedVideoAvailabilityChanged.Raise(false);
     unsigned video = m_video;
-    try {
-        m_presenter->Begin(m_videoSeconds, [this, video](RewardedVideoPresenter::Outcome outcome) {
-            if (video == m_video && m_playing) Finish(outcome);
-        });
-    } catch (...) {
-        LogCurrentException("Rewarded video presenter failed: ");
-        Finish(RewardedVideoPresenter::Outcome::Failed);
-    }
+    bool begun = GuardedCall(
+        [&] {
+            m_presenter->Begin(m_videoSeconds, [this, video](RewardedVideoPresenter::Outcome outcome) {
+                if (video == m_video && m_playing) Finish(outcome);
+            });
+        },
+        kPresenterFailed);
+    if (!begun) Finish(RewardedVideoPresenter::Outcome::Failed);
 }
 
 void RewardedVideoServiceDesktop::Finish(RewardedVideoPresenter::Outcome outcome) {
@@ -151,12 +150,7 @@ void RewardedVideoServiceDesktop::Finish(RewardedVideoPresenter::Outcome outcome
 
 void RewardedVideoServiceDesktop::EndOfFrame() {
     if (m_playing && m_presenter) {
-        try {
-            m_presenter->Tick();
-        } catch (...) {
-            LogCurrentException("Rewarded video presenter failed: ");
-            Finish(RewardedVideoPresenter::Outcome::Failed);
-        }
+        if (!GuardedCall([&] { m_presenter->Tick(); }, kPresenterFailed)) Finish(RewardedVideoPresenter::Outcome::Failed);
     }
     if (m_pending.empty()) return;
     long now = Time::frameCount();
@@ -166,13 +160,7 @@ void RewardedVideoServiceDesktop::EndOfFrame() {
         due.push_back(std::move(p));
         return true;
     });
-    for (auto& p : due) {
-        try {
-            p.notification();
-        } catch (...) {
-            LogCurrentException("Rewarded video notification failed: ");
-        }
-    }
+    for (auto& p : due) GuardedCall(p.notification, "Rewarded video notification failed: ");
 }
 
 } // namespace engine

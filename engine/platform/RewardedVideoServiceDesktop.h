@@ -25,14 +25,16 @@ public:
     static constexpr int FORCED_FAILURE_ERROR = 520;
     static constexpr int NOT_INITIALIZED_ERROR = 508;
 
-    RewardedVideoServiceDesktop();
+    // `setting` is read at every availability question and show; a null presenter is the headless
+    // one (the video is its length of real time).
+    explicit RewardedVideoServiceDesktop(RewardedVideoSetting setting = RewardedVideoSetting::Ready,
+                                         std::unique_ptr<RewardedVideoPresenter> presenter = nullptr);
     ~RewardedVideoServiceDesktop() override;
     RewardedVideoServiceDesktop(const RewardedVideoServiceDesktop&) = delete;
     RewardedVideoServiceDesktop& operator=(const RewardedVideoServiceDesktop&) = delete;
 
-    // Read at every availability question and show; `ready` unless set.
-    static void SetAvailabilitySetting(RewardedVideoSetting setting);
-    static RewardedVideoSetting AvailabilitySetting();
+    void SetAvailabilitySetting(RewardedVideoSetting setting) { m_setting = setting; }
+    RewardedVideoSetting availabilitySetting() const { return m_setting; }
 
     // Null brings back the headless presenter. Not while a video plays.
     void SetPresenter(std::unique_ptr<RewardedVideoPresenter> presenter);
@@ -55,6 +57,7 @@ private:
     void Finish(RewardedVideoPresenter::Outcome outcome);
     void EndOfFrame();
 
+    RewardedVideoSetting m_setting;
     struct Pending {
         long frame;
         std::function<void()> notification;

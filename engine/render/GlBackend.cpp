@@ -7,7 +7,6 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/render/DrawList2D.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
@@ -175,16 +174,6 @@ void MeshAttributes() {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
 }
 
-void UiAttributes() {
-    const GLsizei stride = sizeof(Vertex2D);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, color)));
-}
-
 GLint Filter(FilterMode f) { return f == FilterMode::Point ? GL_NEAREST : GL_LINEAR; }
 
 std::unique_ptr<GlTarget> MakeTarget(int w, int h, int depthBits, int samples, FilterMode filter) {
@@ -266,13 +255,6 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
         MeshAttributes();
-        glGenVertexArrays(1, &m_uiVao);
-        glGenBuffers(1, &m_uiVbo);
-        glGenBuffers(1, &m_uiIbo);
-        glBindVertexArray(m_uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
-        UiAttributes();
         glGenVertexArrays(1, &m_emptyVao);
         glBindVertexArray(0);
         m_generation = g_generation;
@@ -280,10 +262,10 @@ public:
     ~GlBackend() override {
         if (m_generation != g_generation || !m_generation) return;
         m_scene.reset();
-        GLuint vaos[3] = {m_streamVao, m_uiVao, m_emptyVao};
-        GLuint bufs[4] = {m_streamVbo, m_streamIbo, m_uiVbo, m_uiIbo};
-        glDeleteVertexArrays(3, vaos);
-        glDeleteBuffers(4, bufs);
+        GLuint vaos[2] = {m_streamVao, m_emptyVao};
+        GLuint bufs[2] = {m_streamVbo, m_streamIbo};
+        glDeleteVertexArrays(2, vaos);
+        glDeleteBuffers(2, bufs);
     }
 
     void BeginFrame(int width, int height, float scale) override {
@@ -363,46 +345,6 @@ public:
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glBindVertexArray(0);
-    }
-
-    void RenderOverlay(const DrawList2D& list) override {
-        BlitScene();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, m_width, m_height);
-        glDisable(GL_DEPTH_TEST);
-        SetDepthWrite(false);
-        SetCull(false);
-        SetBlend(BlendMode::Alpha);
-        SetPolygonOffset(false);
-        GlProgram* p = ProgramFor(*Shader::Find("UI"));
-        if (!p->ok) return;
-        UseProgram(p);
-        Matrix4x4 proj = Matrix4x4::Ortho(0, float(m_width), 0, float(m_height), -1, 1);
-        glUniformMatrix4fv(p->uProjection, 1, GL_FALSE, proj.data());
-        glBindVertexArray(m_uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(Vertex2D)), list.vertices().data(),
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
-                     list.indices().data(), GL_STREAM_DRAW);
-        glActiveTexture(GL_TEXTURE0);
-        for (const DrawList2D::Command& c : list.commands()) {
-            if (c.clipped) {
-                glEnable(GL_SCISSOR_TEST);
-                int x0 = int(std::floor(c.clip.x)), y0 = int(std::floor(c.clip.y));
-                int x1 = int(std::ceil(c.clip.x + c.clip.width)), y1 = int(std::ceil(c.clip.y + c.clip.height));
-                glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
-            glBindTexture(GL_TEXTURE_2D, TextureName(c.texture ? c.texture : &Texture2D::White()));
-            glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(uintptr_t(c.firstIndex) * sizeof(uint32_t)));
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glEnable(GL_DEPTH_TEST);
         glBindVertexArray(0);
     }
 
@@ -670,7 +612,6 @@ private:
     std::unique_ptr<GlTarget> m_scene;
     bool m_sceneActive = false, m_sceneBlitted = false;
     GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
-    GLuint m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
     GLuint m_emptyVao = 0;
     GlProgram* m_program = nullptr;
     int m_blend = -1, m_depthWrite = -1, m_cull = -1, m_frontCcw = -1, m_polygonOffset = -1;

@@ -10,7 +10,6 @@
 
 namespace engine {
 
-class DrawList2D;
 class Material;
 class RenderTexture;
 class Texture;
@@ -58,8 +57,6 @@ public:
     // The window's size in pixels and the 3D resolution scale of the quality preset.
     virtual void BeginFrame(int width, int height, float resolutionScale) = 0;
     virtual void RenderCamera(const CameraPass& pass) = 0;
-    // Screen-space UI over the finished 3D image, at the window's full resolution.
-    virtual void RenderOverlay(const DrawList2D& list) = 0;
     virtual void EndFrame() = 0;
     // The window's image (source null) or a render texture's, RGBA rows top row first.
     virtual bool ReadPixels(const RenderTexture* source, std::vector<uint8_t>& rgba, int& width, int& height) = 0;

@@ -64,26 +64,12 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { m_backen
 int RenderSystem::screenWidth() const { return m_window ? std::max(1, m_window->width()) : Input::screenWidth(); }
 int RenderSystem::screenHeight() const { return m_window ? std::max(1, m_window->height()) : Input::screenHeight(); }
 
-int RenderSystem::AddOverlay(int order, std::function<void(DrawList2D&)> draw) {
-    int id = m_nextOverlayId++;
-    m_overlays.push_back({id, order, std::move(draw)});
-    std::stable_sort(m_overlays.begin(), m_overlays.end(),
-                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
-    return id;
-}
-
-void RenderSystem::RemoveOverlay(int id) {
-    std::erase_if(m_overlays, [id](const Overlay& o) { return o.id == id; });
-}
-
 void RenderSystem::QueueBecameInvisible(GameObject* go) { m_pendingInvisible.emplace_back(go); }
 
 void RenderSystem::Reset() {
     m_backend.reset();
     m_window = nullptr;
-    m_overlays.clear();
     m_pendingInvisible.clear();
-    m_drawList.Clear();
     m_stats = {};
     m_keepLastFrame = false;
     m_lastFrame.clear();
@@ -244,13 +230,6 @@ void RenderSystem::Render() {
     DeliverVisibility();
 
     if (!draw) return;
-    if (!m_overlays.empty()) {
-        m_drawList.Clear();
-        auto overlays = m_overlays;
-        for (auto& o : overlays) Guarded([&] { o.draw(m_drawList); });
-        if (!m_drawList.empty()) Guarded([&] { m_backend->RenderOverlay(m_drawList); });
-        m_drawList.Clear();
-    }
     m_backend->EndFrame();
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/PlatformWindow.h"
-#include "engine/render/DrawList2D.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -64,33 +64,20 @@ public:
     // with GL itself; 0 without a backend. Render targets hold their rows bottom row first.
     unsigned GlTextureName(const Texture& texture);
 
-    // Screen-space drawing (the UI): each frame, after the 3D cameras, the callbacks fill one
-    // DrawList2D in ascending `order` (then registration order) and it is drawn over the scene.
-    // Not called in headless runs, so nothing may depend on them running.
-    int AddOverlay(int order, std::function<void(DrawList2D&)> draw);
-    void RemoveOverlay(int id);
-
     const Stats& stats() const { return m_stats; }
 
     // A renderer stopped drawing while visible; its object hears OnBecameInvisible at the next render.
     void QueueBecameInvisible(GameObject* go);
 
-    // Test support: no backend, window, overlays or pending notifications.
+    // Test support: no backend, window or pending notifications.
     void Reset();
 
 private:
-    struct Overlay {
-        int id, order;
-        std::function<void(DrawList2D&)> draw;
-    };
     void BuildPass(Camera& cam, CameraPass& pass, bool draw);
     void DeliverVisibility();
 
     std::unique_ptr<RenderBackend> m_backend;
     PlatformWindow* m_window = nullptr;
-    std::vector<Overlay> m_overlays;
-    int m_nextOverlayId = 1;
-    DrawList2D m_drawList;
     std::vector<Ref<GameObject>> m_pendingInvisible;
     // Particle quads of the current pass; a deque keeps earlier buffers where they are.
     std::deque<std::vector<MeshVertex>> m_streamVertices;

@@ -119,29 +119,6 @@ void main() {
 }
 )";
 
-const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uProjection;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
-}
-)";
-
-const char* kUiFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D _MainTex;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV) * vColor; }
-)";
-
 using Kind = ShaderProperty::Kind;
 
 std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
@@ -169,8 +146,6 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
               {"_BottomColor", Kind::Color, {0.85f, 0.9f, 0.95f, 1}},
               {"_Exponent", Kind::Float, {0.6f, 0, 0, 0}}},
              1000, BlendMode::Opaque, false, false, false});
-        add({"UI", kUiVertex, kUiFragment, {{"_MainTex", Kind::Texture, {1, 1, 1, 1}}}, 4000, BlendMode::Alpha,
-             false, false, false});
         return m;
     }();
     return lib;

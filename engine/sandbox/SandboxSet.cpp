@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 
 namespace engine {
 

@@ -48,11 +48,7 @@ template <class H, class F> void Execute(GameObject* go, F&& f) {
     for (auto& r : targets) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        try {
-            f(*dynamic_cast<H*>(c));
-        } catch (...) {
-            LogCurrentException("UI event: ");
-        }
+        GuardedCall([&] { f(*dynamic_cast<H*>(c)); }, "UI event: ");
     }
 }
 
@@ -113,13 +109,13 @@ void UISystem::LayoutNode(Transform* t) {
 
 void UISystem::UpdateLayout() {
     for (Canvas* canvas : Canvas::RootCanvasesInOrder()) {
-        try {
-            canvas->UpdateRootTransform();
-            FitNode(canvas->transform());
-            LayoutNode(canvas->transform());
-        } catch (...) {
-            LogCurrentException("UI layout: ");
-        }
+        GuardedCall(
+            [&] {
+                canvas->UpdateRootTransform();
+                FitNode(canvas->transform());
+                LayoutNode(canvas->transform());
+            },
+            "UI layout: ");
     }
 }
 
@@ -264,11 +260,7 @@ const UIMesh& UISystem::BuildMesh() {
         for (auto& item : m_items) {
             m_mesh.SetClip(item.clip);
             UIDrawContext ctx{m_mesh, *m_atlas, item.alpha};
-            try {
-                item.graphic->Populate(ctx);
-            } catch (...) {
-                LogCurrentException("UI draw: ");
-            }
+            GuardedCall([&] { item.graphic->Populate(ctx); }, "UI draw: ");
         }
         if (!m_atlas->full()) break;
         // Too many glyph sizes at once: start the atlas over with only this frame's glyphs.

@@ -1,6 +1,8 @@
 #include "game/app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace drift {
 
@@ -8,6 +10,15 @@ namespace {
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size();
+}
+// Not from_chars: the web toolchain has no float version of it.
+bool ParseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = float(v);
+    return true;
 }
 } // namespace
 
@@ -27,6 +38,9 @@ std::string CommandLine::Usage() {
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
+           "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
+           "                          --frames it quits after the race)\n"
+           "  --autoplay-skill S      autopilot skill 0..1 (default 0.8): lower reacts later and misjudges more\n"
            "  --help                  this text\n";
 }
 
@@ -75,6 +89,11 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 !ParseNumber(v.substr(comma + 1), t.y) || t.frame < 1)
                 return fail("--tap needs FRAME:X,Y, for example 120:270,480");
             o.taps.push_back(t);
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--autoplay-skill") {
+            if (!value(v) || !ParseFloat(v, o.autoplaySkill) || o.autoplaySkill < 0 || o.autoplaySkill > 1)
+                return fail("--autoplay-skill needs a number from 0 to 1");
         } else if (a == "--ads") {
             if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
                 return fail("--ads needs ready, none or fail");

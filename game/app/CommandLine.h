@@ -28,6 +28,8 @@ struct LaunchOptions {
         float x, y; // pixels from the top-left, as a person reads the screen
     };
     std::vector<Tap> taps;  // scripted presses, for screenshots and tests
+    bool autoplay = false;  // the autopilot plays
+    float autoplaySkill = 0.8f;
 };
 
 struct ParseResult {

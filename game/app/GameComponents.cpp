@@ -1,8 +1,5 @@
 #include "game/app/GameComponents.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "game/race/RaceComponents.h"
-#include "game/framework/TimeHelper.h"
 #include "game/app/BattleManager.h"
 #include "game/app/DestroyOnInvisible.h"
 #include "game/app/DontDestroy.h"
@@ -11,69 +8,37 @@
 #include "game/app/ReApplyShaders.h"
 #include "game/app/ReApplyShadersFast.h"
 #include "game/app/RenderTexureSetter.h"
+#include "game/app/RideLoadingScreenHider.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/ScaleAnimation.h"
 #include "game/app/SizeSetter.h"
 #include "game/app/VersionText.h"
-#include "game/design_data/GDManager.h"
-#include "game/progress/GPGSManager.h"
-#include "game/services/AdsManager.h"
-#include "game/app/states/LoadSceneState.h"
-#include "game/app/states/LoadingProgressBar.h"
-#include "game/app/states/MainState.h"
-#include "game/app/states/RootState.h"
-#include "game/app/states/ShopState.h"
-#include "game/app/states/StartState.h"
-#include "game/app/states/States.h"
-#include "game/app/states/StatesStarter.h"
-#include "game/app/states/WaitGOState.h"
-#include "game/ui/BaseCanvas.h"
-#include "game/ui/BaseGUIPanel.h"
-#include "game/ui/BasePopupPanel.h"
-#include "game/ui/BattleCommonCanvas.h"
-#include "game/ui/DebugLogManager.h"
-#include "game/ui/GUIManager.h"
-#include "game/ui/GUITapCatcher.h"
-#include "game/ui/LoadingDots.h"
-#include "game/ui/LoadingScreenProgressBar.h"
-#include "game/ui/LogsEntryGUIItem.h"
-#include "game/ui/LogsPanel.h"
-#include "game/ui/MessagePanel.h"
-#include "game/ui/QuitPanel.h"
-#include "game/ui/RewardedVideoOverlay.h"
-#include "game/ui/StartCanvas.h"
-#include "game/ui/StartScreenPanel.h"
-#include "game/ui/StartupLanguage.h"
-#include "game/ui/TestCanvas.h"
-#include "game/ui/TextLocalization.h"
-#include "game/ui/TextLocalizationProjectDefined.h"
-#include "game/ui/TextLocalizationWithParams.h"
+#include "game/app/states/StateComponents.h"
+#include "game/cars/DrivingComponents.h"
+#include "game/design_data/DesignDataComponents.h"
+#include "game/framework/FrameworkComponents.h"
+#include "game/progress/ProgressComponents.h"
+#include "game/race/RaceComponents.h"
+#include "game/services/ServiceComponents.h"
+#include "game/ui/InterfaceComponents.h"
 
 namespace drift {
 
 void RegisterGameComponents() {
-    auto& r = engine::ComponentRegistry::Get();
+    // Each folder's list. A type that inherits copies its base's fields when it registers, so the
+    // states come before the interface (the loading bar's base) and the interface before the cars
+    // (the steering panel's base).
+    RegisterFrameworkComponents();
+    RegisterDesignDataComponents();
+    RegisterServiceComponents();
+    RegisterProgressComponents();
+    RegisterStateComponents();
+    RegisterInterfaceComponents();
+    RegisterDrivingComponents();
     RegisterRaceComponents();
-    r.Add<TimeHelper>("TimeHelper");
-    r.Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);
-    r.Add<GPGSManager>("GPGSManager");
-    r.Add<AdsManager>("AdsManager").Field("gameId", &AdsManager::gameId);
 
-    r.Add<States>("States").Field("m_debugLog", &States::m_debugLog).Field("m_callOnUpdate", &States::m_callOnUpdate);
-    r.Add<StatesStarter>("StatesStarter")
-        .Field("m_statesPrefab", &StatesStarter::m_statesPrefab)
-        .Field("m_startStateType", &StatesStarter::m_startStateType);
-    r.Add<BaseState>("BaseState").Field("m_stateScene", &BaseState::m_stateScene);
-    r.Add<RootState>("RootState").Inherit("BaseState");
-    r.Add<WaitGOState>("WaitGOState").Inherit("BaseState");
-    r.Add<MainState>("MainState").Inherit("BaseState");
-    r.Add<ShopState>("ShopState").Inherit("BaseState");
-    r.Add<StartState>("StartState").Inherit("BaseState");
-    r.Add<LoadSceneState>("LoadSceneState")
-        .Inherit("BaseState")
-        .Field("m_asyncLoad", &LoadSceneState::m_asyncLoad)
-        .Field("m_progressBar", &LoadSceneState::m_progressBar);
-    r.Add<LoadingProgressBar>("LoadingProgressBar").Field("m_minProgressStep", &LoadingProgressBar::m_minProgressStep);
+    // The shell's own.
+    RideLoadingScreenHider::Register();
     DontDestroy::Register();
     SafeAreaFromFullScreenSetter::Register();
     SizeSetter::Register();
@@ -86,28 +51,6 @@ void RegisterGameComponents() {
     GOSpawner::Register();
     DestroyOnInvisible::Register();
     BattleManager::Register();
-    // Interface: each type registers its fields and the methods templates bind to; bases first.
-    GUIManager::Register();
-    BaseGUIPanel::Register();
-    MessagePanel::Register();
-    QuitPanel::Register();
-    StartScreenPanel::Register();
-    BasePopupPanel::Register();
-    BaseCanvas::Register();
-    StartCanvas::Register();
-    TestCanvas::Register();
-    BattleCommonCanvas::Register();
-    GUITapCatcher::Register();
-    DebugLogManager::Register();
-    LogsPanel::Register();
-    LogsEntryGUIItem::Register();
-    TextLocalization::Register();
-    TextLocalizationWithParams::Register();
-    TextLocalizationProjectDefined::Register();
-    StartupLanguage::Register();
-    LoadingScreenProgressBar::Register();
-    LoadingDots::Register();
-    RewardedVideoOverlay::Register();
 }
 
 } // namespace drift

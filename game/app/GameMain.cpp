@@ -3,25 +3,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <random>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GameServicesDesktop.h"
-#include "engine/platform/RewardedVideoServiceDesktop.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
 #include "game/app/GameComponents.h"
+#include "game/app/PlayerNoticeScreen.h"
+#include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
 #include "game/services/SimpleGDPR.h"
@@ -70,7 +74,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
     const bool unattended = options.headless || options.frames >= 0;
 
+    // An autopilot run is always replayable: its summary lines name the seed.
+    if (options.autoplay && !options.seed) options.seed = std::random_device{}();
+
     engine::AppConfig config;
+    config.programName = "driftrails";
     config.headless = options.headless;
     config.frames = options.frames;
     config.hasSeed = options.seed.has_value();
@@ -89,17 +97,27 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
-    if (!options.safeArea.empty()) SafeAreaFromFullScreenSetter::SetSimulatedInsets(insets);
 
     engine::ScriptedInput script;
     for (auto& t : options.taps)
         script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    std::unique_ptr<Autopilot> autopilot;
+    if (options.autoplay) {
+        autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
+        script.SetPolicy([pilot = autopilot.get()](long frame, engine::Vector2& position) {
+            return pilot->Decide(frame, position);
+        });
+    }
     if (!script.empty()) app.SetScriptedInput(&script);
+    RaceSummary summary(options.seed.value_or(0));
+    summary.writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    // No garage to go back to yet: an autopilot run without a frame count ends with its race.
+    if (options.autoplay && options.frames < 0) summary.onRaceReported = [&app](int) { app.Quit(); };
 
-    engine::RewardedVideoSetting ads = engine::RewardedVideoSetting::Ready;
-    engine::ParseRewardedVideoSetting(options.ads, ads);
-    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(ads);
-    engine::GameServicesDesktop::SetSignedInSetting(options.signedIn);
+    engine::DesktopServicesConfig services;
+    services.dataDir = app.persistentDataPath();
+    services.signedIn = options.signedIn;
+    engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
 
     engine::RegisterPhysicsComponents();
@@ -108,13 +126,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    PlayerNoticeScreen::Install();
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
         return 1; // the reason is in the log
     } else {
-        RewardedVideoWindowPresenter::Install(); // the full-screen countdown "video"
+        services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
+    engine::InstallDesktopServices(std::move(services));
+    // A simulated notch narrows the platform's safe area once the window has its size.
+    if (!options.safeArea.empty())
+        engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     if (!engine::SceneManager::SceneExists(config.firstScene)) {
         std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
                              (options.assetsDir.empty() ? "" : " (--assets)");
@@ -133,6 +156,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::UISystem ui;
     ui.SetRenderingEnabled(!options.headless);
     app.AddSystem(&ui);
+    app.AddSystem(&summary);
 
     long frames = 0;
     try {
@@ -141,9 +165,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
         app.RemoveSystem(&ui);
+        app.RemoveSystem(&summary);
+        app.SetScriptedInput(nullptr);
         return 1;
     }
     app.RemoveSystem(&ui);
+    app.RemoveSystem(&summary);
+    if (autopilot) app.SetScriptedInput(nullptr);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

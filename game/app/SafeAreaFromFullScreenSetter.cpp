@@ -13,8 +13,6 @@
 namespace drift {
 
 namespace {
-SafeAreaFromFullScreenSetter::Insets g_simulated;
-
 // Screen pixels per unit of the rectangle's canvas: the safe area is in pixels, the offsets are
 // in canvas units, and a scaled canvas (every phone that is not 1080x1920) would otherwise get the
 // notch inset by the wrong amount.
@@ -26,10 +24,6 @@ float PixelsPerUnit(engine::Transform* t) {
     return s > 0 ? s : 1.f;
 }
 } // namespace
-
-void SafeAreaFromFullScreenSetter::SetSimulatedInsets(Insets insets) { g_simulated = insets; }
-
-SafeAreaFromFullScreenSetter::Insets SafeAreaFromFullScreenSetter::simulatedInsets() { return g_simulated; }
 
 bool SafeAreaFromFullScreenSetter::ParseInsets(std::string_view text, Insets& out) {
     std::vector<float> values;
@@ -51,9 +45,7 @@ bool SafeAreaFromFullScreenSetter::ParseInsets(std::string_view text, Insets& ou
     return true;
 }
 
-engine::Rect SafeAreaFromFullScreenSetter::SafeArea() {
-    engine::Rect s = engine::Input::safeArea();
-    const Insets& in = g_simulated;
+engine::Rect SafeAreaFromFullScreenSetter::Inset(engine::Rect s, const Insets& in) {
     float left = std::min(in.left, s.width), right = std::min(in.right, s.width - left);
     float bottom = std::min(in.bottom, s.height), top = std::min(in.top, s.height - bottom);
     return {s.x + left, s.y + bottom, s.width - left - right, s.height - bottom - top};

@@ -21,12 +21,12 @@ public:
         float top = 0, bottom = 0, left = 0, right = 0;
         bool operator==(const Insets&) const = default;
     };
-    static void SetSimulatedInsets(Insets insets);
-    static Insets simulatedInsets();
     // "TOP", "TOP,BOTTOM" or "TOP,BOTTOM,LEFT,RIGHT" in pixels, each a non-negative number.
     static bool ParseInsets(std::string_view text, Insets& out);
-    // The platform's safe area in screen pixels less the simulated insets.
-    static engine::Rect SafeArea();
+    // `area` less the insets, never negative: what start-up gives the platform as its safe area.
+    static engine::Rect Inset(engine::Rect area, const Insets& in);
+    // The platform's safe area in screen pixels.
+    static engine::Rect SafeArea() { return engine::Input::safeArea(); }
 
     engine::RectTransform* rectTransform();
 

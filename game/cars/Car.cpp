@@ -19,14 +19,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-#include "game/app/states/MainState.h"
-#include "game/app/states/States.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/InputPanel.h"
 #include "game/cars/SmokeController.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
@@ -35,8 +35,6 @@ namespace drift {
 
 DI_DEFINE_DEPENDENCIES(Car, DI::Injectable, gdManager, dbMandager)
 
-bool Car::IsInMainStateDefault() { return dynamic_cast<MainState*>(States::current()) != nullptr; }
-bool (*Car::isInMainState)() = &Car::IsInMainStateDefault;
 
 namespace {
 using StateHandler = engine::Delegate<void(GameState)>;
@@ -69,7 +67,7 @@ bool Car::RaceIsOn() const {
 }
 
 void Car::Start() {
-    if (!isInMainState()) return;
+    if (!s_inMainState) return;
     DI::DependencyInjector::MakeDependenciesInjected(this);
     gameObject()->setLayer(engine::Layers::Player);
     if (GameController* gc = GameController::Instance()) {
@@ -143,7 +141,7 @@ engine::Quaternion Car::GetSplineLookRotationByT(float t) const {
 void Car::Update() { UpdateCar(engine::Time::deltaTime()); }
 
 void Car::UpdateCar(float dt) {
-    if (!isInMainState()) return;
+    if (!s_inMainState) return;
     if (GDManager* gd = gdManager.get(); gd && gd->isPaused()) return;
     if (!RaceIsOn()) return;
 
@@ -283,8 +281,7 @@ void Car::OnTriggerEnter(engine::Collider* other) {
         ThrowBall(go);
     } else if (go->CompareTag("TrickDriveDetector")) {
         engine::Log::Info("TrickDriveDetector entered!");
-        // Close calls and near misses need the bot whose volume this is; a volume of no listed bot is
-        // ignored, and this race has no bot list yet.
+        CheckCloseCallOrNearMiss(go);
     } else if (go->layer() == engine::Layers::Bot) {
         HitBot(go);
     }
@@ -300,7 +297,46 @@ void Car::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.gameObject->layer() == engine::Layers::Bot) HitBot(collision.gameObject);
 }
 
-void Car::HitBot(engine::GameObject* /*botObject*/) { DecreaseHpIfNotImmune(1); }
+void Car::HitBot(engine::GameObject* botObject) {
+    if (auto* bot = botObject->GetComponent<CarBot>()) bot->SetDead();
+    DecreaseHpIfNotImmune(1);
+}
+
+namespace {
+bool Contains(const std::vector<engine::Ref<CarBot>>& done, const CarBot* bot) {
+    for (const auto& r : done)
+        if (r.get() == bot) return true;
+    return false;
+}
+} // namespace
+
+// Entering a bot's trick volume from behind is a close call, from ahead a near miss; each counts
+// once per bot, and only if neither car has crashed by the time it is judged.
+void Car::CheckCloseCallOrNearMiss(engine::GameObject* detector) {
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    CarBot* bot = nullptr;
+    for (const auto& b : gc->carBotInstances)
+        if (CarBot* candidate = b.get(); candidate && candidate->TrickDetectorGO.get() == detector) {
+            bot = candidate;
+            break;
+        }
+    if (!bot || currentT == bot->currentT) return;
+    const bool behind = currentT < bot->currentT;
+    auto& done = behind ? closeCallBotsDone : nearMissCallBotsDone;
+    if (Contains(done, bot)) return;
+    done.emplace_back(bot);
+    const DrivingTricks trick = behind ? DrivingTricks::CloseCall : DrivingTricks::NearMiss;
+    engine::Ref<CarBot> botRef(bot);
+    engine::Ref<Car> self(this);
+    TimeHelper::AddCallback(behind ? 0.25f : 0.1f, engine::Action([botRef, self, trick] {
+                                CarBot* b = botRef.get();
+                                Car* car = self.get();
+                                GameController* controller = GameController::Instance();
+                                if (b && !b->isDead && car && !car->isDead() && controller)
+                                    controller->RiseTrickDone(trick);
+                            }));
+}
 
 void Car::ThrowBall(engine::GameObject* ball) {
     SetLayerRecursively(ball, engine::Layers::PlayerNonCollide);

@@ -1,5 +1,4 @@
 #pragma once
-#include <set>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -22,6 +21,7 @@ class Renderer;
 namespace drift {
 
 class BezierSpline;
+class CarBot;
 class DB;
 class GDManager;
 class GameController;
@@ -61,9 +61,9 @@ public:
     engine::Vector3 lastCarPosition;
     float targetDistanceFromSpline = 0;
     float wheelRotationSpeed = 40;
-    // Bots that already gave a close call / a near miss this race (by object identity).
-    std::set<const void*> closeCallBotsDone;
-    std::set<const void*> nearMissCallBotsDone;
+    // Bots that already gave a close call / a near miss this race; a destroyed bot's entry reads null.
+    std::vector<engine::Ref<CarBot>> closeCallBotsDone;
+    std::vector<engine::Ref<CarBot>> nearMissCallBotsDone;
 
     float currentSpeed() const { return m_currentSpeed; }
     void setCurrentSpeed(float v) { m_currentSpeed = v; }
@@ -110,19 +110,21 @@ public:
 
     CarDriveState GetDriveState() const override;
 
-    // Whether the application is in the garage-and-race state; replaceable so the driving model can be
-    // exercised without the state machine.
-    static bool (*isInMainState)();
-    static bool IsInMainStateDefault();
+    // Whether the application is in the garage-and-race state: the car drives only then. The main
+    // state says so when it becomes current and when it stops being current.
+    static void SetInMainState(bool inMainState) { s_inMainState = inMainState; }
+    static bool inMainState() { return s_inMainState; }
 
     static void Register();
 
     DI_DECLARE_DEPENDENCIES();
 
 private:
+    static inline bool s_inMainState = false;
     engine::Task ImmunityTask();
     void ThrowBall(engine::GameObject* ball);
     void HitBot(engine::GameObject* botObject);
+    void CheckCloseCallOrNearMiss(engine::GameObject* detector);
     bool RaceIsOn() const;
 
     float m_currentSpeed = 0;

@@ -2,8 +2,8 @@
 
 namespace drift {
 
-// Makes the driving component types (player car, steering panel, hittables, pickups and their helpers)
-// known to templates and scene files.
+// Makes the cars folder's component types (player car, steering panel, hittables, pickups, camera rig
+// and tyre effects) and its "FxPreview" scene known to templates and scene files.
 void RegisterDrivingComponents();
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/cars/FollowTarget.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
@@ -39,6 +40,18 @@ void FollowTarget::Follow() {
     Quaternion rotation = Quaternion::Lerp(transform()->rotation(), goal, frameTime * rotateSpeedCoef);
     transform()->setRotation(rotation);
     transform()->setPosition(Vector3::Lerp(transform()->position(), t->position() + rotation * deltaPos, moveSpeedCoef));
+}
+
+void FollowTarget::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<FollowTarget>("FollowTarget")
+        .Field("target", &FollowTarget::target)
+        .Field("moveSpeedCoef", &FollowTarget::moveSpeedCoef)
+        .Field("rotateSpeedCoef", &FollowTarget::rotateSpeedCoef)
+        .Field("useLateUpdate", &FollowTarget::useLateUpdate)
+        .Field("deltaPos", &FollowTarget::deltaPos)
+        .Field("autoTarget", &FollowTarget::autoTarget)
+        .Field("nextLookPointDeltaTime", &FollowTarget::nextLookPointDeltaTime);
 }
 
 } // namespace drift

@@ -13,6 +13,7 @@ namespace drift {
 // drift line about half a second ahead.
 class FollowTarget : public engine::Component {
 public:
+    static void Register();
     engine::Ref<engine::GameObject> target;
     float moveSpeedCoef = 5;
     float rotateSpeedCoef = 3;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -115,6 +116,35 @@ void MyAutoCam::ApplySpeedRangedDistance(float speed) {
     float goal = Mathf::Lerp(rangeDistanceMinDistance, rangeDistanceMaxDistance, k);
     local.z = -Mathf::Lerp(std::fabs(local.z), goal, engine::Time::deltaTime() * camRangeDistanceChangeSpeedCoef);
     cameraTransform->setLocalPosition(local);
+}
+
+void MyAutoCam::Register() {
+    using GoRef = engine::Ref<engine::GameObject>;
+    engine::ComponentRegistry::Get()
+        .Add<MyAutoCam>("MyAutoCam")
+        .Field<GoRef>("m_Target", &MyAutoCam::m_Target)
+        .Field<bool>("m_AutoTargetPlayer", &MyAutoCam::m_AutoTargetPlayer)
+        .Field<MyTargetFollower::UpdateType>("m_UpdateType", &MyAutoCam::m_UpdateType)
+        .Field("m_MoveSpeed", &MyAutoCam::m_MoveSpeed)
+        .Field("m_TurnSpeed", &MyAutoCam::m_TurnSpeed)
+        .Field("m_RollSpeed", &MyAutoCam::m_RollSpeed)
+        .Field("m_FollowVelocity", &MyAutoCam::m_FollowVelocity)
+        .Field("m_FollowTilt", &MyAutoCam::m_FollowTilt)
+        .Field("m_SpinTurnLimit", &MyAutoCam::m_SpinTurnLimit)
+        .Field("m_TargetVelocityLowerLimit", &MyAutoCam::m_TargetVelocityLowerLimit)
+        .Field("m_SmoothTurnTime", &MyAutoCam::m_SmoothTurnTime)
+        .Field("m_SmoothForwardYCoef", &MyAutoCam::m_SmoothForwardYCoef)
+        .Field("lookToBackCamera", &MyAutoCam::lookToBackCamera)
+        .Field("m_dontMoveWhenTargetDontMove", &MyAutoCam::m_dontMoveWhenTargetDontMove)
+        .Field("rangeDistanceMinSpeed", &MyAutoCam::rangeDistanceMinSpeed)
+        .Field("rangeDistanceMaxSpeed", &MyAutoCam::rangeDistanceMaxSpeed)
+        .Field("rangeDistanceMinDistance", &MyAutoCam::rangeDistanceMinDistance)
+        .Field("rangeDistanceMaxDistance", &MyAutoCam::rangeDistanceMaxDistance)
+        .Field("rangeDistanceMinFOV", &MyAutoCam::rangeDistanceMinFOV)
+        .Field("rangeDistanceMaxFOV", &MyAutoCam::rangeDistanceMaxFOV)
+        .Field("camRangeDistanceChangeSpeedCoef", &MyAutoCam::camRangeDistanceChangeSpeedCoef)
+        .Field("splineDT", &MyAutoCam::splineDT)
+        .Field("tapPositionHolder", &MyAutoCam::tapPositionHolder);
 }
 
 } // namespace drift

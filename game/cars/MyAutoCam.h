@@ -17,6 +17,7 @@ struct CarDriveState;
 // without a road) the target's own forward stands in for the road direction and the speed is 0.
 class MyAutoCam : public MyPivotBasedCameraRig {
 public:
+    static void Register();
     float m_MoveSpeed = 3;
     float m_TurnSpeed = 1;
     float m_RollSpeed = 0.2f;

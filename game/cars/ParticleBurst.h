@@ -7,6 +7,7 @@ namespace drift {
 // the obstacle spawns the effect and destroys it a few seconds later).
 class ParticleBurst : public engine::Component {
 public:
+    static void Register();
     int count = 20;
 
     void Start() override;

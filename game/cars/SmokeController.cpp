@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -111,6 +112,20 @@ void SmokeController::UpdateSkids(float speed) {
             marks->lastIndex = -1;
         }
     }
+}
+
+void SmokeController::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<SmokeController>("SmokeController")
+        .Field("smokePoints", &SmokeController::smokePoints)
+        .Field("useSmokeVelocity", &SmokeController::useSmokeVelocity)
+        .Field("smokeVelocityCoef", &SmokeController::smokeVelocityCoef)
+        .Field("maxDistanceToSpawnSmoke", &SmokeController::maxDistanceToSpawnSmoke)
+        .Field("minIdleSmokeLifetime", &SmokeController::minIdleSmokeLifetime)
+        .Field("maxIdleSmokeLifetime", &SmokeController::maxIdleSmokeLifetime)
+        .Field("skidWidth", &SmokeController::skidWidth)
+        .Field("smokeIsEnabled", &SmokeController::smokeIsEnabled)
+        .Field("skidsIsEnabled", &SmokeController::skidsIsEnabled);
 }
 
 } // namespace drift

@@ -24,6 +24,7 @@ namespace drift {
 // ICarDriveSource on the same object (the Car, else the CarBot); with none the speed is 0.
 class SmokeController : public engine::Component {
 public:
+    static void Register();
     static constexpr const char* SKIDMARKS_PREFAB_NAME = "ResAB/FX/Skidmarks";
     static constexpr const char* SMOKE_PREFAB_NAME = "ResAB/FX/TireSmoke_asphalt_new";
 

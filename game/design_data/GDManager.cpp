@@ -1,5 +1,6 @@
 #include "game/design_data/GDManager.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -22,8 +23,6 @@ using engine::Log;
 
 DI_DEFINE_DEPENDENCIES(GDManager, DI::Injectable, m_db, m_guiManager)
 
-std::function<bool()> GDManager::isRacingProvider;
-
 namespace {
 constexpr int LOW_QUALITY = 0;
 constexpr int HIGH_QUALITY = 1;
@@ -32,16 +31,6 @@ bool IsReviewTrack(int track) { return track == 3 || track == 10 || track == 50;
 
 GDManager::GDManager() = default;
 GDManager::~GDManager() = default;
-
-bool GDManager::IsRacing() {
-    if (!isRacingProvider) return false;
-    try {
-        return isRacingProvider();
-    } catch (...) {
-        engine::LogCurrentException("GDManager.isRacingProvider failed: ");
-        return false;
-    }
-}
 
 void GDManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
@@ -87,7 +76,7 @@ void GDManager::SetPause(bool pause) {
     Log::Info(Format("SetPause {0}", pause));
     if (pause == m_isPaused) return;
     m_isPaused = pause;
-    if (pause && IsRacing()) onPauseRequestedInRace.Raise();
+    if (pause && m_racing) onPauseRequestedInRace.Raise();
     engine::Time::setTimeScale(pause ? 0.f : 1.f);
     onPauseChanged.Raise(pause);
     if (pause) SaveProgress(); // a paused game is often the last thing the player sees before it is killed
@@ -143,7 +132,7 @@ void GDManager::CloseApplication() {
 void GDManager::OnApplicationFocus(bool hasFocus) {
     if (hasFocus) return;
     // A phone may kill a game it has sent to the background without another word.
-    if (!m_isPaused && IsRacing()) SetPause(true);
+    if (!m_isPaused && m_racing) SetPause(true);
     else SaveProgress();
 }
 
@@ -152,5 +141,9 @@ void GDManager::OnApplicationPause(bool paused) {
 }
 
 void GDManager::OnApplicationQuit() { SaveProgress(); }
+
+void GDManager::Register() {
+    engine::ComponentRegistry::Get().Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);
+}
 
 } // namespace drift

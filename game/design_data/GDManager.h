@@ -19,6 +19,7 @@ class UserDataController;
 // object, found through the dependency injector.
 class GDManager : public engine::Component, public DI::Injectable {
 public:
+    static void Register();
     GDManager();
     ~GDManager() override;
 
@@ -34,11 +35,11 @@ public:
     DI::Dependency<DB> m_db;
     DI::Dependency<GUIManager> m_guiManager;
 
-    // Race seams. The race controller installs isRacingProvider (true while its state is Racing); the
-    // race HUD subscribes to onPauseRequestedInRace to show the pause panel.
-    static std::function<bool()> isRacingProvider;
+    // Race seams. The race controller says when a race is on (its state is Racing) and when it is
+    // over; the race HUD subscribes to onPauseRequestedInRace to show the pause panel.
+    void SetRacing(bool racing) { m_racing = racing; }
+    bool isRacing() const { return m_racing; }
     engine::Event<> onPauseRequestedInRace;
-    static bool IsRacing();
 
     void InitIfNeed();
     void SetPause(bool pause);
@@ -64,6 +65,7 @@ public:
     DI_DECLARE_DEPENDENCIES();
 
 private:
+    bool m_racing = false;
     void OnSceneLoaded(const std::string& scene);
     engine::Task ReviewTask();
 

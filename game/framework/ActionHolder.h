@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Delegate.h"
+#include "engine/core/Error.h"
 
 namespace drift {
 
@@ -21,7 +22,7 @@ public:
     void IncreaseExecuteTimeByPeriod() { timeToExecute += periodToExecute; }
 
 protected:
-    static void LogCallbackError();
+    static constexpr const char* kCallbackError = "Exception in delayed callback: ";
 };
 
 template <class T> class ActionHolderWParam : public ActionHolder {
@@ -33,12 +34,7 @@ public:
     T param;
 
     void Call() override {
-        if (!actionWParam) return;
-        try {
-            actionWParam(param);
-        } catch (...) {
-            LogCallbackError();
-        }
+        if (actionWParam) engine::GuardedCall([&] { actionWParam(param); }, kCallbackError);
     }
 };
 

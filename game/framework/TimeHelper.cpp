@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -46,18 +47,8 @@ std::string SlotName(int i) { return "RepeatingHost" + std::to_string(i); }
 
 } // namespace
 
-void ActionHolder::LogCallbackError() {
-    engine::Log::Error("Exception in delayed callback: " + engine::DescribeCurrentException(),
-                       engine::CurrentExceptionStack());
-}
-
 void ActionHolder::Call() {
-    if (!action) return;
-    try {
-        action();
-    } catch (...) {
-        LogCallbackError();
-    }
+    if (action) engine::GuardedCall(action, kCallbackError);
 }
 
 bool ActionHolder::IsReady() const { return timeToExecute <= Now(); }
@@ -271,6 +262,10 @@ void TimeHelper::ResetForTests() {
     for (auto& slot : s.m_repeatingSlots) slot = nullptr;
     onUpdate.Clear();
     onApplicationQuit.Clear();
+}
+
+void TimeHelper::Register() {
+    engine::ComponentRegistry::Get().Add<TimeHelper>("TimeHelper");
 }
 
 } // namespace drift

@@ -25,6 +25,7 @@ using QueuedTaskRef = std::shared_ptr<QueuedTask>;
 // one pass per frame (see Update for the order).
 class TimeHelper : public engine::Component {
 public:
+    static void Register();
     static constexpr int REPEATING_SLOTS = 5;
 
     static std::shared_ptr<ActionHolder> AddCallback(float delay, engine::Action callback);

@@ -104,13 +104,11 @@ void GPGSCloudSaver::MergeWith(const std::string& text) {
         Log::Info("Loaded save string doesn't have any content");
     } else {
         m_saveString = text;
-        try {
+        engine::GuardedCall([&] {
             auto record = std::make_shared<UserDataSaveHolder>();
             FromJsonText(text, *record);
             m_dataHolder = std::move(record);
-        } catch (...) {
-            engine::LogCurrentException();
-        }
+        });
     }
     CallAndClearAllCallbacks();
 }

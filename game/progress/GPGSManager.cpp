@@ -1,5 +1,6 @@
 #include "game/progress/GPGSManager.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GameServices.h"
 
@@ -17,6 +18,10 @@ void GPGSManager::ActivateGPGS() {
     config.debugLogging = true;
     engine::GameServices::Current().Activate(config);
     engine::Log::Info("ActivateGPGS done");
+}
+
+void GPGSManager::Register() {
+    engine::ComponentRegistry::Get().Add<GPGSManager>("GPGSManager");
 }
 
 } // namespace drift

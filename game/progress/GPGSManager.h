@@ -7,6 +7,7 @@ namespace drift {
 // leaderboard. A persistent scene object, found through the dependency injector by the save provider.
 class GPGSManager : public engine::Component {
 public:
+    static void Register();
     bool initialized() const { return m_initialized; }
 
     // The first call activates the services; later calls do nothing.

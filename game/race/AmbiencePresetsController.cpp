@@ -43,7 +43,7 @@ void AmbiencePresetsController::ApplyAmbiencePreset(const AmbiencePresetsHolder&
     m_current = &ap;
 }
 
-void RegisterAmbiencePresetsController() {
+void AmbiencePresetsController::Register() {
     using engine::CompileContext;
     using engine::InstanceContext;
     using engine::json;

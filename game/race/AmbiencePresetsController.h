@@ -22,6 +22,7 @@ namespace drift {
 // "debugPresetId".
 class AmbiencePresetsController : public engine::Component {
 public:
+    static void Register();
     struct AmbiencePresetsHolder {
         std::string id;
         engine::Ref<engine::GameObject> lightsHolder;
@@ -48,8 +49,5 @@ public:
 private:
     const AmbiencePresetsHolder* m_current = nullptr;
 };
-
-// Makes the type known to templates (called by RegisterRaceComponents).
-void RegisterAmbiencePresetsController();
 
 } // namespace drift

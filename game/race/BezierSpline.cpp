@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "game/race/Bezier.h"
@@ -334,6 +335,14 @@ void BezierSpline::AdjustHeight(const GroundRaycast& raycast) {
         Vector3 world = tr->TransformPoint(p);
         if (auto hit = raycast(world + Vector3::up() * 50.f, Vector3::down(), 200.f)) p.y = tr->InverseTransformPoint(*hit).y;
     }
+}
+
+void BezierSpline::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<BezierSpline>("BezierSpline")
+        .Field("points", &BezierSpline::points)
+        .Field("modes", &BezierSpline::modes)
+        .Field("loop", &BezierSpline::loop);
 }
 
 } // namespace drift

@@ -18,6 +18,7 @@ enum class BezierControlPointMode : int { Free = 0, Aligned = 1, Mirrored = 2 };
 // Queries answer in world coordinates and allocate nothing.
 class BezierSpline : public engine::Component {
 public:
+    static void Register();
     // Point 3k is knot k; 3k+1 and 3k+2 are the handles of curve k. Length 3 * CurveCount() + 1.
     std::vector<engine::Vector3> points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
     // One per knot; mode k governs knot 3k and the handles beside it.

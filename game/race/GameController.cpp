@@ -5,11 +5,13 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/InputPanel.h"
 #include "game/cars/MyAutoCam.h"
 #include "game/cars/ScoresController.h"
@@ -19,13 +21,13 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/IPlacableCar.h"
-#include "game/race/RideLoadingScreenHider.h"
 #include "game/race/RoadsideObjects.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
 #include "game/race/TrackPartHolder.h"
 #include "game/services/LeaderboardHelper.h"
 #include "game/services/ResHelper.h"
+#include "game/util/UtilsCommon.h"
 #include "game/ui/GUIManager.h"
 
 namespace drift {
@@ -59,9 +61,6 @@ void GameController::OnEnable() {
         engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
     onGameStateChanged.Subscribe(
         engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
-    GDManager::isRacingProvider = [] {
-        return s_instance && s_instance->m_currentState == GameState::Racing;
-    };
 }
 
 void GameController::OnDestroy() {
@@ -70,12 +69,13 @@ void GameController::OnDestroy() {
         engine::Delegate<void(bool)>::Bind<&GameController::InputPanel_onGettingInputChange>(this));
     onGameStateChanged.Remove(
         engine::Delegate<void(GameState)>::Bind<&GameController::GameController_onGameStateChanged>(this));
-    GDManager::isRacingProvider = nullptr;
+    if (gdManager) gdManager->SetRacing(false);
 }
 
 void GameController::SetState(GameState newState) {
     if (newState == m_currentState) return;
     m_currentState = newState;
+    if (gdManager) gdManager->SetRacing(newState == GameState::Racing);
     onGameStateChanged.Raise(newState);
 }
 
@@ -123,7 +123,8 @@ void GameController::GameController_onGameStateChanged(GameState newState) {
 
 std::vector<IPlacableCar*> GameController::CollectPlacableCars() const {
     std::vector<IPlacableCar*> cars;
-    // Bots (in spawn order) come before the player once the field has them.
+    for (const auto& bot : carBotInstances)
+        if (CarBot* b = bot.get()) cars.push_back(b);
     if (Car* car = playerCar()) cars.push_back(car);
     return cars;
 }
@@ -148,16 +149,138 @@ void GameController::UpdateCarPlaces() {
 
 void GameController::Update() {
     if (!carInstance()) return;
+    SpawnBotsIfNeed();
+    DropDestroyedBots();
+    DestroyBotsFarBehind();
+    DropDestroyedBots();
     UpdateCarPlaces();
     ProcessTutorIfNeed();
 }
 
-// ---- tutorial hint ----
-
-std::optional<GameController::BotAhead> GameController::NearestBotAhead() const {
-    // The field of bots is not part of this race yet: there is never a bot ahead.
-    return std::nullopt;
+void GameController::DropDestroyedBots() {
+    std::erase_if(carBotInstances, [](const engine::Ref<CarBot>& b) {
+        CarBot* bot = b.get();
+        return !bot || bot->gameObject()->destroyQueued();
+    });
 }
+
+// A bot merely overtaken stays; only one both behind on the road and far away goes.
+void GameController::DestroyBotsFarBehind() {
+    Car* car = playerCar();
+    if (!car) return;
+    const engine::Vector3 carPos = car->transform()->position();
+    for (const auto& b : carBotInstances) {
+        CarBot* bot = b.get();
+        if (!bot) continue;
+        if (car->currentT > bot->currentT + 0.01f &&
+            engine::Vector3::Distance(bot->transform()->position(), carPos) >= DISTANCE_DO_DESTROY_BOT_BEHIND_PLAYER)
+            engine::World::Get().Destroy(bot->gameObject());
+    }
+}
+
+// ---- bots ----
+
+CarBot* GameController::GetNearestBotForward() const {
+    Car* car = playerCar();
+    if (!car) return nullptr;
+    for (const auto& b : carBotInstances)
+        if (CarBot* bot = b.get(); bot && bot->currentT > car->currentT) return bot;
+    return nullptr;
+}
+
+void GameController::SpawnBotsIfNeed() {
+    if (currentGameMode() == GameMode::BonusLvl) return;
+    const JSONDataHolder* data = dataDict();
+    Car* car = playerCar();
+    BezierSpline* center = RoadSplineCenter.get();
+    if (!data || !car || !center) return;
+    const TrackBotsSettings* settings = nullptr;
+    for (const auto& s : data->trackBotsSettings)
+        if (s.id == m_currentTrackGenerationData.botSettingsId) {
+            settings = &s;
+            break;
+        }
+    const float L = TotalTrackLength();
+    if (!settings || !(L > 0)) return;
+    const float finishCut = 1 - DISTANCE_FROM_FIRST_BOT_TO_FINISH_TO_STOP_SPAWN_BOTS / L;
+
+    CarBot* last = nullptr;
+    for (auto it = carBotInstances.rbegin(); it != carBotInstances.rend() && !last; ++it) last = it->get();
+
+    BotSettings botSettings;
+    if (!last) {
+        float startT = center->GetNearestT(car->transform()->position(), 0.001f);
+        if (startT >= finishCut) return;
+        botSettings.initialSide = engine::Mathf::Sign(engine::Random::Range(-1.f, 1.f));
+        float distance = m_currentTrackGenerationData.trackNum == 1
+                             ? settings->distanceToSpawnFirstBotFirstLvl
+                             : engine::Random::Range(settings->distanceToSpawnBotsSameSideMin,
+                                                     settings->distanceToSpawnFirstBot);
+        botSettings.spawnBotPositionTrackPart = center->GetTByDistance(startT, distance, 0.001f);
+    } else {
+        if (!(last->currentT < car->currentT + DISTANCE_FROM_FIRST_BOT_TO_PLAYER_TO_SPAWN_BOTS / L &&
+              last->currentT < finishCut))
+            return;
+        const int n = int(carBotInstances.size());
+        const int N = settings->maxBotOnOneSide;
+        float side = engine::Mathf::Sign(engine::Random::Range(-1.f, 1.f));
+        if (n >= N && N > 0) {
+            float sum = 0;
+            for (int i = n - N; i < n; ++i)
+                if (CarBot* b = carBotInstances[size_t(i)].get()) sum += b->botSettings.initialSide;
+            if (std::fabs(std::fabs(sum) - float(N)) < 0.001f) side = -engine::Mathf::Sign(sum);
+        }
+        botSettings.initialSide = side;
+        float distance =
+            engine::Random::Range(settings->distanceToSpawnBotsSameSideMin, settings->distanceToSpawnBotsSameSideMax);
+        if (engine::Mathf::Sign(side) != engine::Mathf::Sign(last->botSettings.initialSide))
+            distance = engine::Random::Range(settings->distanceToSpawnBotsOtherSideMin,
+                                             settings->distanceToSpawnBotsOtherSideMax);
+        botSettings.spawnBotPositionTrackPart = center->GetTByDistance(last->currentT, distance, 0.001f);
+    }
+    botSettings.botMaxSpeedPartOfPlayerSpeed = settings->directBotsMaxSpeedPart;
+    SpawnBot(botSettings);
+}
+
+void GameController::SpawnBot(const BotSettings& botSettings) {
+    const JSONDataHolder* data = dataDict();
+    if (!data) return;
+    UserDataController* progress = userData();
+    carsToSelect = data->cars;
+    const int playerCarId = progress ? progress->LastSelectedCarId : m_playerCarMeta.id;
+    std::erase_if(carsToSelect, [&](const CarMeta& c) { return c.id == playerCarId; });
+    CarBot* last = nullptr;
+    for (auto it = carBotInstances.rbegin(); it != carBotInstances.rend() && !last; ++it) last = it->get();
+    if (last) std::erase_if(carsToSelect, [&](const CarMeta& c) { return c.id == last->carMetaId; });
+    if (carsToSelect.empty()) {
+        engine::Log::Error("SpawnBot: no car left for a bot");
+        return;
+    }
+    const CarMeta car = UtilsCommon::GetRandom(carsToSelect);
+    auto tpl = ResHelper::Load<engine::Template>(car.prefabPath);
+    if (!tpl) return; // the loader has logged the missing template
+    engine::Vector3 pos = RoadSplineDrift ? RoadSplineDrift->GetPoint(botSettings.spawnBotPositionTrackPart)
+                                          : RoadSplineCenter->GetPoint(botSettings.spawnBotPositionTrackPart);
+    engine::Quaternion rot = engine::Quaternion::identity();
+    if (auto* marker = spawnCarRoadMarker.get()) rot = marker->transform()->rotation();
+    engine::GameObject* go = tpl->Instantiate(pos, rot);
+    // Followers look for the player's car by its tag; a bot made from the same template must not pass.
+    if (go->CompareTag("Player")) go->setTag("Untagged");
+    if (Car* asPlayer = go->GetComponent<Car>()) asPlayer->setEnabled(false);
+    CarBot* bot = go->GetComponent<CarBot>();
+    if (!bot) {
+        engine::Log::Error("SpawnBot: the template " + car.prefabPath + " has no CarBot");
+        engine::World::Get().Destroy(go);
+        return;
+    }
+    bot->setEnabled(true);
+    bot->SetupBotSettings(botSettings);
+    if (m_currentState == GameState::Racing) bot->setCurrentSpeed(bot->MaxSpeed);
+    bot->carMetaId = car.id;
+    carBotInstances.push_back(bot);
+}
+
+// ---- tutorial hint ----
 
 void GameController::ProcessTutorIfNeed() {
     if (m_currentState != GameState::Racing || m_currentTrackGenerationData.trackNum != 1) return;
@@ -181,8 +304,8 @@ void GameController::ProcessTutorIfNeed() {
             handInstance = hand;
         }
     }
-    std::optional<BotAhead> bot = NearestBotAhead();
-    bool show = bot && engine::Vector3::Distance(bot->position, car->transform()->position()) < 70 &&
+    CarBot* bot = GetNearestBotForward();
+    bool show = bot && engine::Vector3::Distance(bot->transform()->position(), car->transform()->position()) < 70 &&
                 engine::Mathf::Sign(bot->targetSideShift) == engine::Mathf::Sign(car->targetDistanceFromSpline);
     engine::GameObject* hand = handInstance.get();
     if (show && hand && !hand->activeSelf()) ++handShowedCounter;
@@ -237,18 +360,21 @@ void GameController::SpawnPlayerCar() {
     engine::GameObject* go = tpl->Instantiate(pos, rot);
     m_carInstance = go;
     m_playerCar = go->GetComponent<Car>();
+    if (auto* asBot = go->GetComponent<CarBot>()) asBot->setEnabled(false);
     if (Car* car = m_playerCar.get()) {
         if (progress)
             if (const CarColor* color = progress->GetLastSelectedCorColorForCar(meta->id)) car->ApplyColor(color->color);
     } else {
         engine::Log::Error("SpawnPlayerCar: the template " + meta->prefabPath + " has no Car");
     }
+    onPlayerCarSpawned.Raise(); // the garage's bottom panel refreshes its controls
 }
 
 engine::Task GameController::InitRide() {
     co_await LoadOrGenerateCurrentPatternSequence();
     co_await SpawnCurrentTrack();
     SpawnPlayerCar();
+    SpawnBotsIfNeed();
     // The presets live in their own scene object; a scene that does not link them gets the live one.
     if (!ambiencePresetsController) ambiencePresetsController = engine::World::Get().FindObjectOfType<AmbiencePresetsController>();
     if (auto* ambience = ambiencePresetsController.get())
@@ -330,7 +456,6 @@ void GameController::Register() {
         .Field("RoadSplineCenter", &GameController::RoadSplineCenter)
         .Field("PlayerImmuneDuration", &GameController::PlayerImmuneDuration)
         .Field("ambiencePresetsController", &GameController::ambiencePresetsController);
-    RideLoadingScreenHider::Register();
 }
 
 } // namespace drift

@@ -11,8 +11,10 @@
 #include "engine/core/Task.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "game/framework/DependencyInjector.h"
+#include "game/cars/BotSettings.h"
+#include "game/cars/CarBot.h"
 #include "game/cars/DrivingTricks.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/race/GameMode.h"
 #include "game/race/GameState.h"
@@ -55,12 +57,17 @@ public:
     GameState currentState() const { return m_currentState; }
     engine::GameObject* carInstance() const { return m_carInstance.get(); }
     Car* playerCar() const { return m_playerCar.get(); }
+    // Live bots in spawn order; entries turn null when their object is destroyed until the next
+    // frame step drops them.
+    std::vector<engine::Ref<CarBot>> carBotInstances;
 
     engine::Ref<engine::GameObject> spawnCarRoadMarker;
     engine::Ref<engine::GameObject> spawnFirstRoadMarker;
 
     engine::Event<GameState> onGameStateChanged;
     engine::Event<const GeneratedTrackData&> onRaceLoadingFinished;
+    // Raised after every SpawnPlayerCar, for the garage panels that show the car's controls.
+    engine::Event<> onPlayerCarSpawned;
     bool RideInitComplete = false;
 
     engine::Ref<BezierSpline> RoadSplineDrift;
@@ -88,6 +95,7 @@ public:
     engine::Ref<AmbiencePresetsController> ambiencePresetsController;
 
     std::map<DrivingTricks, int> tricksDone;
+    std::vector<CarMeta> carsToSelect;
     static engine::Event<DrivingTricks> onDrivingTrickDone;
 
     int handShowedCounter = 0;
@@ -111,16 +119,16 @@ public:
 
     // (Re)creates the player's car at spawnCarRoadMarker from the selected (or first unlocked) car.
     void SpawnPlayerCar();
+    // Places at most one bot ahead: the first a set distance before the player, then each next one
+    // beyond the last while the last is less than 200 ahead of the player and not near the finish.
+    void SpawnBotsIfNeed();
+    void SpawnBot(const BotSettings& botSettings);
+    // The oldest bot still ahead of the player, or none.
+    CarBot* GetNearestBotForward() const;
 
     // The first track's slow-motion hint: a hand over the tap point while a bot ahead shares the
     // player's side of the road.
     void ProcessTutorIfNeed();
-    // Where the nearest bot ahead is and which side it keeps to, if there is one.
-    struct BotAhead {
-        engine::Vector3 position;
-        float targetSideShift = 0;
-    };
-    std::optional<BotAhead> NearestBotAhead() const;
 
     engine::Task InitRide();
     engine::Task LoadOrGenerateCurrentPatternSequence();
@@ -139,6 +147,8 @@ public:
 
 private:
     std::vector<IPlacableCar*> CollectPlacableCars() const;
+    void DropDestroyedBots();
+    void DestroyBotsFarBehind();
     const CarMeta* FindCarMeta(int id) const;
 
     static GameController* s_instance;

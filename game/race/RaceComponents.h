@@ -2,7 +2,8 @@
 
 namespace drift {
 
-// Makes the race's component types (road spline, road-piece holder) known to templates and scene files.
+// Makes the race folder's component types (road spline, road pieces, ambience, the race controller)
+// and its "RoadPreview" scene known to templates and scene files.
 void RegisterRaceComponents();
 
 } // namespace drift

@@ -331,13 +331,9 @@ engine::Task TrackGenerator::Generate(GeneratedTrackData& record) {
     for (int i = 0; i < FINISH_DECORATION_PARTS_COUNT; ++i)
         record.generatedTrack.emplace_back(START_AND_FINISH_PART_ID, false, true);
 
-    if (m_context.planTrackObjects) {
-        try {
-            m_context.planTrackObjects(record, m_placed, settings);
-        } catch (...) {
-            engine::LogCurrentException("Planning the track objects failed: ");
-        }
-    }
+    if (m_context.planTrackObjects)
+        engine::GuardedCall([&] { m_context.planTrackObjects(record, m_placed, settings); },
+                            "Planning the track objects failed: ");
     ClearPlaced();
     m_record = nullptr;
 }

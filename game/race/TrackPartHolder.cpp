@@ -1,5 +1,7 @@
 #include "game/race/TrackPartHolder.h"
 
+#include "engine/content/ComponentRegistry.h"
+#include "game/race/BezierSpline.h"
 #include "engine/core/Transform.h"
 #include "game/util/GeomUtils.h"
 
@@ -45,6 +47,18 @@ void TrackPartHolder::GetMarkerPlacement(const engine::Transform& marker, Vector
     // World rotations ignore a parent's mirroring; the drawn frame does not.
     rotation = engine::Quaternion::LookRotation(m.MultiplyVector(Vector3::forward()).normalized(),
                                                 m.MultiplyVector(Vector3::up()).normalized());
+}
+
+void TrackPartHolder::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<TrackPartHolder>("TrackPartHolder")
+        .Field("startPoint", &TrackPartHolder::startPoint)
+        .Field("endPoint", &TrackPartHolder::endPoint)
+        .Field("spline", &TrackPartHolder::spline)
+        .Field("centerSpline", &TrackPartHolder::centerSpline)
+        .Field("bottomLeftBorder", &TrackPartHolder::bottomLeftBorder)
+        .Field("topRightBorder", &TrackPartHolder::topRightBorder)
+        .Field("finishDecoration", &TrackPartHolder::finishDecoration);
 }
 
 } // namespace drift

@@ -22,6 +22,7 @@ class BezierSpline;
 // margin in the footprint rectangle.
 class TrackPartHolder : public engine::Component {
 public:
+    static void Register();
     static constexpr float FAR_AWAY_DISTANCE = 1500.f;
 
     engine::Ref<engine::GameObject> startPoint;

@@ -1,5 +1,6 @@
 #include "game/services/AdsManager.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/RewardedVideoService.h"
@@ -105,24 +106,20 @@ void AdsManager::RewardedVideoAdRewardedEvent(const engine::RewardedVideoPlaceme
     if (Instance() != this) return; // a second manager must not pay the same video twice
     auto success = TakeAll(onAdsShowedOnceCallback);
     onAdsShowFailedOnceCallback.clear(); // the video is over either way
-    try {
+    engine::GuardedCall([&] {
         onAdsShowed.Raise(); // each listener guarded
         CallAll(success);
-    } catch (...) {
-        engine::LogCurrentException();
-    }
+    });
 }
 
 void AdsManager::RewardedVideoAdShowFailedEvent(const engine::RewardedVideoError&) {
     if (Instance() != this) return;
     auto failure = TakeAll(onAdsShowFailedOnceCallback);
     onAdsShowedOnceCallback.clear();
-    try {
+    engine::GuardedCall([&] {
         onAdsShowFailed.Raise();
         CallAll(failure);
-    } catch (...) {
-        engine::LogCurrentException();
-    }
+    });
 }
 
 void AdsManager::ResetForTests() {
@@ -132,6 +129,10 @@ void AdsManager::ResetForTests() {
     onAdsShowFailed.Clear();
     onAdsShowedOnceCallback.clear();
     onAdsShowFailedOnceCallback.clear();
+}
+
+void AdsManager::Register() {
+    engine::ComponentRegistry::Get().Add<AdsManager>("AdsManager").Field("gameId", &AdsManager::gameId);
 }
 
 } // namespace drift

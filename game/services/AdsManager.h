@@ -18,6 +18,7 @@ namespace drift {
 // screen registered for that video. One persistent scene object; the requests are static.
 class AdsManager : public engine::Component {
 public:
+    static void Register();
     std::string gameId = "4fa1b07c";
 
     // The live manager, or null.

@@ -13,11 +13,6 @@
 
 namespace drift {
 
-void RewardedVideoWindowPresenter::Install() {
-    if (auto* desktop = dynamic_cast<engine::RewardedVideoServiceDesktop*>(&engine::RewardedVideoService::Current()))
-        desktop->SetPresenter(std::make_unique<RewardedVideoWindowPresenter>());
-}
-
 void RewardedVideoWindowPresenter::Begin(float lengthSeconds, Finished finished) {
     m_finished = std::move(finished);
     auto tmpl = ResHelper::Load<engine::Template>(OVERLAY_TEMPLATE_PATH);

@@ -15,9 +15,6 @@ class RewardedVideoWindowPresenter : public engine::RewardedVideoPresenter {
 public:
     static constexpr const char* OVERLAY_TEMPLATE_PATH = "ResAB/GUI/RewardedVideoOverlay";
 
-    // Installs a presenter into the desktop rewarded-video service; does nothing for another service.
-    static void Install();
-
     void Begin(float lengthSeconds, Finished finished) override;
     void Tick() override;
 

@@ -36,10 +36,6 @@ float UtilsCommon::MoveTo(float currentValue, float targetValue, float deltaTime
     return currentValue + (distance > 0 ? step : -step);
 }
 
-void UtilsCommon::LogSafeCallError() {
-    engine::Log::Error(engine::DescribeCurrentException(), engine::CurrentExceptionStack());
-}
-
 float UtilsCommon::GetSinusoidByTime(float zeroShift, float yScale, float xScale, float phase) {
     return std::sin(engine::Time::time() * xScale + phase) * yScale + zeroShift;
 }

@@ -65,20 +65,10 @@ public:
 
     // Calls `action` if it is set; whatever it throws is logged with its stack and goes no further.
     template <typename F> static void SafeCall(const F& action) {
-        if (!action) return;
-        try {
-            action();
-        } catch (...) {
-            LogSafeCallError();
-        }
+        if (action) engine::GuardedCall(action);
     }
     template <typename F, typename P> static void SafeCall(const F& action, const P& param) {
-        if (!action) return;
-        try {
-            action(param);
-        } catch (...) {
-            LogSafeCallError();
-        }
+        if (action) engine::GuardedCall([&] { action(param); });
     }
 
     // sin(game time * xScale + phase) * yScale + zeroShift
@@ -92,9 +82,6 @@ public:
     // A new copy of the template at prefabName; placed under parent keeping its world placement.
     static engine::GameObject* LoadAndSpawnGOPrefab(const std::string& prefabName, engine::Vector3 position,
                                                     engine::Quaternion rotation, engine::Transform* parent = nullptr);
-
-private:
-    static void LogSafeCallError();
 };
 
 } // namespace drift

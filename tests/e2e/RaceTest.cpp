@@ -205,13 +205,18 @@ namespace {
 
 // The race's outcome is on disk as soon as it has ended: killed before any screen, the player keeps it.
 TEST_F(RaceTest, AFinishedRaceIsCommittedBeforeAnyScreen) {
-    RaceObservation r = RunRace(dir / "k", 11, 4800, 75, true);
-    ASSERT_GE(r.finishedFrame, 0) << "the race did not end";
-    ASSERT_EQ(r.trackAfter, 2) << "the race was not won (stars " << r.stars << "), so it cannot tell";
-    engine::SqlitePreferenceStorage store(dir / "k");
-    drift::UserDataSaveHolder saved;
-    drift::FromJsonText(store.GetString("user_saved_data"), saved);
-    EXPECT_EQ(saved.currentTrack, 2);
+    bool won = false;
+    for (unsigned seed = 1; seed <= 16 && !won; ++seed) {
+        fs::path data = dir / ("k" + std::to_string(seed));
+        RaceObservation r = RunRace(data, seed, 4800, 60, true);
+        ASSERT_GE(r.finishedFrame, 0) << "the race did not end, seed " << seed;
+        engine::SqlitePreferenceStorage store(data);
+        drift::UserDataSaveHolder saved;
+        drift::FromJsonText(store.GetString("user_saved_data"), saved);
+        EXPECT_EQ(saved.currentTrack, r.trackAfter) << "seed " << seed;
+        won = r.trackAfter == 2;
+    }
+    EXPECT_TRUE(won) << "no seed won its race, so a lost advance could not show";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/app/states/BaseState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/app/states/States.h"
 #include "game/util/Format.h"
@@ -28,5 +29,9 @@ void BaseState::OnPaused() { States::LogState(this, "PAUSED"); }
 void BaseState::OnResume() { States::LogState(this, "RESUME"); }
 
 void BaseState::OnEnable() { DI::DependencyInjector::MakeDependenciesInjected(this); }
+
+void BaseState::Register() {
+    engine::ComponentRegistry::Get().Add<BaseState>("BaseState").Field("m_stateScene", &BaseState::m_stateScene);
+}
 
 } // namespace drift

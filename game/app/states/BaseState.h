@@ -10,6 +10,7 @@ namespace drift {
 // The machine switches its object (shown or not) and its component (per-frame calls or not).
 class BaseState : public engine::Component, public DI::Injectable {
 public:
+    static void Register();
     std::string m_stateScene; // a scene to load before this state becomes current
     bool m_isPopupState = false;
 

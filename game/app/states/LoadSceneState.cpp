@@ -1,5 +1,6 @@
 #include "game/app/states/LoadSceneState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/app/states/States.h"
 #include "game/util/Format.h"
@@ -69,6 +70,14 @@ engine::Task LoadSceneState::LoadSync(BaseState* state) {
     if (RestartLevelLoadingIfNeeded(state)) co_return;
     States::Change(state);
     AfterLoadFinished();
+}
+
+void LoadSceneState::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<LoadSceneState>("LoadSceneState")
+        .Inherit("BaseState")
+        .Field("m_asyncLoad", &LoadSceneState::m_asyncLoad)
+        .Field("m_progressBar", &LoadSceneState::m_progressBar);
 }
 
 } // namespace drift

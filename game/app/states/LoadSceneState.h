@@ -9,6 +9,7 @@ namespace drift {
 // The popup state that loads the scene a state names and then changes to that state.
 class LoadSceneState : public BaseState {
 public:
+    static void Register();
     bool m_asyncLoad = true;
     engine::Ref<LoadingProgressBar> m_progressBar;
     BaseState* m_currentlyLoadingSceneForState = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
 namespace drift {
@@ -21,6 +22,12 @@ void LoadingProgressBar::Show() {
 
 void LoadingProgressBar::OnChangeProgress() {
     engine::Log::Info("Loading progress: " + std::to_string(int(std::lround(m_curValue * 100))));
+}
+
+void LoadingProgressBar::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<LoadingProgressBar>("LoadingProgressBar")
+        .Field("m_minProgressStep", &LoadingProgressBar::m_minProgressStep);
 }
 
 } // namespace drift

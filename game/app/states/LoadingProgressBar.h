@@ -7,6 +7,7 @@ namespace drift {
 // stalls, until it is within that step of the end. Subclasses draw it.
 class LoadingProgressBar : public engine::Component {
 public:
+    static void Register();
     float m_minProgressStep = 0.01f;
     float m_curValue = 0;
 

@@ -1,7 +1,4 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include "engine/core/Task.h"
 #include "game/app/states/BaseState.h"
 
@@ -10,11 +7,13 @@ namespace drift {
 // The garage and the races: loads "Main" in the background every time it is entered.
 class MainState : public BaseState {
 public:
+    static void Register();
     static constexpr const char* MAIN_SCENE_NAME = "Main";
     void OnEnter() override;
-
-    // Messages posted from below (damaged progress or game data), one box after the other.
-    static void ShowPlayerNotices(std::vector<std::string> keys);
+    void OnExit() override;
+    void OnPaused() override;
+    void OnResume() override;
+    void OnDestroy() override;
 
 private:
     engine::Task LoadMainScene();

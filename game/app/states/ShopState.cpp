@@ -1,5 +1,6 @@
 #include "game/app/states/ShopState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/app/states/States.h"
 
@@ -15,6 +16,10 @@ engine::Task ShopState::LoadShopScene() {
     auto op = States::InitiateLevelLoadingAsync(MAIN_SCENE_NAME);
     while (!op->isDone) co_await engine::NextFrame{};
     engine::Log::Info("Loading shop scene is done!");
+}
+
+void ShopState::Register() {
+    engine::ComponentRegistry::Get().Add<ShopState>("ShopState").Inherit("BaseState");
 }
 
 } // namespace drift

@@ -1,5 +1,6 @@
 #include "game/app/states/StartState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "game/app/states/MainState.h"
@@ -59,6 +60,10 @@ engine::Task StartState::GoToGarage() {
     // One frame later, so the change is not nested inside the state machine's own change.
     co_await engine::NextFrame{};
     States::Change<MainState>();
+}
+
+void StartState::Register() {
+    engine::ComponentRegistry::Get().Add<StartState>("StartState").Inherit("BaseState");
 }
 
 } // namespace drift

@@ -11,6 +11,7 @@ class GDManager;
 // The global start-up: waits for the managers, loads the saved progress, then opens the garage.
 class StartState : public BaseState {
 public:
+    static void Register();
     DI::Dependency<GDManager> gdManager;
     DI_DECLARE_DEPENDENCIES();
 

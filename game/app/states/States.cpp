@@ -1,5 +1,6 @@
 #include "game/app/states/States.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
@@ -308,5 +309,12 @@ void States::Tag(BaseState* state) {
 }
 
 void States::Untag(BaseState* state) { state->gameObject()->setName(state->DisplayName()); }
+
+void States::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<States>("States")
+        .Field("m_debugLog", &States::m_debugLog)
+        .Field("m_callOnUpdate", &States::m_callOnUpdate);
+}
 
 } // namespace drift

@@ -25,6 +25,7 @@ class RootState;
 // full-screen loading screen shown at every change.
 class States : public engine::Component {
 public:
+    static void Register();
     static constexpr const char* loadingScreenPrefabPath = "GUI/LoadingScreens/LoadingScreenCanvas";
     static constexpr const char* CURRENT_TAGNAME = " <Current>";
 

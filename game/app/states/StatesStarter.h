@@ -9,6 +9,7 @@ namespace drift {
 // Placed in the first scene: creates the persistent state machine and names the start state.
 class StatesStarter : public engine::Component {
 public:
+    static void Register();
     engine::TemplateRef m_statesPrefab;
     std::string m_startStateType;
 

@@ -1,5 +1,6 @@
 #include "game/app/states/WaitGOState.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "game/app/states/States.h"
 
 namespace drift {
@@ -12,6 +13,10 @@ void WaitGOState::PushWaiting(engine::GameObject* target) {
 
 void WaitGOState::OnUpdate() {
     if (!m_targetGO) States::Pop();
+}
+
+void WaitGOState::Register() {
+    engine::ComponentRegistry::Get().Add<WaitGOState>("WaitGOState").Inherit("BaseState");
 }
 
 } // namespace drift

@@ -8,6 +8,7 @@ namespace drift {
 // A popup state that stays on top until an object goes away.
 class WaitGOState : public BaseState {
 public:
+    static void Register();
     engine::Ref<engine::GameObject> m_targetGO;
 
     static void PushWaiting(engine::GameObject* target);

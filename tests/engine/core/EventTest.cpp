@@ -102,6 +102,16 @@ TEST_F(EventTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(errors.size(), 2u) << AllErrors();
 }
 
+TEST_F(EventTest, AGuardedCallSaysWhetherItFinishedAndLogsWithItsContext) {
+    int ran = 0;
+    EXPECT_TRUE(engine::GuardedCall([&] { ++ran; }, "timer: "));
+    EXPECT_FALSE(engine::GuardedCall([] { throw engine::Error("tick broke"); }, "timer: "));
+    EXPECT_FALSE(engine::GuardedCall([] { throw 7; }));
+    EXPECT_EQ(ran, 1);
+    ASSERT_EQ(errors.size(), 2u) << AllErrors();
+    EXPECT_EQ(ErrorsContaining("timer: engine::Error: tick broke"), 1) << AllErrors();
+}
+
 TEST_F(EventTest, ChangesDuringARaiseTakeEffectNextTime) {
     Event<> e;
     int late = 0, doomed = 0;

@@ -48,23 +48,17 @@ void WriteText(const fs::path& p, const std::string& text) {
 // Runs every request of the desktop services through the frame loop, as the game does.
 class GameServicesTest : public WorldFixture {
 protected:
-    void SetUp() override {
-        WorldFixture::SetUp();
-        GameServicesDesktop::SetSignedInSetting(true);
-    }
-    void TearDown() override {
-        GameServicesDesktop::SetSignedInSetting(false);
-        WorldFixture::TearDown();
-    }
+    // Whether the services Make builds count the player as signed in.
+    bool signedIn = true;
 
     std::unique_ptr<GameServicesDesktop> Make(const fs::path& dir, bool savedGames = true, bool signIn = true) {
-        auto s = std::make_unique<GameServicesDesktop>(dir);
+        auto s = std::make_unique<GameServicesDesktop>(dir, signedIn);
         s->Activate({savedGames, false});
         if (signIn) {
             bool result = false;
             s->Authenticate([&](bool ok) { result = ok; });
             Frames(2);
-            EXPECT_EQ(result, GameServicesDesktop::SignedInSetting());
+            EXPECT_EQ(result, signedIn);
         }
         return s;
     }
@@ -106,8 +100,7 @@ TEST_F(GameServicesTest, SignInFollowsTheSettingAndNeedsActivation) {
     } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "setting " << c.setting << " activate " << c.activate);
-        GameServicesDesktop::SetSignedInSetting(c.setting);
-        GameServicesDesktop s;
+        GameServicesDesktop s({}, c.setting);
         if (c.activate) s.Activate({true, false});
         int calls = 0, again = 0;
         bool result = !c.expected;
@@ -160,13 +153,13 @@ TEST_F(GameServicesTest, RequestsFailWithTheStatusOfTheirCause) {
     TempDir dir;
     {
         SCOPED_TRACE("not signed in");
-        GameServicesDesktop::SetSignedInSetting(false);
+        signedIn = false;
         auto s = Make(dir.path);
         EXPECT_EQ(Open(*s, "UserSaveData").status, SavedGameRequestStatus::AuthenticationError);
         SavedGameMetadata forged{"UserSaveData", "", {}, true};
         EXPECT_EQ(Read(*s, forged).first, SavedGameRequestStatus::AuthenticationError);
         EXPECT_EQ(Commit(*s, forged, "x"), SavedGameRequestStatus::AuthenticationError);
-        GameServicesDesktop::SetSignedInSetting(true);
+        signedIn = true;
     }
     {
         SCOPED_TRACE("saved games not enabled");
@@ -251,7 +244,7 @@ TEST_F(GameServicesTest, LeaderboardKeepsTheBestScorePerPlayerInSqlite) {
     EXPECT_EQ(scores[0].rank, 1);
     EXPECT_EQ(scores[0].playerId, GameServicesDesktop::LOCAL_USER_ID);
 
-    GameServicesDesktop::SetSignedInSetting(false);
+    signedIn = false;
     auto signedOut = Make(dir.path);
     bool reported = true;
     signedOut->ReportScore(100, board, [&](bool r) { reported = r; });

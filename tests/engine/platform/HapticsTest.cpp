@@ -25,21 +25,4 @@ TEST(HapticsDesktopTest, CountsEachPatternApartAndLogsEveryPlay) {
     EXPECT_EQ(haptics.totalPlayCount(), 0);
 }
 
-TEST(HapticsDesktopTest, TheDesktopOneIsCurrentUntilAnotherIsInstalledAndAfterItIsRemoved) {
-    Haptics::SetCurrent(nullptr);
-    EXPECT_NE(dynamic_cast<HapticsDesktop*>(&Haptics::Current()), nullptr);
-
-    auto installed = std::make_unique<HapticsDesktop>();
-    HapticsDesktop* mine = installed.get();
-    Haptics::SetCurrent(std::move(installed));
-    Haptics::Current().Play(HapticPattern::Warning);
-    EXPECT_EQ(&Haptics::Current(), mine);
-    EXPECT_EQ(mine->playCount(HapticPattern::Warning), 1);
-
-    Haptics::SetCurrent(nullptr);
-    auto* fresh = dynamic_cast<HapticsDesktop*>(&Haptics::Current());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->totalPlayCount(), 0);
-}
-
 } // namespace

@@ -28,11 +28,10 @@ protected:
     }
     void TearDown() override {
         service.reset();
-        RewardedVideoServiceDesktop::SetAvailabilitySetting(RewardedVideoSetting::Ready);
         WorldFixture::TearDown();
     }
     void Start(RewardedVideoSetting setting) {
-        RewardedVideoServiceDesktop::SetAvailabilitySetting(setting);
+        service->SetAvailabilitySetting(setting);
         service->Init("4fa1b07c", {engine::AdUnit::RewardedVideo});
         Frames(1);
     }
@@ -77,7 +76,7 @@ TEST_F(RewardedVideoServiceDesktopTest, SettingsAndAnUninitialisedService) {
     EXPECT_FALSE(service->IsRewardedVideoAvailable());
     events.clear();
 
-    RewardedVideoServiceDesktop::SetAvailabilitySetting(RewardedVideoSetting::Fail);
+    service->SetAvailabilitySetting(RewardedVideoSetting::Fail);
     EXPECT_TRUE(service->IsRewardedVideoAvailable()); // looks ready, but every show fails
     service->ShowRewardedVideo();
     RunSeconds(RewardedVideoServiceDesktop::VIDEO_SECONDS + 0.5);

@@ -28,7 +28,6 @@ struct RecordingBackend : RenderBackend {
     std::vector<CameraPass> passes;
     void BeginFrame(int, int, float) override { passes.clear(); }
     void RenderCamera(const CameraPass& p) override { passes.push_back(p); }
-    void RenderOverlay(const DrawList2D&) override {}
     void EndFrame() override {}
     bool ReadPixels(const RenderTexture*, std::vector<uint8_t>&, int&, int&) override { return false; }
 };

@@ -152,7 +152,7 @@ TEST_F(GlRenderTest, SkyGradientFillsWhatNothingCovers) {
     ExpectRgb(At(32, 32), {255, 0, 0});
 }
 
-TEST_F(GlRenderTest, CameraDrawsIntoARenderTextureShownByTheOverlay) {
+TEST_F(GlRenderTest, CameraDrawsIntoARenderTexture) {
     for (int samples : {1, 2}) {
         SCOPED_TRACE(samples);
         ResetWorld(W, H);
@@ -166,52 +166,25 @@ TEST_F(GlRenderTest, CameraDrawsIntoARenderTextureShownByTheOverlay) {
         MakeBox({0, 0, 5}, Color(1, 0, 0), "Unlit");
         // The screen camera sees the box too; hide it from that one by layer.
         Camera::main()->cullingMask = 0;
-        int id = RenderSystem::Get().AddOverlay(0, [rt](DrawList2D& dl) { dl.AddRect({32, 0, 32, 32}, Color::white(), rt.get()); });
         m_pixels.clear();
-        ExpectRgb(At(8, 40), {0, 0, 0});  // the screen camera's own clear
-        ExpectRgb(At(48, 16), {255, 0, 0}); // the middle of the shown target
-        ExpectRgb(At(33, 1), {0, 255, 0});  // its corner
+        ExpectRgb(At(8, 40), {0, 0, 0}); // the screen camera's own clear
         std::vector<uint8_t> px;
         int w = 0, h = 0;
         ASSERT_TRUE(RenderSystem::Get().ReadRenderTexture(*rt, px, w, h));
         EXPECT_EQ(w, 16);
         EXPECT_EQ(px[(8 * 16 + 8) * 4], 255);
         EXPECT_EQ(px[1], 255) << "corner is the target camera's green";
-        RenderSystem::Get().RemoveOverlay(id);
         World::Get().Clear();
     }
 }
 
-TEST_F(GlRenderTest, OverlayClipsAndOrientsTextures) {
-    SolidCamera(Color(0, 0, 0));
-    // Top row red, bottom row blue (pixels are given top row first).
-    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
-    auto tex = std::make_shared<Texture2D>(2, 2, pixels);
-    tex->setFilterMode(FilterMode::Point);
-    RenderSystem::Get().AddOverlay(5, [tex](DrawList2D& dl) { dl.AddRect({40, 40, 20, 20}, Color::white(), tex.get()); });
-    RenderSystem::Get().AddOverlay(1, [](DrawList2D& dl) {
-        dl.PushClipRect({0, 0, 16, 16});
-        dl.AddRect({4, 4, 24, 24}, Color(1, 1, 0));
-        dl.PopClipRect();
-        dl.AddRect({44, 44, 4, 4}, Color(0, 1, 0)); // drawn before the texture (lower order): covered
-    });
-    ExpectRgb(At(10, 10), {255, 255, 0});
-    ExpectRgb(At(20, 20), {0, 0, 0}); // outside the clip rectangle
-    ExpectRgb(At(50, 56), {255, 0, 0});
-    ExpectRgb(At(50, 43), {0, 0, 255});
-    ExpectRgb(At(45, 45), {0, 0, 255});
-}
-
-TEST_F(GlRenderTest, LowQualityRendersTheSceneScaledAndTheOverlaySharp) {
+TEST_F(GlRenderTest, LowQualityRendersTheSceneScaled) {
     QualitySettings::SetQualityLevel(0);
     Camera* cam = SolidCamera();
     Vector3 pos{-1, 1, 8};
     MakeBox(pos, Color(1, 0, 0), "Unlit", {1, 1, 1});
-    RenderSystem::Get().AddOverlay(0, [](DrawList2D& dl) { dl.AddRect({0, 0, 1, 64}, Color(0, 1, 0)); });
     Vector3 s = cam->WorldToScreenPoint(pos);
     ExpectRgb(At(int(s.x), int(s.y)), {255, 0, 0}, 8);
-    ExpectRgb(At(0, 30), {0, 255, 0});
-    ExpectRgb(At(1, 30), {0, 0, 51}, 2); // a one-pixel UI line stays one pixel wide
 }
 
 TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {

@@ -42,9 +42,8 @@ public:
 };
 
 inline std::shared_ptr<engine::Template> LoadOverlayTemplate() {
-    // From the source tree's assets, not __FILE__: a compiler cache may record that path relative.
-    auto path = std::filesystem::path(DRIFT_SOURCE_ASSETS).parent_path() / "tests" / "engine" / "ui" / "data" /
-                "UIOverlay.prefab.json";
+    // Not __FILE__: a compiler cache may make it relative to the build folder.
+    auto path = std::filesystem::path(DRIFT_SOURCE_ASSETS).parent_path() / "tests/engine/ui/data/UIOverlay.prefab.json";
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();

@@ -16,9 +16,9 @@ namespace {
 
 class SafeAreaTest : public WorldFixture {
 protected:
-    void TearDown() override {
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets({});
-        WorldFixture::TearDown();
+    // What start-up does with --safe-area.
+    static void Simulate(const Insets& insets) {
+        engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
     }
     // A scaled canvas (reference 1080x1920, match height) with a full-screen child carrying the setter.
     engine::RectTransform* MakeFullScreen(bool withSetter = true) {
@@ -57,7 +57,7 @@ TEST_F(SafeAreaTest, FitsTheRectangleToTheSafeAreaInCanvasUnits) {
         ResetEngine();
         engine::Input::SetScreenSize(c.w, c.h);
         if (c.platform.width > 0) engine::Input::SetSafeArea(c.platform);
-        SafeAreaFromFullScreenSetter::SetSimulatedInsets(c.simulated);
+        Simulate(c.simulated);
         engine::RectTransform* rt = MakeFullScreen();
         EXPECT_EQ(rt->sizeDelta, c.sizeDelta) << c.what;
         EXPECT_EQ(rt->anchoredPosition(), c.anchored) << c.what;
@@ -67,7 +67,7 @@ TEST_F(SafeAreaTest, FitsTheRectangleToTheSafeAreaInCanvasUnits) {
 TEST_F(SafeAreaTest, ComputedOncePerEnabling) {
     engine::Input::SetScreenSize(1080, 1920);
     engine::RectTransform* rt = MakeFullScreen();
-    SafeAreaFromFullScreenSetter::SetSimulatedInsets({100, 0, 0, 0});
+    Simulate({100, 0, 0, 0});
     Frames(2);
     EXPECT_EQ(rt->sizeDelta, (Vector2{0, 0})) << "later changes are not followed";
     rt->gameObject()->SetActive(false);
@@ -77,7 +77,7 @@ TEST_F(SafeAreaTest, ComputedOncePerEnabling) {
 
 TEST_F(SafeAreaTest, SimulatedInsetsNeverLeaveANegativeArea) {
     engine::Input::SetScreenSize(100, 200);
-    SafeAreaFromFullScreenSetter::SetSimulatedInsets({150, 150, 0, 0});
+    Simulate({150, 150, 0, 0});
     engine::Rect s = SafeAreaFromFullScreenSetter::SafeArea();
     EXPECT_EQ(s.height, 0);
     EXPECT_EQ(s.y, 150);

@@ -242,6 +242,7 @@ TEST_F(CarTest, TheRideLengthCountsFromTheStartPositionNotTheOrigin) {
 }
 
 TEST_F(CarTest, ABallIsThrownAheadAndGoneSixSecondsLater) {
+    gc->currentTrackGenerationData().trackNum = 2; // no slow-motion hint near the bots
     Race();
     car->setCurrentSpeed(90); // 25 m/s
     auto* ballBox = Volume("Ball");

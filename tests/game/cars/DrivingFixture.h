@@ -9,8 +9,11 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/DesktopServices.h"
 #include "engine/platform/GameServicesDesktop.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/ReviewService.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "game/framework/DependencyInjector.h"
@@ -27,8 +30,6 @@
 
 namespace drivingtest {
 
-inline bool AlwaysInMainState() { return true; }
-
 class DrivingFixture : public WorldFixture {
 protected:
     void SetUp() override {
@@ -44,9 +45,9 @@ protected:
         }
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(nullptr);
-        engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
+        engine::InstallDesktopServices({}); // in memory, signed out, videos ready
         engine::Application::Get().AddSystem(&engine::PhysicsSystem::Get());
-        drift::Car::isInMainState = &AlwaysInMainState;
+        drift::Car::SetInMainState(true);
         gd = engine::GameObject::Create("GDManager")->AddComponent<drift::GDManager>();
         Frames(1);
         gd->userDataController()->setCurrentTrack(1); // a new player's first track
@@ -55,7 +56,10 @@ protected:
         WorldFixture::TearDown();
         ResetStatics();
         engine::GameServices::SetCurrent(nullptr);
-        drift::Car::isInMainState = &drift::Car::IsInMainStateDefault;
+        engine::Haptics::SetCurrent(nullptr);
+        engine::RewardedVideoService::SetCurrent(nullptr);
+        engine::ReviewService::SetCurrent(nullptr);
+        drift::Car::SetInMainState(false);
     }
     static void ResetStatics() {
         drift::DI::DependencyInjector::ClearAll();

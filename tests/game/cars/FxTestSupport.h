@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderStartup.h"
 #include "game/cars/CarDriveState.h"
-#include "game/cars/FxComponents.h"
+#include "game/cars/DrivingComponents.h"
 #include "support/WorldFixture.h"
 
 namespace fxtest {
@@ -26,7 +26,7 @@ protected:
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();
-        drift::RegisterFxComponents();
+        drift::RegisterDrivingComponents();
     }
 };
 

@@ -44,7 +44,9 @@ TEST_F(GameControllerTest, BuildsTheRoadAndThePlayerCarBeforeTheRideIsReady) {
     // Another spawn replaces the car.
     gc->SpawnPlayerCar();
     Frames(1);
-    EXPECT_EQ(engine::World::Get().FindObjectsOfType<drift::Car>().size(), 1u);
+    int playerCars = 0;
+    for (drift::Car* c : engine::World::Get().FindObjectsOfType<drift::Car>()) playerCars += c->enabled();
+    EXPECT_EQ(playerCars, 1);
 }
 
 TEST_F(GameControllerTest, TheFirstPressStartsTheRaceAndLaterPressesChangeNothing) {
@@ -58,7 +60,10 @@ TEST_F(GameControllerTest, TheFirstPressStartsTheRaceAndLaterPressesChangeNothin
     drift::InputPanel::onGettingInputChange.Raise(true);
     gc->SetState(GameState::Racing);
     EXPECT_EQ(events, std::vector<GameState>{GameState::Racing});
-    EXPECT_TRUE(drift::GDManager::IsRacing());
+    ASSERT_TRUE(gc->gdManager);
+    EXPECT_TRUE(gc->gdManager->isRacing());
+    gc->SetState(GameState::RaceFinished);
+    EXPECT_FALSE(gc->gdManager->isRacing());
 }
 
 TEST_F(GameControllerTest, ASecondFinishRaisesNoEventAndAdvancesNoFurther) {
@@ -130,13 +135,15 @@ TEST_F(GameControllerTest, RankingPlacesUnfinishedCarsAfterTheFinishedOnesFrontF
     EXPECT_GT(GameController::CarPosComparer(a, b), 0);
     EXPECT_EQ(GameController::CarPosComparer(b, c), 0);
 
-    // The player alone: placed first, on every third frame only, never after the race.
+    // The player behind the bots waiting ahead, on every third frame only, never after the race.
     auto* gc = StartRace();
     drift::Car* car = gc->playerCar();
+    Frames(30); // the field has filled
     car->SetPlace(10);
     while (engine::Time::frameCount() % 3 != 2) Frames(1);
     Frames(1); // a frame that is a multiple of 3
-    EXPECT_EQ(car->Place(), 1);
+    EXPECT_EQ(car->Place(), int(gc->carBotInstances.size()) + 1);
+    EXPECT_EQ(gc->carBotInstances.front()->Place(), int(gc->carBotInstances.size()));
     gc->SetState(GameState::RaceFinished);
     car->SetPlace(13);
     Frames(3);

@@ -100,8 +100,9 @@ TEST(DesignDataValidator, ShippedDocumentMeetsTheDesign) {
             }
     }
 
-    // Track 1 takes a new player 30-40 s: 1,000-1,400 m at the first car's speed; later tracks grow.
-    float previous = 0;
+    // Track 1 takes a new player 30-40 s: 1,000-1,400 m at the first car's speed; later tracks grow to
+    // about twice that by track 30, still a race of under a minute with the first car.
+    float previous = 0, first = 0;
     for (const auto& h : d.trackSettingsByNum) {
         auto it = std::find_if(d.tracksSettings.begin(), d.tracksSettings.end(),
                                [&](const TrackGenerationSettings& t) { return t.id == h.trackSettingsId; });
@@ -109,9 +110,11 @@ TEST(DesignDataValidator, ShippedDocumentMeetsTheDesign) {
         if (h.minLvl == 1) {
             EXPECT_GE(it->trackLength, 1000);
             EXPECT_LE(it->trackLength, 1400);
+            first = it->trackLength;
         }
         if (h.minLvl <= 30 && h.maxLvl >= 30) {
-            EXPECT_GE(it->trackLength, 3000);
+            EXPECT_GE(it->trackLength, 2 * first);
+            EXPECT_LE(it->trackLength, 2400);
         }
         EXPECT_GE(it->trackLength, previous);
         previous = it->trackLength;

@@ -34,10 +34,8 @@ protected:
         auto r = std::make_unique<engine::ReviewServiceDesktop>();
         review = r.get();
         engine::ReviewService::SetCurrent(std::move(r));
-        GDManager::isRacingProvider = [this] { return racing; };
     }
     void TearDown() override {
-        GDManager::isRacingProvider = nullptr;
         WorldFixture::TearDown();
         engine::Time::setTimeScale(1);
         engine::ReviewService::SetCurrent(nullptr);
@@ -53,7 +51,6 @@ protected:
         return gd;
     }
 
-    bool racing = false;
     engine::ReviewServiceDesktop* review = nullptr;
 };
 
@@ -96,7 +93,7 @@ TEST_F(GDManagerTest, PauseStopsTimeAndRaisesOnlyOnChange) {
     gd->SetPause(false);
     EXPECT_EQ(engine::Time::timeScale(), 1);
 
-    racing = true;
+    gd->SetRacing(true);
     gd->SetPause(true);
     EXPECT_EQ(panelRequests, 1);
     gd->SetPause(false); // unpausing never asks for the panel
@@ -112,7 +109,7 @@ TEST_F(GDManagerTest, LosingFocusPausesOnlyARunningRace) {
     GDManager* gd = Spawn();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "racing " << c.racing << " paused " << c.alreadyPaused);
-        racing = c.racing;
+        gd->SetRacing(c.racing);
         gd->SetPause(c.alreadyPaused);
         int events = 0;
         gd->onPauseChanged.Add([&](bool) { ++events; });
@@ -120,14 +117,9 @@ TEST_F(GDManagerTest, LosingFocusPausesOnlyARunningRace) {
         EXPECT_EQ(events, c.expectEvent ? 1 : 0);
         EXPECT_EQ(gd->isPaused(), c.alreadyPaused || c.expectEvent);
         gd->onPauseChanged.Clear();
-        racing = false;
+        gd->SetRacing(false);
         gd->SetPause(false);
     }
-    GDManager::isRacingProvider = [] () -> bool { throw std::runtime_error("race controller gone"); };
-    LogCapture log;
-    engine::World::Get().BroadcastApplicationFocus(false);
-    EXPECT_FALSE(gd->isPaused());
-    EXPECT_TRUE(log.Contains("race controller gone"));
 }
 
 TEST_F(GDManagerTest, QualityPresetFollowsThePlayerSettingOnEverySceneLoad) {

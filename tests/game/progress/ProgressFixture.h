@@ -57,7 +57,6 @@ inline void ResetGameStatics() {
     drift::UserSaveDataManager::ResetForTests();
     drift::AssetBundlesLoader::ResetForTests();
     drift::PlayerNotices::ResetForTests();
-    engine::GameServicesDesktop::SetSignedInSetting(false);
     engine::GameServices::SetCurrent(nullptr);
     engine::PreferenceStorage::SetCurrent(nullptr);
 }
@@ -82,8 +81,7 @@ protected:
         ResetEngine();
         ResetGameStatics();
         engine::PreferenceStorage::SetCurrent(std::make_unique<engine::SqlitePreferenceStorage>(dataDir));
-        engine::GameServicesDesktop::SetSignedInSetting(signedIn);
-        engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>(dataDir));
+        engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>(dataDir, signedIn));
         auto* root = engine::GameObject::Create("Managers");
         root->AddComponent<drift::TimeHelper>();
         root->AddComponent<drift::GPGSManager>();

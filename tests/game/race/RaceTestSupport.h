@@ -15,6 +15,7 @@
 #include "engine/platform/PreferenceStorage.h"
 #include "engine/render/RenderStartup.h"
 #include "game/design_data/DesignRecords.h"
+#include "game/cars/DrivingComponents.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/TrackGenerator.h"
 #include "support/WorldFixture.h"
@@ -72,6 +73,7 @@ protected:
         // The piece and prop templates carry meshes and colliders.
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();
+        drift::RegisterDrivingComponents();
         drift::RegisterRaceComponents();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(nullptr);

@@ -177,19 +177,22 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         AdsManager::ResetForTests();
-        engine::RewardedVideoService::SetCurrent(std::make_unique<engine::RewardedVideoServiceDesktop>());
+        auto service = std::make_unique<engine::RewardedVideoServiceDesktop>();
+        desktop = service.get();
+        engine::RewardedVideoService::SetCurrent(std::move(service));
     }
     void TearDown() override {
         AdsManager::ResetForTests();
-        engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(engine::RewardedVideoSetting::Ready);
         WorldFixture::TearDown();
         engine::RewardedVideoService::SetCurrent(nullptr);
     }
     void StartManager(engine::RewardedVideoSetting setting) {
-        engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(setting);
+        desktop->SetAvailabilitySetting(setting);
         engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();
         Frames(2); // Start, then the first video has "loaded"
     }
+
+    engine::RewardedVideoServiceDesktop* desktop = nullptr;
 };
 
 TEST_F(AdsManagerDesktopTest, TheRewardComesAfterTheVideoHasPlayed) {
@@ -212,7 +215,7 @@ TEST_F(AdsManagerDesktopTest, NoneAndFailSettings) {
     AdsManager::ShowAds(Action([&] { ++rewarded; }), Action([&] { ++failed; }));
     EXPECT_TRUE(log.Contains("ShowAds Ads not ready!"));
 
-    engine::RewardedVideoServiceDesktop::SetAvailabilitySetting(engine::RewardedVideoSetting::Fail);
+    desktop->SetAvailabilitySetting(engine::RewardedVideoSetting::Fail);
     AdsManager::ShowAds(Action([&] { ++rewarded; }), Action([&] { ++failed; }));
     RunSeconds(engine::RewardedVideoServiceDesktop::VIDEO_SECONDS + 1);
     EXPECT_EQ(rewarded, 0);

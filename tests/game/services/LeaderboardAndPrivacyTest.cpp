@@ -27,14 +27,15 @@ protected:
         engine::GameServices::SetCurrent(std::move(services));
     }
     void TearDown() override {
-        engine::GameServicesDesktop::SetSignedInSetting(false);
         engine::GameServices::SetCurrent(nullptr);
         LeaderboardHelper::ResetForTests();
         GameConfig::Reset();
         WorldFixture::TearDown();
     }
     void SignIn(bool signedIn) {
-        engine::GameServicesDesktop::SetSignedInSetting(signedIn);
+        auto fresh = std::make_unique<engine::GameServicesDesktop>(std::filesystem::path{}, signedIn);
+        services = fresh.get();
+        engine::GameServices::SetCurrent(std::move(fresh));
         services->Activate({});
         services->Authenticate({});
         Frames(2);
@@ -86,6 +87,7 @@ protected:
         ProgressFixture::SetUp();
         // Headless, so opening a link is logged instead of starting a browser.
         engine::AppConfig config;
+        config.programName = "driftrails";
         config.headless = true;
         config.dataDir = appDir.path;
         config.assetsDir = DRIFT_SOURCE_ASSETS;

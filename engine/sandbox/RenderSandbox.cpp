@@ -1,4 +1,4 @@
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 
 #include <cmath>
 #include <memory>
@@ -20,6 +20,10 @@
 #include "engine/render/SkidMarks.h"
 #include "engine/render/StripBuilder.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -32,23 +36,39 @@ public:
     void Update() override { transform()->Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
 };
 
-// Shows a render texture in the window's top-right corner while its object lives.
+// Shows a render texture in the window's top-right corner, framed in white, on a canvas of its own
+// object (its side a fixed share of the window's width).
 class RenderTargetPreview : public Component {
 public:
     std::shared_ptr<RenderTexture> texture;
-    void OnEnable() override {
-        m_overlay = RenderSystem::Get().AddOverlay(0, [this](DrawList2D& dl) {
-            float w = float(RenderSystem::Get().screenWidth()), h = float(RenderSystem::Get().screenHeight());
-            float side = w * 0.36f, m = w * 0.03f;
-            Rect frame{w - side - m, h - side - m, side, side};
-            dl.AddRect({frame.x - 3, frame.y - 3, frame.width + 6, frame.height + 6}, Color::white());
-            dl.AddRect(frame, Color::white(), texture.get());
-        });
+
+    void Awake() override {
+        gameObject()->AddComponent<RectTransform>();
+        gameObject()->AddComponent<Canvas>();
+        GameObject* frame = World::Get().CreateGameObject("Frame", transform());
+        m_frame = frame->AddComponent<RectTransform>();
+        m_frame->anchorMin = m_frame->anchorMax = m_frame->pivot = {1, 1};
+        frame->AddComponent<Image>();
+        GameObject* view = World::Get().CreateGameObject("View", frame->transform());
+        auto* rect = view->AddComponent<RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->sizeDelta = {-2 * kBorder, -2 * kBorder};
+        m_view = view->AddComponent<RawImage>();
     }
-    void OnDisable() override { RenderSystem::Get().RemoveOverlay(m_overlay); }
+    void LateUpdate() override {
+        float w = float(RenderSystem::Get().screenWidth());
+        float side = w * 0.36f, margin = w * 0.03f;
+        m_frame->sizeDelta = {side + 2 * kBorder, side + 2 * kBorder};
+        m_frame->SetAnchoredPosition({kBorder - margin, kBorder - margin});
+        // Asked every frame: the texture name belongs to the renderer, which may make it anew.
+        if (texture) m_view->SetExternalTexture(RenderSystem::Get().GlTextureName(*texture));
+    }
 
 private:
-    int m_overlay = 0;
+    static constexpr float kBorder = 3;
+    RectTransform* m_frame = nullptr;
+    RawImage* m_view = nullptr;
 };
 
 GameObject* Spawn(const char* name, Vector3 pos, Vector3 euler = {}, Transform* parent = nullptr) {
@@ -257,11 +277,7 @@ void BuildRenderSandbox(const RenderSandboxOptions& options) {
     if (QualitySettings::GetQualityLevel() > 0) rt->setAntiAliasing(2);
     rtCam->targetTexture = rt;
     if (options.showRenderTarget) {
-        auto* preview = World::Get().CreateGameObject("RenderTargetPreview");
-        // Set before OnEnable runs: add to an inactive object, then wake it.
-        preview->SetActive(false);
-        preview->AddComponent<RenderTargetPreview>()->texture = rt;
-        preview->SetActive(true);
+        World::Get().CreateGameObject("RenderTargetPreview")->AddComponent<RenderTargetPreview>()->texture = rt;
     }
 }
 

@@ -5,11 +5,11 @@ namespace engine {
 // The 3D half of the engine's sandbox: ground, a road strip with kerbs and markings, a row of lit
 // and fogged boxes in several colours, a mirrored object beside its original, a ball, props, a
 // smoke puff, a curved skid trail, and a second camera drawing a turntable into a render target
-// (shown in a corner by an overlay until the UI shows it with a raw image).
+// (shown in a corner through the UI toolkit).
 struct RenderSandboxOptions {
     // Extra rows of props along the road, for measuring heavier scenes (~2.6k triangles a row).
     int propRows = 0;
-    // Show the render target in the top-right corner through the 2D overlay.
+    // Show the render target in the top-right corner (the sandbox scene's own overlay shows it instead).
     bool showRenderTarget = true;
 };
 

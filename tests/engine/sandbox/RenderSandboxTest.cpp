@@ -1,13 +1,15 @@
 // The render sandbox at the game's window size, offscreen: the picture is written to the build
 // folder (render-sandbox.png) for people to look at, and checked where checks are cheap.
-#include "RenderTestSupport.h"
+#include "../render/RenderTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <stb/stb_image.h>
 
 #include "engine/render/GlBackend.h"
-#include "engine/render/RenderSandbox.h"
+#include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/SdlWindow.h"
+#include "engine/ui/UISystem.h"
 
 using namespace engine;
 using namespace render_test;
@@ -38,6 +40,9 @@ protected:
         rs.SetBackend(CreateGlBackend());
         rs.SetWindow(s_window);
         Application::Get().AddSystem(&rs);
+        m_ui.SetRenderingEnabled(true);
+        Application::Get().AddSystem(&m_ui); // after the 3D renderer, as in the game: the preview is UI
+        rs.SetKeepLastFrame(true);
     }
     void TearDown() override {
         World::Get().Clear();
@@ -57,6 +62,7 @@ protected:
         return {m_px[i] / 255.f, m_px[i + 1] / 255.f, m_px[i + 2] / 255.f};
     }
     static SdlWindow* s_window;
+    UISystem m_ui;
     std::vector<uint8_t> m_px;
 };
 
@@ -67,10 +73,15 @@ SdlWindow* SandboxTest::s_window = nullptr;
 TEST_F(SandboxTest, ShowsTheSceneWhereTheCameraSaysAndFogsTheFarBoxes) {
     BuildRenderSandbox();
     for (int i = 0; i < 10; ++i) Application::Get().Frame(1.0 / 60);
-    int w = 0, h = 0;
-    ASSERT_TRUE(RenderSystem::Get().CaptureFrame(m_px, w, h));
+    RenderSystem::Get().BeforePresent(); // what the window does: keeps the finished frame, UI included
+    std::string path = std::string(DRIFT_BINARY_DIR) + "/render-sandbox.png";
+    ASSERT_TRUE(RenderSystem::Get().SaveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(data) << stbi_failure_reason();
+    m_px.assign(data, data + size_t(w) * size_t(h) * 4);
+    stbi_image_free(data);
     ASSERT_EQ(w, W);
-    EXPECT_TRUE(RenderSystem::Get().SaveScreenshot(std::string(DRIFT_BINARY_DIR) + "/render-sandbox.png"));
 
     Camera* cam = Camera::main();
     ASSERT_TRUE(cam);
@@ -83,8 +94,11 @@ TEST_F(SandboxTest, ShowsTheSceneWhereTheCameraSaysAndFogsTheFarBoxes) {
     Rgb farBox = At(cam->WorldToScreenPoint(World::Get().Find("Box5")->transform()->position()));
     EXPECT_LT(farBox.DistanceTo(fog), nearBox.DistanceTo(fog) * 0.7f);
 
-    // The render target's preview shows the showroom car, not just its background.
-    Rgb preview = At({W - W * 0.03f - W * 0.18f, H - W * 0.03f - W * 0.18f, 1});
+    // The render target's preview, framed in white in the top-right corner, shows the showroom car,
+    // not just its background.
+    float margin = W * 0.03f, side = W * 0.36f;
+    EXPECT_LT(At({W - margin + 1.5f, H - margin - side / 2, 1}).DistanceTo(Color::white()), 0.1f) << "frame";
+    Rgb preview = At({W - margin - side / 2, H - margin - side / 2, 1});
     EXPECT_GT(preview.DistanceTo(Color(0.16f, 0.17f, 0.22f)), 0.2f);
     EXPECT_GT(RenderSystem::Get().stats().triangles, 3000);
     EXPECT_EQ(RenderSystem::Get().stats().cameras, 2);

@@ -1,4 +1,4 @@
-#include "game/race/RideLoadingScreenHider.h"
+#include "game/app/RideLoadingScreenHider.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/app/states/States.h"

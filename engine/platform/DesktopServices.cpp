@@ -1,0 +1,17 @@
+#include "engine/platform/DesktopServices.h"
+
+#include "engine/platform/GameServicesDesktop.h"
+#include "engine/platform/HapticsDesktop.h"
+#include "engine/platform/ReviewServiceDesktop.h"
+
+namespace engine {
+
+void InstallDesktopServices(DesktopServicesConfig config) {
+    GameServices::SetCurrent(std::make_unique<GameServicesDesktop>(config.dataDir, config.signedIn));
+    RewardedVideoService::SetCurrent(
+        std::make_unique<RewardedVideoServiceDesktop>(config.ads, std::move(config.videoPresenter)));
+    ReviewService::SetCurrent(std::make_unique<ReviewServiceDesktop>());
+    Haptics::SetCurrent(std::make_unique<HapticsDesktop>());
+}
+
+} // namespace engine

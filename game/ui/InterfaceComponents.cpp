@@ -1,0 +1,52 @@
+#include "game/ui/InterfaceComponents.h"
+
+#include "game/ui/BaseCanvas.h"
+#include "game/ui/BaseGUIPanel.h"
+#include "game/ui/BasePopupPanel.h"
+#include "game/ui/BattleCommonCanvas.h"
+#include "game/ui/DebugLogManager.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/GUITapCatcher.h"
+#include "game/ui/LoadingDots.h"
+#include "game/ui/LoadingScreenProgressBar.h"
+#include "game/ui/LogsEntryGUIItem.h"
+#include "game/ui/LogsPanel.h"
+#include "game/ui/MessagePanel.h"
+#include "game/ui/QuitPanel.h"
+#include "game/ui/RewardedVideoOverlay.h"
+#include "game/ui/StartCanvas.h"
+#include "game/ui/StartScreenPanel.h"
+#include "game/ui/StartupLanguage.h"
+#include "game/ui/TestCanvas.h"
+#include "game/ui/TextLocalization.h"
+#include "game/ui/TextLocalizationProjectDefined.h"
+#include "game/ui/TextLocalizationWithParams.h"
+
+namespace drift {
+
+// Bases first: a type that inherits copies its base's fields when it registers.
+void RegisterInterfaceComponents() {
+    GUIManager::Register();
+    BaseGUIPanel::Register();
+    MessagePanel::Register();
+    QuitPanel::Register();
+    StartScreenPanel::Register();
+    BasePopupPanel::Register();
+    BaseCanvas::Register();
+    StartCanvas::Register();
+    TestCanvas::Register();
+    BattleCommonCanvas::Register();
+    GUITapCatcher::Register();
+    DebugLogManager::Register();
+    LogsPanel::Register();
+    LogsEntryGUIItem::Register();
+    TextLocalization::Register();
+    TextLocalizationWithParams::Register();
+    TextLocalizationProjectDefined::Register();
+    StartupLanguage::Register();
+    LoadingScreenProgressBar::Register();
+    LoadingDots::Register();
+    RewardedVideoOverlay::Register();
+}
+
+} // namespace drift
