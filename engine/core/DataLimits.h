@@ -35,6 +35,7 @@ inline constexpr float MAX_TRACK_COORDINATE = 1.0e6f;
 inline constexpr std::size_t MAX_TEMPLATE_BYTES = 2u << 20;
 inline constexpr std::size_t MAX_TEMPLATE_NODES = 10'000;
 inline constexpr int MAX_TEMPLATE_DEPTH = 32;
+inline constexpr int MAX_TEMPLATE_JSON_DEPTH = 2 * MAX_TEMPLATE_DEPTH + 32; // objects, their lists, mesh groups
 inline constexpr std::size_t MAX_MESH_VERTICES = 400'000;
 inline constexpr float MIN_MARKING_DASH = 0.05f;
 
@@ -60,6 +61,27 @@ inline std::string Excerpt(std::string_view text, std::size_t length = limits::E
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
     if (n < text.size()) out += "...";
     return out;
+}
+
+// Offset of the first '[' or '{' nested deeper than maxDepth in a JSON text, or npos. Strings are
+// skipped, so brackets inside texts do not count. Readers that walk JSON recursively check this first.
+inline std::size_t JsonNestingTooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace engine

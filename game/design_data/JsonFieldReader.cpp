@@ -23,27 +23,6 @@ void JsonTextPosition(std::string_view text, std::size_t offset, int& line, int&
 }
 
 namespace {
-// Offset of the first bracket nested deeper than the limit, or npos. Strings are skipped, so brackets in
-// texts do not count.
-std::size_t TooDeepAt(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
 void Fill(JsonTextError& error, std::string_view text, std::size_t offset, const std::string& what) {
     JsonTextPosition(text, offset, error.line, error.column);
     error.message = "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
@@ -57,7 +36,7 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& er
                  1, 1};
         return false;
     }
-    if (std::size_t at = TooDeepAt(text, engine::limits::MAX_JSON_DEPTH); at != std::string_view::npos) {
+    if (std::size_t at = engine::JsonNestingTooDeepAt(text, engine::limits::MAX_JSON_DEPTH); at != std::string_view::npos) {
         Fill(error, text, at, "nested deeper than " + std::to_string(engine::limits::MAX_JSON_DEPTH) + " levels");
         return false;
     }
