@@ -69,6 +69,7 @@ SqlitePreferenceStorage::SqlitePreferenceStorage(const fs::path& directory) : m_
         Close();
         m_values.DeleteAll();
         fs::path aside = MoveCorruptFileAside();
+        m_startedFromDamagedFile = true;
         Log::Error(fmt::format("Preferences: {} is unreadable ({}); moved it to {} and started empty",
                                m_path.string(), unreadable.reason, aside.string()));
         OpenOrThrow();

@@ -45,6 +45,7 @@ public:
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     bool Save() override;
+    bool StartedFromDamagedFile() const override { return m_startedFromDamagedFile; }
 
     const std::filesystem::path& FilePath() const { return m_path; }
     bool HasPendingChanges() const { return m_clearOnSave || !m_dirty.empty(); }
@@ -77,6 +78,7 @@ private:
     MemoryPreferenceStorage m_values;
     std::set<std::string, std::less<>> m_dirty; // keys to write, or to delete when absent from m_values
     bool m_clearOnSave = false;                 // DeleteAll() since the last Save()
+    bool m_startedFromDamagedFile = false;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/GameServices.h"
+#include "engine/platform/PreferenceStorage.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/framework/TimeHelper.h"
 #include "game/progress/GPGSCloudSaver.h"
@@ -18,6 +19,14 @@ using engine::Log;
 
 namespace {
 bool SignedIn() { return engine::GameServices::Current().IsAuthenticated(); }
+
+bool StoreStartedFromDamagedFile() {
+    try {
+        return engine::PreferenceStorage::Current().StartedFromDamagedFile();
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 std::function<void()> AndroidCloudSaveProvider::Weak(std::function<void(AndroidCloudSaveProvider&)> f) {
@@ -41,7 +50,7 @@ UserDataSaveHolderPtr AndroidCloudSaveProvider::GetLocalSavedData() const {
     auto stored = TryCatchPrefs::LoadObject<UserDataSaveHolder>(USER_SAVED_DATA_KEY, &damaged);
     // Only asked for when the local record is the one the game goes on with: the player must know why
     // the progress is gone (the unreadable text itself is kept aside).
-    if (damaged) PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
+    if (damaged || (!stored && StoreStartedFromDamagedFile())) PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
     return std::make_shared<const UserDataSaveHolder>(stored ? std::move(*stored) : UserDataSaveHolder{});
 }
 

@@ -144,6 +144,16 @@ TEST_F(SavePointTest, ANewerReadableCloudRecordStillWinsOverADamagedLocalOne) {
     EXPECT_FALSE(PlayerNotices::Any()) << "nothing was lost";
 }
 
+TEST_F(SavePointTest, AStoreFileThatIsNotADatabaseIsKeptAndThePlayerIsTold) {
+    TempDir dir;
+    WriteText(dir.path / "prefs.sqlite3", "this was a store once");
+    LogCapture log;
+    auto* user = Launch(dir.path, false);
+    EXPECT_EQ(user->currentTrack(), 1);
+    EXPECT_TRUE(PlayerNotices::Pending(PlayerNotices::PROGRESS_DAMAGED));
+    EXPECT_EQ(ReadText(dir.path / "prefs.sqlite3.corrupt.1"), "this was a store once");
+}
+
 TEST_F(SavePointTest, DamagedCopiesAreBoundedAndTheLatestAreKept) {
     TempDir dir;
     const int runs = TryCatchPrefs::MAX_DAMAGED_COPIES + 2;
