@@ -42,6 +42,7 @@
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
 #include "game/race/TrackPartHolder.h"
+#include "game/ui/ButtonLocator.h"
 
 namespace {
 
@@ -238,8 +239,15 @@ struct BootedGame {
             if (readyFrame < 0) readyFrame = f;
             long sinceReady = f - readyFrame - 30;
             if (sinceReady < 0) return false;
+            // A new player: the privacy dialog first, then the ride button, then the steering area.
+            if (sinceReady < 10) {
+                auto accept = drift::ButtonLocator::ScreenCenterOf("AcceptButton");
+                if (accept) position = *accept;
+                return accept && sinceReady < 2;
+            }
             position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
-            return sinceReady % 75 < 4;
+            if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
+            return (sinceReady - 10) % 75 < 4;
         });
         app.SetScriptedInput(&input);
         engine::SceneManager::LoadScene(config.firstScene);

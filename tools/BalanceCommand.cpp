@@ -43,7 +43,7 @@ constexpr double RACE_WALL_LIMIT_S = 120.0;
 const char* BALANCE_USAGE =
     "usage: driftrails-tool balance [--tracks A-B] [--races N] [--car ID] [--upgrades E,W,T] [--skill 0..1]\n"
     "                               [--seed S] [--jobs N] [--dictionaries FILE] [--assets DIR] [--out DIR]\n"
-    "                               [--campaign N]\n"
+    "                               [--ads ready|none] [--campaign N]\n"
     "  Plays autopiloted races headless and writes a table per track (also DIR/balance.csv) and a chart\n"
     "  (DIR/balance.png) of the 3-star rate and race length. Every race starts from its own save on its\n"
     "  track with its own seed, so the numbers are the same whatever --jobs is.\n"
@@ -56,6 +56,7 @@ const char* BALANCE_USAGE =
     "  --jobs N           races played at once (default: every core)\n"
     "  --dictionaries F   a design document to try instead of the shipped one\n"
     "  --out DIR          where balance.csv and balance.png go (default ./balance)\n"
+    "  --ads ready|none   rewarded videos available to the player (default ready)\n"
     "  --campaign N       one player from a fresh save plays N races through the garage; the table shows\n"
     "                     the track reached, the gems, and when each upgrade and car became affordable\n";
 
@@ -76,6 +77,7 @@ struct Options {
     std::string assets = DRIFT_SOURCE_ASSETS;
     std::string out = "balance";
     int campaign = 0;
+    std::string ads = "ready"; // whether the player may watch rewarded videos (doubling rewards, video upgrades)
 };
 
 bool ParseInt(const std::string& s, long& v) {
@@ -146,6 +148,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--out") {
             if (!value()) return "--out needs a folder";
             o.out = v;
+        } else if (a == "--ads") {
+            if (!value() || (v != "ready" && v != "none")) return "--ads needs ready or none";
+            o.ads = v;
         } else if (a == "--campaign") {
             if (!value() || !ParseInt(v, n) || n < 1 || n > 100000) return "--campaign needs a number of races from 1";
             o.campaign = int(n);
@@ -223,7 +228,7 @@ drift::UserDataSaveHolder StartingSave(const Options& o, int defaultCar, int tra
 
 std::vector<std::string> GameArgs(const Options& o, const std::string& assets, const Job& job) {
     return {"--headless", "--autoplay", "--autoplay-skill", std::to_string(o.skill), "--seed", std::to_string(job.seed),
-            "--data-dir", job.dataDir.string(), "--assets", assets, "--log-level", "error"};
+            "--data-dir", job.dataDir.string(), "--assets", assets, "--log-level", "error", "--races", "1", "--ads", o.ads};
 }
 
 // Runs in the child process: it plays one race and prints its summary line into the pipe.

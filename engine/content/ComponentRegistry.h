@@ -143,14 +143,53 @@ template <class T> struct FieldTraits<std::vector<T>> {
     }
 };
 
-// A registered component type: how to make one and which template fields it accepts.
+// While a live object is copied: which object or component of the copy stands for each original.
+class CopyContext {
+public:
+    void Add(const Object& original, Object& copy) { m_copies[&original] = &copy; }
+    // The copy of original, or null when original lies outside the copied tree.
+    Object* Find(const Object* original) const {
+        auto it = m_copies.find(original);
+        return it == m_copies.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> m_copies;
+};
+
+// How a field's value goes from an original to its copy: as it is, except references into the copied
+// tree, which are pointed at the copy's own objects.
+template <class T> struct FieldCopy {
+    static T Copy(const T& v, const CopyContext&) { return v; }
+};
+template <class T> struct FieldCopy<Ref<T>> {
+    static Ref<T> Copy(const Ref<T>& v, const CopyContext& c) {
+        T* target = v.get();
+        if (!target) return {};
+        if (Object* copy = c.Find(target)) return Ref<T>(dynamic_cast<T*>(copy));
+        return v;
+    }
+};
+template <class T> struct FieldCopy<std::vector<T>> {
+    static std::vector<T> Copy(const std::vector<T>& v, const CopyContext& c) {
+        std::vector<T> out;
+        out.reserve(v.size());
+        for (const T& item : v) out.push_back(FieldCopy<T>::Copy(item, c));
+        return out;
+    }
+};
+
+// A registered component type: how to make one, which template fields it accepts, and how each
+// field's live value is copied (fields read by hand without a copier are replayed from the template).
 class ComponentType {
 public:
     using FieldCompiler = std::function<FieldApplier(const json&, const CompileContext&)>;
+    using FieldCopier = std::function<void(const Component& original, Component& copy, const CopyContext&)>;
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::function<bool(const Component&)> isInstance;
     std::unordered_map<std::string, FieldCompiler> fields;
+    std::unordered_map<std::string, FieldCopier> copiers;
 };
 
 template <class C> class ComponentTypeBuilder {
@@ -162,15 +201,27 @@ public:
             auto set = FieldTraits<F>::Compile(v, c);
             return [member, set](Component& comp, const InstanceContext& ic) { set(static_cast<C&>(comp).*member, ic); };
         };
+        m_type.copiers[name] = [member](const Component& original, Component& copy, const CopyContext& c) {
+            static_cast<C&>(copy).*member = FieldCopy<F>::Copy(static_cast<const C&>(original).*member, c);
+        };
         return *this;
     }
-    // A field read by hand: compile(value, context) returns what to do with each copy.
+    // A field read by hand: compile(value, context) returns what to do with each copy. copy, when
+    // given, takes the live value from an original to its copy; without it a copy of a live object
+    // gets the template's value again.
     ComponentTypeBuilder& Custom(const std::string& name,
-                                 std::function<std::function<void(C&, const InstanceContext&)>(const json&, const CompileContext&)> compile) {
+                                 std::function<std::function<void(C&, const InstanceContext&)>(const json&, const CompileContext&)> compile,
+                                 std::function<void(const C& original, C& copy, const CopyContext&)> copy = {}) {
         m_type.fields[name] = [compile](const json& v, const CompileContext& c) -> FieldApplier {
             auto apply = compile(v, c);
             return [apply](Component& comp, const InstanceContext& ic) { apply(static_cast<C&>(comp), ic); };
         };
+        if (copy)
+            m_type.copiers[name] = [copy](const Component& original, Component& dst, const CopyContext& c) {
+                copy(static_cast<const C&>(original), static_cast<C&>(dst), c);
+            };
+        else
+            m_type.copiers.erase(name);
         return *this;
     }
     // Accept every field of an already registered base type.
@@ -190,6 +241,7 @@ public:
         t.create = [] { return std::make_unique<C>(); };
         t.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
         t.fields.clear();
+        t.copiers.clear();
         return ComponentTypeBuilder<C>(t);
     }
     const ComponentType* Find(const std::string& name) const;
@@ -201,8 +253,10 @@ private:
 };
 
 template <class C> ComponentTypeBuilder<C>& ComponentTypeBuilder<C>::Inherit(const std::string& baseName) {
-    if (const ComponentType* base = ComponentRegistry::Get().Find(baseName))
+    if (const ComponentType* base = ComponentRegistry::Get().Find(baseName)) {
         for (auto& [k, f] : base->fields) m_type.fields.emplace(k, f);
+        for (auto& [k, f] : base->copiers) m_type.copiers.emplace(k, f);
+    }
     return *this;
 }
 

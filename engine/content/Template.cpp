@@ -11,13 +11,16 @@
 namespace engine {
 
 GameObject* InstanceContext::ResolveObject(const std::string& path) const {
-    if (path.empty()) return m_root;
-    Transform* t = m_root->transform()->Find(path);
-    if (!t) {
-        Log::Error(m_file + ": reference \"@" + path + "\" names no object of the template");
-        return nullptr;
+    GameObject* go = m_root;
+    if (!path.empty()) {
+        Transform* t = m_root->transform()->Find(path);
+        if (!t) {
+            Log::Error(m_file + ": reference \"@" + path + "\" names no object of the template");
+            return nullptr;
+        }
+        go = t->gameObject();
     }
-    return t->gameObject();
+    return m_remap ? m_remap(go) : go;
 }
 
 Component* InstanceContext::ResolveComponent(const std::string& path, const std::string& typeName) const {
@@ -106,6 +109,7 @@ void ParseNode(const json& j, TemplateNode& node, const std::string& file, const
                 auto f = type->fields.find(k);
                 if (f == type->fields.end()) fc.Fail("unknown field of " + typeName);
                 entry.appliers.push_back(f->second(v, fc));
+                if (!type->copiers.count(k)) entry.replay.push_back(entry.appliers.back());
             }
             node.components.push_back(std::move(entry));
         }
@@ -121,7 +125,7 @@ void ParseNode(const json& j, TemplateNode& node, const std::string& file, const
 
 struct Pending {
     Component* component;
-    const std::vector<FieldApplier>* appliers;
+    const TemplateNode::ComponentEntry* entry;
 };
 
 GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<Pending>& pending) {
@@ -137,7 +141,7 @@ GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<P
         auto c = entry.type->create();
         c->setEnabled(entry.enabled);
         Component* raw = go->AttachComponent(std::move(c));
-        pending.push_back({raw, &entry.appliers});
+        pending.push_back({raw, &entry});
     }
     for (auto& child : node.children) BuildNode(child, t, pending);
     return go;
@@ -182,14 +186,19 @@ GameObject* Template::Build(const std::string& name, Transform* parent, const Ve
         if (rot) root->transform()->setRotation(*rot);
         if (parent) root->transform()->SetParent(parent, pos != nullptr);
         InstanceContext ctx(root, m_file);
-        for (auto& p : pending)
-            for (auto& apply : *p.appliers) {
+        // Only a template held by a shared pointer can be pointed back to by its instances.
+        std::shared_ptr<const Template> self = weak_from_this().lock();
+        for (auto& p : pending) {
+            if (self && !p.entry->replay.empty())
+                p.component->SetTemplateOrigin(std::make_shared<TemplateOrigin>(TemplateOrigin{self, p.entry, root, nullptr}));
+            for (auto& apply : p.entry->appliers) {
                 try {
                     apply(*p.component, ctx);
                 } catch (...) {
                     LogCurrentException(m_file + ": ");
                 }
             }
+        }
     } catch (...) {
         world.EndBatch();
         throw;

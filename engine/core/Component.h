@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -16,9 +17,16 @@ struct Collision;
 // Awake and OnEnable when the object becomes active (at instantiation for active objects), Start
 // before the component's first frame step, then FixedUpdate / Update / LateUpdate every step, and
 // OnDisable / OnDestroy at the end of the frame in which it was destroyed.
+struct TemplateOrigin;
+
 class Component : public Object {
 public:
     ~Component() override;
+
+    // The template entry this component was made from (null for one added in code): a copy of a
+    // live object replays what cannot be copied from the live fields, such as event bindings.
+    const std::shared_ptr<const TemplateOrigin>& templateOrigin() const { return m_templateOrigin; }
+    void SetTemplateOrigin(std::shared_ptr<const TemplateOrigin> origin) { m_templateOrigin = std::move(origin); }
 
     GameObject* gameObject() const { return m_gameObject; }
     Transform* transform() const;
@@ -59,6 +67,7 @@ public:
     virtual void OnApplicationQuit() {}
 
 private:
+    std::shared_ptr<const TemplateOrigin> m_templateOrigin;
     friend class GameObject;
     friend class World;
 

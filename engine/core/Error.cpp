@@ -49,6 +49,16 @@ std::string DescribeCurrentException() {
     }
 }
 
+std::string CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 std::string CurrentExceptionStack() {
     try {
         throw;

@@ -19,6 +19,8 @@ private:
 // "Type: message" for any caught exception (type demangled), and the stack when it is known.
 std::string DescribeException(const std::exception& e);
 std::string DescribeCurrentException();
+// The exception in flight's own message (what()), or "unknown error" for one that is no std::exception.
+std::string CurrentExceptionMessage();
 std::string CurrentExceptionStack();
 std::string CaptureStackTrace(int skip = 1);
 std::string Demangle(const char* mangled);

@@ -51,12 +51,13 @@ void EnumField(ComponentTypeBuilder<C>& b, const std::string& name, E C::*member
             c.Fail("expected one of " + all);
         }
         return [member, value](C& comp, const InstanceContext&) { comp.*member = value; };
-    });
+    }, [member](const C& original, C& copy, const CopyContext&) { copy.*member = original.*member; });
 }
 
-// A field whose setter keeps the widget consistent, stored raw until the widget is enabled.
-template <class C, class F, class Apply>
-void RawField(ComponentTypeBuilder<C>& b, const std::string& name, Apply apply) {
+// A field whose setter keeps the widget consistent, stored raw until the widget is enabled; read
+// gives the live value to copies.
+template <class C, class F, class Apply, class Read>
+void RawField(ComponentTypeBuilder<C>& b, const std::string& name, Apply apply, Read read) {
     b.Custom(name, [apply](const json& v, const CompileContext& c) -> std::function<void(C&, const InstanceContext&)> {
         auto set = FieldTraits<F>::Compile(v, c);
         return [set, apply](C& comp, const InstanceContext& ic) {
@@ -64,7 +65,7 @@ void RawField(ComponentTypeBuilder<C>& b, const std::string& name, Apply apply) 
             set(value, ic);
             apply(comp, value);
         };
-    });
+    }, [apply, read](const C& original, C& copy, const CopyContext&) { apply(copy, read(original)); });
 }
 
 const EnumNames<TextAnchor> kAnchors = {
@@ -109,7 +110,7 @@ template <class C> void LayoutGroupFields(ComponentTypeBuilder<C>& b) {
             c.Fail("expected a number, [left, right, top, bottom] or {\"left\", \"right\", \"top\", \"bottom\"}");
         }
         return [p](C& g, const InstanceContext&) { g.padding = p; };
-    });
+    }, [](const C& original, C& copy, const CopyContext&) { copy.padding = original.padding; });
     b.template Field<float>("spacing", &C::spacing)
         .template Field<bool>("childControlWidth", &C::childControlWidth)
         .template Field<bool>("childControlHeight", &C::childControlHeight)
@@ -130,7 +131,8 @@ void RegisterUIComponents() {
             .Field("pivot", &RectTransform::pivot)
             .Field("sizeDelta", &RectTransform::sizeDelta);
         RawField<RectTransform, Vector2>(b, "anchoredPosition",
-                                         [](RectTransform& r, Vector2 p) { r.m_anchoredPosition = p; });
+                                         [](RectTransform& r, Vector2 p) { r.m_anchoredPosition = p; },
+                                         [](const RectTransform& r) { return r.m_anchoredPosition; });
     }
     reg.Add<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder);
     reg.Add<CanvasScaler>("CanvasScaler")
@@ -172,7 +174,7 @@ void RegisterUIComponents() {
             if (!v.is_array() || v.size() != 4) c.Fail("expected [x, y, width, height]");
             Rect r{ReadFloat(v[0], c), ReadFloat(v[1], c), ReadFloat(v[2], c), ReadFloat(v[3], c)};
             return [r](RawImage& img, const InstanceContext&) { img.uvRect = r; };
-        });
+        }, [](const RawImage& original, RawImage& copy, const CopyContext&) { copy.uvRect = original.uvRect; });
     }
     {
         auto b = reg.Add<Text>("Text");
@@ -197,7 +199,7 @@ void RegisterUIComponents() {
         auto b = reg.Add<Toggle>("Toggle");
         SelectableFields(b);
         b.Field("graphic", &Toggle::graphic);
-        RawField<Toggle, bool>(b, "isOn", [](Toggle& t, bool on) { t.m_isOn = on; });
+        RawField<Toggle, bool>(b, "isOn", [](Toggle& t, bool on) { t.m_isOn = on; }, [](const Toggle& t) { return t.m_isOn; });
         EventField(b, "onValueChanged", &Toggle::onValueChanged);
     }
     {
@@ -209,7 +211,7 @@ void RegisterUIComponents() {
             .Field("fillRect", &Slider::fillRect)
             .Field("handleRect", &Slider::handleRect);
         EnumField<Slider, UIDirection>(b, "direction", &Slider::direction, kDirections);
-        RawField<Slider, float>(b, "value", [](Slider& s, float v) { s.m_value = v; });
+        RawField<Slider, float>(b, "value", [](Slider& s, float v) { s.m_value = v; }, [](const Slider& s) { return s.m_value; });
         EventField(b, "onValueChanged", &Slider::onValueChanged);
     }
     {
@@ -217,8 +219,10 @@ void RegisterUIComponents() {
         SelectableFields(b);
         b.Field("handleRect", &Scrollbar::handleRect).Field("numberOfSteps", &Scrollbar::numberOfSteps);
         EnumField<Scrollbar, UIDirection>(b, "direction", &Scrollbar::direction, kDirections);
-        RawField<Scrollbar, float>(b, "value", [](Scrollbar& s, float v) { s.m_value = v; });
-        RawField<Scrollbar, float>(b, "size", [](Scrollbar& s, float v) { s.m_size = v; });
+        RawField<Scrollbar, float>(b, "value", [](Scrollbar& s, float v) { s.m_value = v; },
+                                   [](const Scrollbar& s) { return s.m_value; });
+        RawField<Scrollbar, float>(b, "size", [](Scrollbar& s, float v) { s.m_size = v; },
+                                   [](const Scrollbar& s) { return s.m_size; });
         EventField(b, "onValueChanged", &Scrollbar::onValueChanged);
     }
     {

@@ -17,6 +17,7 @@
 #include "game/cars/HittableObstacle.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
+#include "game/ui/ButtonLocator.h"
 
 namespace drift {
 
@@ -259,7 +260,18 @@ bool Autopilot::ChooseToPress() {
 bool Autopilot::Decide(long frame, engine::Vector2& position) {
     GameController* gc = GameController::Instance();
     position = {float(engine::Input::screenWidth()) * m_pressX, float(engine::Input::screenHeight()) * 0.3f};
-    if (frame < m_releaseFrame) return true;
+    if (frame < m_releaseFrame) {
+        if (frame < m_holdAtUntil) position = m_holdAt;
+        return true;
+    }
+    // The finger lifts for a frame between two presses, or the screen would see one long drag.
+    if (frame == m_releaseFrame) return false;
+    // The screens around the race: dialogs, the result screen, the garage's upgrades.
+    if (auto tap = m_menus.NextTap(frame, gc)) {
+        m_holdAt = position = tap->position;
+        m_holdAtUntil = m_releaseFrame = frame + tap->holdFrames;
+        return true;
+    }
     if (!gc || !gc->RideInitComplete || gc->currentState() == GameState::RaceFinished) {
         m_readyFrame = -1;
         m_pressAtFrame = -1;
@@ -289,6 +301,12 @@ bool Autopilot::Decide(long frame, engine::Vector2& position) {
             }
         m_pressX = side > 0 ? 0.7f : 0.3f;
         position.x = float(engine::Input::screenWidth()) * m_pressX;
+        // The ride button takes the press; the finger, still down, slides to the chosen side as the
+        // steering panel takes over.
+        if (auto ride = ButtonLocator::ScreenCenterOf("HoldToRideButton")) {
+            m_holdAt = position = *ride;
+            m_holdAtUntil = frame + 1;
+        }
         return press();
     }
     m_pressX = 0.5f;

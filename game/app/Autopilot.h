@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/app/AutopilotMenus.h"
 
 namespace drift {
 
@@ -87,6 +88,10 @@ private:
     long m_releaseFrame = -1;   // holding until then
     long m_lastPressFrame = -100;
     float m_pressX = 0.5f;
+    // Where the finger is held until m_holdAtUntil (a button), instead of the steering area.
+    engine::Vector2 m_holdAt;
+    long m_holdAtUntil = -1;
+    AutopilotMenus m_menus;
 };
 
 } // namespace drift

@@ -41,6 +41,8 @@ std::string CommandLine::Usage() {
            "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
            "                          --frames it quits after the race)\n"
            "  --autoplay-skill S      autopilot skill 0..1 (default 0.8): lower reacts later and misjudges more\n"
+           "  --races N               quit after N finished races (their rewards paid and saved)\n"
+           "  --dev                   developer tools: the LOGS console button, the tuning button\n"
            "  --help                  this text\n";
 }
 
@@ -56,6 +58,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         std::string v;
         if (a == "--help" || a == "-h") {
             return {ParseResult::Action::Help, {}};
+        } else if (a == "--races") {
+            if (!value(v) || !ParseNumber(v, o.races) || o.races < 1) return fail("--races needs a whole number >= 1");
+        } else if (a == "--dev") {
+            o.dev = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {

@@ -30,6 +30,8 @@ struct LaunchOptions {
     std::vector<Tap> taps;  // scripted presses, for screenshots and tests
     bool autoplay = false;  // the autopilot plays
     float autoplaySkill = 0.8f;
+    int races = 0;          // quit after this many finished races (0: play on)
+    bool dev = false;       // developer tools on screen
 };
 
 struct ParseResult {

@@ -8,7 +8,6 @@
 #include "game/app/ReApplyShaders.h"
 #include "game/app/ReApplyShadersFast.h"
 #include "game/app/RenderTexureSetter.h"
-#include "game/app/RideLoadingScreenHider.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/ScaleAnimation.h"
 #include "game/app/SizeSetter.h"
@@ -38,7 +37,6 @@ void RegisterGameComponents() {
     RegisterRaceComponents();
 
     // The shell's own.
-    RideLoadingScreenHider::Register();
     DontDestroy::Register();
     SafeAreaFromFullScreenSetter::Register();
     SizeSetter::Register();

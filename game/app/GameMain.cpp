@@ -29,6 +29,8 @@
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DevTools.h"
+#include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 
 namespace drift {
@@ -111,14 +113,16 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!script.empty()) app.SetScriptedInput(&script);
     RaceSummary summary(options.seed.value_or(0));
     summary.writeLine = [](const std::string& line) { std::cout << line << std::endl; };
-    // No garage to go back to yet: an autopilot run without a frame count ends with its race.
-    if (options.autoplay && options.frames < 0) summary.onRaceReported = [&app](int) { app.Quit(); };
+    // An autopilot run without a frame count or a race count plays one race, reward and all.
+    if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
 
     engine::DesktopServicesConfig services;
     services.dataDir = app.persistentDataPath();
     services.signedIn = options.signedIn;
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
+    RaceFinishedPanel::racesToPlay = options.races;
+    if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();

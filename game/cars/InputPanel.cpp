@@ -5,6 +5,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/UISystem.h"
 #include "game/design_data/GDManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/QuitPanel.h"
@@ -51,7 +52,8 @@ void InputPanel::Update() {
         JoystickInput = {};
     } else {
         engine::Touch touch = engine::Input::GetTouch(0);
-        if (inputField.Contains(touch.position + touch.deltaPosition)) {
+        // A press on a button (the HUD's, the log console's) is that button's, never a steering press.
+        if (!engine::UISystem::IsPointerOverUI() && inputField.Contains(touch.position + touch.deltaPosition)) {
             IsGettingInput = true;
             float pointerX = engine::Input::mousePosition().x;
             XInput = halfWidth > 0 ? engine::Mathf::Clamp((pointerX - 0.5f * screenW) / halfWidth, -1.f, 1.f) : 0.f;

@@ -35,15 +35,8 @@ void DB::FinishLoadDictionaries(std::string_view data) {
         m_dataHolder = std::move(holder);
         m_initialized = true;
     } catch (...) {
-        std::string message;
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "unknown error";
-        }
-        Log::Error("Cant finish load dictionaries msg = " + message + "\n" + engine::CurrentExceptionStack());
+        Log::Error("Cant finish load dictionaries msg = " + engine::CurrentExceptionMessage() + "\n" +
+                   engine::CurrentExceptionStack());
         PlayerNotices::Post(PlayerNotices::GAME_DATA_DAMAGED);
         return;
     }

@@ -1,26 +1,16 @@
 #include "game/progress/TryCatchPrefs.h"
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "game/services/ErrorReporter.h"
-#include "engine/core/DataLimits.h"
 
 namespace drift {
 
 namespace {
 int g_transactionDepth = 0;
 bool g_commitPending = false;
-
-std::string CurrentExceptionMessage() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 } // namespace
 
 engine::Event<>& TryCatchPrefs::onCommitted() {
@@ -50,7 +40,7 @@ void TryCatchPrefs::Commit() {
         engine::PreferenceStorage::Current().Save();
     } catch (...) {
         try {
-            engine::Log::Error("SaveObject error: " + CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
+            engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
         } catch (...) {
         }
         return;
@@ -63,7 +53,7 @@ void TryCatchPrefs::SaveText(std::string_view key, const std::function<std::stri
         engine::PreferenceStorage::Current().SetString(key, makeText());
     } catch (...) {
         try {
-            engine::Log::Error("SaveObject error: " + CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
+            engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
         } catch (...) {
         }
         return;
@@ -115,7 +105,7 @@ void TryCatchPrefs::LoadText(std::string_view key, bool* damaged,
         ErrorReporter::ReportPrefsError();
         std::string reason;
         try {
-            reason = CurrentExceptionMessage();
+            reason = engine::CurrentExceptionMessage();
         } catch (...) {
         }
         KeepDamagedCopy(key, text, engine::Excerpt(reason, 240));

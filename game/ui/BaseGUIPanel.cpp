@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ObjectCopy.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/GUIManager.h"
-#include "game/ui/TemplateCopies.h"
 
 namespace drift {
 
@@ -82,7 +82,7 @@ engine::Task BaseGUIPanel::GemsAnimation(engine::Vector3 startPosition, engine::
     // The flight ends once every copy has arrived; the copies stay under the panel, deactivated.
     for (;;) {
         if (int(copies.size()) < iconsCount && engine::Time::frameCount() % 3 == 0 && gemIcon) {
-            if (engine::GameObject* copy = TemplateCopies::Instantiate(gemIcon.get())) {
+            if (engine::GameObject* copy = engine::Instantiate(*gemIcon)) {
                 copy->transform()->SetParent(transform(), true);
                 copy->SetActive(true);
                 if (auto* rt = copy->GetComponent<engine::RectTransform>()) rt->SetSize(size);
@@ -115,7 +115,8 @@ engine::Task BaseGUIPanel::GemsAnimation(engine::Vector3 startPosition, engine::
 void BaseGUIPanel::Register() {
     engine::ComponentRegistry::Get()
         .Add<BaseGUIPanel>("BaseGUIPanel")
-        .Field("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick);
+        .Field("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick)
+        .Field("keepAcrossScenes", &BaseGUIPanel::keepAcrossScenes);
     auto& b = engine::EventBindings::Get();
     b.Add<BaseGUIPanel>("BaseGUIPanel", "Show", &BaseGUIPanel::Show);
     b.Add<BaseGUIPanel>("BaseGUIPanel", "Hide", &BaseGUIPanel::Hide);

@@ -19,6 +19,9 @@ namespace drift {
 class BaseGUIPanel : public engine::Component, public DI::Injectable {
 public:
     bool canReceiveGlobalBackButtonClick = false;
+    // Lives over every scene and over the loading screen (the quit dialog): a scene load in the
+    // background must not close it while it waits for an answer.
+    bool keepAcrossScenes = false;
 
     static engine::Event<BaseGUIPanel*> onShowPanel;
     static engine::Event<BaseGUIPanel*> onHidePanel;

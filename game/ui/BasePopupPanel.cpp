@@ -1,5 +1,6 @@
 #include "game/ui/BasePopupPanel.h"
 
+#include "engine/content/ObjectCopy.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -7,7 +8,6 @@
 #include "game/design_data/GDManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TemplateCopies.h"
 #include "game/ui/TextLocalization.h"
 #include "game/util/ExtensionsCommon.h"
 #include "game/util/Format.h"
@@ -19,8 +19,8 @@ DI_DEFINE_DEPENDENCIES(BasePopupPanel, BaseGUIPanel, m_guiManager, m_gdManager)
 
 engine::GameObject* BasePopupPanel::AddButton(engine::GameObject* baseButtonGO, const std::string& name, Callback callback) {
     engine::GameObject* parent = buttonsParent.get();
-    engine::GameObject* copy = TemplateCopies::Instantiate(baseButtonGO, parent ? parent->transform() : nullptr);
-    if (!copy) return nullptr;
+    if (!baseButtonGO) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(*baseButtonGO, parent ? parent->transform() : nullptr);
     if (auto* label = copy->GetComponentInChildren<TextLocalization>(true)) label->SetKey(name);
     if (auto* button = copy->GetComponentInChildren<engine::Button>(true)) {
         engine::Log::Info(button->gameObject()->name());

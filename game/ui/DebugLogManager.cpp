@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/DevTools.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LogsPanel.h"
 
@@ -78,6 +79,8 @@ void DebugLogManager::DeliverPending() {
 
 void DebugLogManager::Update() {
     DeliverPending();
+    if (engine::GameObject* button = m_buttonObject.get(); button && button->activeSelf() != DevTools::Enabled())
+        button->SetActive(DevTools::Enabled());
     PlaceButton();
     if (g_pressAtFrame >= 0 && engine::Time::frameCount() >= g_pressAtFrame) {
         g_pressAtFrame = -1;

@@ -1,13 +1,13 @@
 #pragma once
 #include <vector>
 
+#include "engine/content/ObjectCopy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/ListableGUIItem.h"
-#include "game/ui/TemplateCopies.h"
 
 namespace drift {
 
@@ -39,8 +39,9 @@ public:
     }
 
     ListableGUIItem<T>* AddItem(const T& itemData) {
-        engine::GameObject* copy = TemplateCopies::Instantiate(m_itemPrefab.get());
-        if (!copy) return nullptr;
+        engine::GameObject* prefab = m_itemPrefab.get();
+        if (!prefab) return nullptr;
+        engine::GameObject* copy = engine::Instantiate(*prefab);
         copy->SetActive(true);
         auto* item = copy->GetComponent<ListableGUIItem<T>>();
         if (!item) {

@@ -9,12 +9,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Layers.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/UserDataController.h"
 #include "game/services/ResHelper.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/BasePopupPanel.h"
-#include "game/ui/TemplateCopies.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
@@ -61,15 +62,30 @@ BaseGUIPanel* GUIManager::LoadPanel(const std::string& className, BaseGUIPanel* 
         return nullptr;
     }
     engine::GameObject* copy = tmpl->Instantiate();
-    TemplateCopies::Remember(copy, path);
     if (engine::GameObject* canvas = GetAnyCanvasGO()) copy->transform()->SetParent(canvas->transform(), false);
     else engine::Log::Error("canvas == null!");
     BaseGUIPanel* panel = getComponent(copy);
     if (!panel) {
         engine::Log::Error("Panel template " + path + " has no " + className + " on its root");
         engine::Destroy(copy);
+    } else if (panel->keepAcrossScenes) {
+        copy->transform()->SetParent(PersistentDialogCanvas()->transform(), false);
     }
     return panel;
+}
+
+engine::GameObject* GUIManager::PersistentDialogCanvas() {
+    if (engine::GameObject* c = m_dialogCanvas.get()) return c;
+    // A child of this persistent object, so it outlives every scene load.
+    auto* go = engine::GameObject::Create("DialogCanvas", transform());
+    go->setLayer(engine::Layers::NameToLayer("UI"));
+    go->AddComponent<engine::RectTransform>();
+    go->AddComponent<engine::Canvas>()->sortingOrder = DIALOG_CANVAS_SORTING_ORDER;
+    auto* scaler = go->AddComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 1;
+    m_dialogCanvas = go;
+    return go;
 }
 
 void GUIManager::SetMainCanvas(BaseCanvas* baseCanvas) {

@@ -27,6 +27,8 @@ public:
     static constexpr const char* GUI_PANELS_RESOURCES_PATH = "ResAB/GUI/Panels/";
     static constexpr const char* CANCEL_BUTTON_NAME = "Cancel";
     static constexpr const char* MAIN_CANVAS_TAG = "MAIN_CANVAS";
+    // Above the loading screen, below the rewarded video.
+    static constexpr int DIALOG_CANVAS_SORTING_ORDER = 300;
 
     DI::Dependency<GDManager> m_gdManager;
     DI_DECLARE_DEPENDENCIES();
@@ -94,10 +96,12 @@ private:
     BaseGUIPanel* FindInstance(const std::type_info& type) const;
     BaseGUIPanel* LoadPanel(const std::string& className, BaseGUIPanel* (*getComponent)(engine::GameObject*));
     void OnSceneLoaded(const std::string& scene);
+    engine::GameObject* PersistentDialogCanvas();
 
     std::vector<engine::Ref<BaseGUIPanel>> m_panelsInstances;
     engine::Ref<engine::GameObject> m_mainCanvasGO;
     engine::Ref<engine::CanvasScaler> m_mainCanvasScaler;
+    engine::Ref<engine::GameObject> m_dialogCanvas;
 };
 
 } // namespace drift

@@ -1,6 +1,23 @@
 #include "game/ui/InterfaceComponents.h"
 
 #include "game/ui/BaseCanvas.h"
+#include "game/ui/BaseCounterAnimator.h"
+#include "game/ui/ProgressBarAnimator.h"
+#include "game/ui/DrivingTrickItem.h"
+#include "game/ui/DrivingTricksSubPanel.h"
+#include "game/ui/TopSubPanel.h"
+#include "game/ui/HPGUIItem.h"
+#include "game/ui/HPSubPanel.h"
+#include "game/ui/UserPlacePanel.h"
+#include "game/ui/PausePanel.h"
+#include "game/ui/RaceFinishedPanel.h"
+#include "game/ui/MainTopPanel.h"
+#include "game/ui/CarUpgradeButton.h"
+#include "game/ui/MainBottomPanel.h"
+#include "game/ui/HoldToRideButton.h"
+#include "game/ui/GetCarPanel.h"
+#include "game/ui/PrivacyPanel.h"
+#include "game/ui/GarageCanvas.h"
 #include "game/ui/BaseGUIPanel.h"
 #include "game/ui/BasePopupPanel.h"
 #include "game/ui/BattleCommonCanvas.h"
@@ -47,6 +64,24 @@ void RegisterInterfaceComponents() {
     LoadingScreenProgressBar::Register();
     LoadingDots::Register();
     RewardedVideoOverlay::Register();
+    // The garage, the race HUD and the result screen.
+    BaseCounterAnimator::Register();
+    ProgressBarAnimator::Register();
+    DrivingTrickItem::Register();
+    DrivingTricksSubPanel::Register();
+    TopSubPanel::Register();
+    HPGUIItem::Register();
+    HPSubPanel::Register();
+    UserPlacePanel::Register();
+    PausePanel::Register();
+    RaceFinishedPanel::Register();
+    MainTopPanel::Register();
+    CarUpgradeButton::Register();
+    MainBottomPanel::Register();
+    HoldToRideButton::Register();
+    GetCarPanel::Register();
+    PrivacyPanel::Register();
+    GarageCanvas::Register();
 }
 
 } // namespace drift

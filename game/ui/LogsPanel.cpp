@@ -1,5 +1,6 @@
 #include "game/ui/LogsPanel.h"
 
+#include "engine/content/ObjectCopy.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -7,7 +8,6 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/LogsEntryGUIItem.h"
-#include "game/ui/TemplateCopies.h"
 
 namespace drift {
 
@@ -44,9 +44,9 @@ void LogsPanel::Show() {
 
 void LogsPanel::AddLogItem(const DebugLogManager::LogEntry& logEntry) {
     engine::GameObject* container = logsParent.get();
-    if (!container) return;
-    engine::GameObject* copy = TemplateCopies::Instantiate(logEntryPrefab.get(), container->transform());
-    if (!copy) return; // TemplateCopies has said why
+    engine::GameObject* prefab = logEntryPrefab.get();
+    if (!container || !prefab) return;
+    engine::GameObject* copy = engine::Instantiate(*prefab, container->transform());
     copy->SetActive(true);
     auto* item = copy->GetComponent<LogsEntryGUIItem>();
     if (!item) {

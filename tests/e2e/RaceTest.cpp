@@ -24,6 +24,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserDataSaveHolder.h"
 #include "game/race/GameController.h"
+#include "game/ui/ButtonLocator.h"
 
 namespace fs = std::filesystem;
 
@@ -101,12 +102,19 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
                 }
             }
             if (obs.readyFrame < 0 || gc->currentState() == drift::GameState::RaceFinished) return false;
+            // As a new player: accept the privacy dialog, hold the ride button, then steer.
             long sinceReady = frame - obs.readyFrame - 30;
             if (sinceReady < 0) return false;
-            long phase = sinceReady % pressPeriod;
+            if (sinceReady < 10) {
+                auto accept = drift::ButtonLocator::ScreenCenterOf("AcceptButton");
+                if (accept) position = *accept;
+                return accept && sinceReady < 2;
+            }
+            long phase = (sinceReady - 10) % pressPeriod;
             if (phase == 0) ++obs.presses;
             // Lower half of the screen, a little right of the centre: the first side is the right one.
             position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
+            if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
             return phase < 4;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
@@ -159,9 +167,10 @@ TEST_F(RaceTest, ARaceOnTrackOneRunsFromTheFirstPressToItsEnd) {
     RaceObservation r = RunRace(dir / "a", 11, 4800, 75);
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_GE(r.readyFrame, 0) << "the ride never became ready";
-    // The first press (30 frames after ready) starts the race as soon as the panel has seen it.
-    EXPECT_GT(r.racingFrame, r.readyFrame + 30);
-    EXPECT_LE(r.racingFrame, r.readyFrame + 32);
+    // The press on the ride button (40 frames after ready) starts the race as soon as the steering panel
+    // has seen it.
+    EXPECT_GT(r.racingFrame, r.readyFrame + 40);
+    EXPECT_LE(r.racingFrame, r.readyFrame + 42);
     ASSERT_GE(r.finishedFrame, 0) << "the race did not end; t reached " << r.finalT;
     EXPECT_FALSE(r.tBackwards);
     EXPECT_GT(r.trackLength, 500.f);

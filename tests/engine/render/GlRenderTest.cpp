@@ -28,29 +28,8 @@ struct Rgb {
     int r, g, b;
 };
 
-class GlRenderTest : public ::testing::Test {
+class GlRenderTest : public OffscreenGlTest<W, H> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SdlWindow::Options o;
-        o.width = W;
-        o.height = H;
-        o.resizable = false;
-        s_window = SdlWindow::Create(o).release();
-    }
-    static void TearDownTestSuite() {
-        RenderSystem::Get().Reset();
-        delete s_window;
-        s_window = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(s_window, nullptr) << "no GL ES 3 context in the offscreen driver";
-        ResetWorld(W, H);
-        RenderSystem& rs = RenderSystem::Get();
-        rs.Reset();
-        rs.SetBackend(CreateGlBackend());
-        rs.SetWindow(s_window);
-    }
     void TearDown() override {
         World::Get().Clear();
         RenderSystem::Get().Reset();
@@ -76,11 +55,9 @@ protected:
         return cam;
     }
 
-    static SdlWindow* s_window;
     std::vector<uint8_t> m_pixels;
 };
 
-SdlWindow* GlRenderTest::s_window = nullptr;
 
 void ExpectRgb(Rgb got, Rgb want, int tolerance = 3) {
     EXPECT_NEAR(got.r, want.r, tolerance);

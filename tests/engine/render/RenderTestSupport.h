@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/GameObject.h"
@@ -8,12 +9,14 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlBackend.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SdlWindow.h"
 
 namespace render_test {
 
@@ -53,5 +56,33 @@ inline engine::MeshRenderer* MakeBox(engine::Vector3 pos, engine::Color color, c
     r->setSharedMaterial(engine::Material::Create(shader, color));
     return r;
 }
+
+// A suite that draws with GL ES into one offscreen window of w x h pixels; each test starts from an
+// empty world with the GL renderer on that window.
+template <int w, int h> class OffscreenGlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::SdlWindow::Options o;
+        o.width = w;
+        o.height = h;
+        o.resizable = false;
+        s_window = engine::SdlWindow::Create(o).release();
+    }
+    static void TearDownTestSuite() {
+        engine::RenderSystem::Get().Reset();
+        delete s_window;
+        s_window = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(s_window, nullptr) << "no GL ES 3 context in the offscreen driver";
+        ResetWorld(w, h);
+        engine::RenderSystem& rs = engine::RenderSystem::Get();
+        rs.Reset();
+        rs.SetBackend(engine::CreateGlBackend());
+        rs.SetWindow(s_window);
+    }
+    static inline engine::SdlWindow* s_window = nullptr;
+};
 
 } // namespace render_test

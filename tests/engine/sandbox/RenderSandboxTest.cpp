@@ -18,27 +18,12 @@ namespace {
 
 constexpr int W = 540, H = 960;
 
-class SandboxTest : public ::testing::Test {
+class SandboxTest : public render_test::OffscreenGlTest<W, H> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SdlWindow::Options o;
-        o.width = W;
-        o.height = H;
-        s_window = SdlWindow::Create(o).release();
-    }
-    static void TearDownTestSuite() {
-        RenderSystem::Get().Reset();
-        delete s_window;
-        s_window = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(s_window, nullptr);
-        ResetWorld(W, H);
+        OffscreenGlTest::SetUp();
+        if (HasFatalFailure()) return;
         RenderSystem& rs = RenderSystem::Get();
-        rs.Reset();
-        rs.SetBackend(CreateGlBackend());
-        rs.SetWindow(s_window);
         Application::Get().AddSystem(&rs);
         m_ui.SetRenderingEnabled(true);
         Application::Get().AddSystem(&m_ui); // after the 3D renderer, as in the game: the preview is UI
@@ -61,12 +46,10 @@ protected:
         size_t i = (size_t(H - 1 - y) * W + size_t(x)) * 4;
         return {m_px[i] / 255.f, m_px[i + 1] / 255.f, m_px[i + 2] / 255.f};
     }
-    static SdlWindow* s_window;
     UISystem m_ui;
     std::vector<uint8_t> m_px;
 };
 
-SdlWindow* SandboxTest::s_window = nullptr;
 
 } // namespace
 

@@ -157,6 +157,8 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
     std::vector<CarBot*> bots = Bots(gc);
     ASSERT_GE(bots.size(), 3u);
     // Move the player 20 ahead of the second bot: the first is far behind, the second only overtaken.
+    // Held by handle: a bot spawned later may take the destroyed one's address.
+    engine::Ref<CarBot> farOne(bots[0]);
     car->currentT = bots[1]->currentT + 20 / gc->TotalTrackLength();
     car->SetCarPositionByT(car->currentT, true);
     while (engine::Time::frameCount() % 3 != 2) Frames(1);
@@ -166,12 +168,10 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
         if (b->currentT > car->currentT) ahead.push_back(b);
     EXPECT_EQ(car->Place(), int(ahead.size()) + 1);
     EXPECT_EQ(bots[1]->Place(), int(ahead.size()) + 2);
-    bool farOneGone = true, nearOneStays = false;
-    for (auto& b : gc->carBotInstances) {
-        if (b.get() == bots[0]) farOneGone = false;
+    bool nearOneStays = false;
+    for (auto& b : gc->carBotInstances)
         if (b.get() == bots[1]) nearOneStays = true;
-    }
-    EXPECT_TRUE(farOneGone);
+    EXPECT_FALSE(farOne) << "the far one is destroyed";
     EXPECT_TRUE(nearOneStays);
     // The controller keeps refilling ahead.
     EXPECT_GE(gc->carBotInstances.back()->currentT, car->currentT + 200 / gc->TotalTrackLength() - 0.001f);

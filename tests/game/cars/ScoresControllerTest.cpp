@@ -35,21 +35,22 @@ TEST(ScoresRulesTest, StarThresholdsAreStrictlyBelow) {
 
 class ScoresControllerTest : public drivingtest::DrivingFixture {};
 
+// With the shipped design data: 5 points a metre and 50 a trick; the target is the track's length
+// less 30 m plus 8 tricks, with no track multiplier before track 4.
 TEST_F(ScoresControllerTest, ScoreIsDistanceAndTricksTimesTheCarMultiplier) {
     auto* gc = StartRace();
-    const auto& s = gc->scoresController->trackScoresSettings();
+    ASSERT_EQ(progress()->currentTrack(), 1);
     auto* car = gc->playerCar();
     car->totalRideLength = 100;
     car->totalScoresMultiplier = 1.5f;
     gc->tricksDone[drift::DrivingTricks::Ball] = 2;
     gc->tricksDone[drift::DrivingTricks::CloseCall] = 1;
-    EXPECT_FLOAT_EQ(gc->scoresController->GetPlayerCurrentScore(),
-                    (100 * s.scoresPerMeter + 3 * s.scoresPerAction) * 1.5f);
-    EXPECT_FLOAT_EQ(gc->scoresController->GetTotalTrickScore(drift::DrivingTricks::Zombie), s.scoresPerAction * 1.5f);
-    // The target leaves the car's multiplier out.
-    float target = ((gc->TotalTrackLength() + s.trackLengthDelta) * s.scoresPerMeter +
-                    s.targetActionCount * s.scoresPerAction) *
-                   gc->scoresController->GetTrackMultiplyer(progress()->currentTrack());
+    EXPECT_FLOAT_EQ(gc->scoresController->GetPlayerCurrentScore(), 975.f); // (100 * 5 + 3 * 50) * 1.5
+    EXPECT_FLOAT_EQ(gc->scoresController->GetTotalTrickScore(drift::DrivingTricks::Zombie), 75.f);
+    // The target leaves the car's multiplier out; the length is what this race's road measures.
+    float length = gc->TotalTrackLength();
+    ASSERT_GT(length, 30.f);
+    float target = (length - 30) * 5 + 8 * 50;
     EXPECT_FLOAT_EQ(gc->scoresController->GetTrackTargetScores(), target);
     // Winning moves the player on; the race's own target stays.
     progress()->setCurrentTrack(progress()->currentTrack() + 5);

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/ui/DevTools.h"
 // The log console's world: a UI system on a phone-sized screen, the GUI manager, a main screen root
 // and the real panel template from the content folder.
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include "game/ui/DebugLogManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LogsPanel.h"
-#include "game/ui/TemplateCopies.h"
 #include "support/WorldFixture.h"
 
 class ConsoleTest : public WorldFixture {
@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         Reset();
+        drift::DevTools::SetEnabled(true); // the console is a developer's tool
         engine::Input::SetScreenSize(kW, kH);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::RegisterUIComponents();
@@ -51,6 +52,7 @@ protected:
         Frames(1);
     }
     void TearDown() override {
+        drift::DevTools::SetEnabled(false);
         Reset();
         ui.reset();
         WorldFixture::TearDown();
@@ -59,7 +61,6 @@ protected:
         engine::World::Get().Clear();
         engine::Application::Get().Reset();
         drift::DI::DependencyInjector::ClearAll();
-        drift::TemplateCopies::Clear();
         drift::DebugLogManager::SetPressButtonAtFrame(-1);
     }
 

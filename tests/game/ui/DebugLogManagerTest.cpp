@@ -83,6 +83,17 @@ TEST_F(ConsoleTest, TheLogsButtonOpensAndThenClosesTheConsole) {
     EXPECT_EQ(gui->panelsInstances().size(), 1u) << "the same panel";
 }
 
+TEST_F(ConsoleTest, WithoutTheDeveloperToolsTheButtonIsHiddenAndAPressThereOpensNothing) {
+    drift::DevTools::SetEnabled(false);
+    Frames(1);
+    EXPECT_FALSE(logs->buttonObject()->activeInHierarchy());
+    Tap({70, kH - 270.f});
+    EXPECT_FALSE(PanelOpen());
+    drift::DevTools::SetEnabled(true);
+    Frames(1);
+    EXPECT_TRUE(logs->buttonObject()->activeInHierarchy());
+}
+
 TEST_F(ConsoleTest, TheButtonFollowsItsRectangleAndAScriptedPress) {
     logs->buttonRect = {40, 100, 160, 80};
     Frames(1);

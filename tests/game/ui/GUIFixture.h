@@ -21,7 +21,6 @@
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
-#include "game/ui/TemplateCopies.h"
 #include "support/WorldFixture.h"
 
 class GUIFixture : public WorldFixture {
@@ -30,7 +29,6 @@ protected:
         WorldFixture::SetUp();
         Registered();
         drift::DI::DependencyInjector::ClearAll();
-        drift::TemplateCopies::Clear();
         drift::LocalizationManager::ResetForTests();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(std::make_unique<engine::MemoryPreferenceStorage>());

@@ -56,7 +56,6 @@ protected:
         engine::Resources::ClearCache();
         canvas = MakeScreenRoot();
         panel = engine::Resources::LoadTemplate("Test/ListPanel")->Instantiate(canvas->transform());
-        drift::TemplateCopies::Remember(panel, "Test/ListPanel");
         content = panel->transform()->Find("Content")->gameObject();
         row = panel->transform()->Find("Row")->gameObject();
     }
@@ -118,18 +117,6 @@ TEST_F(GUIListTest, ScrollsBackToTheStartOnlyWhenTheContainerIsAnchoredTopLeft) 
     rt->SetAnchoredPosition({0, -250});
     list.UpdateItems({1}, true);
     EXPECT_EQ(rt->anchoredPosition(), engine::Vector2(0, -250));
-}
-
-TEST_F(GUIListTest, OnlyObjectsBuiltFromAKnownTemplateCanBeCopied) {
-    LogCapture log;
-    engine::GameObject* loose = engine::GameObject::Create("Loose");
-    EXPECT_EQ(drift::TemplateCopies::Instantiate(loose), nullptr);
-    EXPECT_TRUE(log.Contains("Cannot copy \"Loose\""));
-    // A copy of a copy comes from the same part of the template.
-    engine::GameObject* copy = drift::TemplateCopies::Instantiate(row);
-    engine::GameObject* again = drift::TemplateCopies::Instantiate(copy);
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(again->GetComponent<IntRow>(), nullptr);
 }
 
 TEST_F(GUIListTest, TapCatcherRaisesItsEventOnPressDown) {

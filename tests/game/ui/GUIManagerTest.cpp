@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/ui/MessagePanel.h"
 #include "game/ui/QuitPanel.h"
 #include "game/ui/StartScreenPanel.h"
@@ -12,6 +13,7 @@ using drift::BaseGUIPanel;
 using drift::GUIManager;
 using drift::MessagePanel;
 using drift::QuitPanel;
+using drift::StartScreenPanel;
 
 namespace {
 
@@ -36,14 +38,14 @@ protected:
 };
 
 TEST_F(GUIManagerTest, ShowCreatesThePanelOnceUnderTheMainRootAndBringsItToTheFrontEachTime) {
-    QuitPanel* quit = manager->Show<QuitPanel>();
+    StartScreenPanel* quit = manager->Show<StartScreenPanel>();
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->transform()->parent(), root->transform());
-    EXPECT_TRUE(manager->IsActive<QuitPanel>());
+    EXPECT_TRUE(manager->IsActive<StartScreenPanel>());
     MessagePanel* message = manager->Show<MessagePanel>();
     EXPECT_EQ(message->transform()->GetSiblingIndex(), 1);
 
-    EXPECT_EQ(manager->Show<QuitPanel>(), quit);
+    EXPECT_EQ(manager->Show<StartScreenPanel>(), quit);
     EXPECT_EQ(manager->panelsInstances().size(), 2u);
     EXPECT_EQ(quit->transform()->GetSiblingIndex(), 1); // in front again
     EXPECT_EQ((std::vector<BaseGUIPanel*>{quit, message, quit}), shown);
@@ -51,9 +53,9 @@ TEST_F(GUIManagerTest, ShowCreatesThePanelOnceUnderTheMainRootAndBringsItToTheFr
     // GetPanel neither shows nor reorders; Hide only deactivates.
     EXPECT_EQ(manager->GetPanel<MessagePanel>(), message);
     EXPECT_EQ(quit->transform()->GetSiblingIndex(), 1);
-    EXPECT_EQ(manager->Hide<QuitPanel>(), quit);
-    EXPECT_FALSE(manager->IsActive<QuitPanel>());
-    EXPECT_EQ(manager->GetPanelFromInstances<QuitPanel>(), quit);
+    EXPECT_EQ(manager->Hide<StartScreenPanel>(), quit);
+    EXPECT_FALSE(manager->IsActive<StartScreenPanel>());
+    EXPECT_EQ(manager->GetPanelFromInstances<StartScreenPanel>(), quit);
 }
 
 TEST_F(GUIManagerTest, FindsOnlyTheExactClassAndNeverCreatesWhenLookingUp) {
@@ -74,10 +76,25 @@ TEST_F(GUIManagerTest, AMissingTemplateAddsNothingAndAMissingRootStillCreatesThe
 
     engine::Destroy(root->gameObject());
     Frames(1);
-    QuitPanel* quit = manager->Show<QuitPanel>();
+    StartScreenPanel* quit = manager->Show<StartScreenPanel>();
     ASSERT_NE(quit, nullptr);
     EXPECT_TRUE(log.Contains("canvas == null!"));
     EXPECT_EQ(quit->transform()->parent(), nullptr);
+}
+
+// The quit dialog may be opened while the next scene loads behind the loading screen: it sits on a
+// canvas of the persistent manager, above the loading screen, and the load does not take it away.
+TEST_F(GUIManagerTest, TheQuitDialogSurvivesASceneLoadAndStaysAboveTheLoadingScreen) {
+    QuitPanel* quit = manager->Show<QuitPanel>();
+    ASSERT_NE(quit, nullptr);
+    engine::Transform* dialogRoot = quit->transform()->parent();
+    ASSERT_NE(dialogRoot, nullptr);
+    EXPECT_NE(dialogRoot, root->transform());
+    EXPECT_GT(dialogRoot->gameObject()->GetComponent<engine::Canvas>()->sortingOrder, 100); // the loading screen's
+    engine::Destroy(root->gameObject()); // what a scene load does to the old screen root
+    Frames(2);
+    EXPECT_TRUE(manager->IsActive<QuitPanel>());
+    EXPECT_EQ(manager->GetPanelFromInstances<QuitPanel>(), quit);
 }
 
 TEST_F(GUIManagerTest, BackKeyGoesToTheLatestCreatedVisiblePanelThatAcceptsIt) {

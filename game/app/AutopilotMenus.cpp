@@ -1,0 +1,93 @@
+#include "game/app/AutopilotMenus.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/design_data/DB.h"
+#include "game/design_data/GDManager.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/ButtonLocator.h"
+#include "game/ui/CarUpgradeButton.h"
+
+#include <climits>
+
+namespace drift {
+
+namespace {
+// A video that has not paid within this many frames is taken as failed.
+constexpr long VIDEO_PATIENCE_FRAMES = 600;
+// Frames between two presses, so the screen has answered the first.
+constexpr long FRAMES_BETWEEN_TAPS = 8;
+} // namespace
+
+std::optional<AutopilotMenus::Tap> AutopilotMenus::Press(long frame, engine::Vector2 at) {
+    m_lastTapFrame = frame;
+    return Tap{at, 2};
+}
+
+std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const GameController* gc) {
+    if (frame - m_lastTapFrame < FRAMES_BETWEEN_TAPS) return std::nullopt;
+    if (auto accept = ButtonLocator::ScreenCenterOf("AcceptButton")) return Press(frame, *accept);
+
+    if (gc && gc->currentState() == GameState::RaceFinished) {
+        if (gc != m_resultOf) {
+            m_resultOf = gc;
+            m_resultVideoFrame = -1;
+        }
+        if (m_resultVideoFrame < 0 && AdsManager::IsAdvertismentReady())
+            if (auto video = ButtonLocator::ScreenCenterOf("VideoButton")) {
+                m_resultVideoFrame = frame;
+                return Press(frame, *video);
+            }
+        if (m_resultVideoFrame >= 0 && frame - m_resultVideoFrame < VIDEO_PATIENCE_FRAMES)
+            return std::nullopt;
+        if (auto claim = ButtonLocator::ScreenCenterOf("ClaimButton")) return Press(frame, *claim);
+        return std::nullopt;
+    }
+    if (!gc || !gc->RideInitComplete || gc->currentState() != GameState::Prestart) return std::nullopt;
+
+    if (gc != m_garageOf) {
+        m_garageOf = gc;
+        m_upgradeTried = false;
+        m_offerVideoFrame = -1;
+    }
+    if (auto watch = ButtonLocator::ScreenCenterOf("WatchButton")) {
+        if (m_offerVideoFrame < 0 && AdsManager::IsAdvertismentReady()) {
+            m_offerVideoFrame = frame;
+            return Press(frame, *watch);
+        }
+        if (m_offerVideoFrame >= 0 && frame - m_offerVideoFrame < VIDEO_PATIENCE_FRAMES) return std::nullopt;
+        if (auto close = ButtonLocator::ScreenCenterOf("GetCarClose")) return Press(frame, *close);
+    }
+    if (!m_upgradeTried)
+        if (auto upgrade = CheapestAffordableUpgrade()) {
+            m_upgradeTried = true;
+            return Press(frame, *upgrade);
+        }
+    return std::nullopt;
+}
+
+std::optional<engine::Vector2> AutopilotMenus::CheapestAffordableUpgrade() {
+    auto* gd = DI::DependencyInjector::Resolve<GDManager>();
+    auto* db = DI::DependencyInjector::Resolve<DB>();
+    UserDataController* progress = gd ? gd->userDataController() : nullptr;
+    if (!progress || !db) return std::nullopt;
+    int best = INT_MAX;
+    std::optional<engine::Vector2> at;
+    for (CarUpgradeButton* button : engine::World::Get().FindObjectsOfType<CarUpgradeButton>()) {
+        const CarUpgrade* upgrade = db->GetCarUpgrade(button->type);
+        if (!upgrade) continue;
+        int level = progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, button->type);
+        if (level >= upgrade->maxLvl) continue;
+        int price = upgrade->GetGemsPriceForLvl(level + 1);
+        if (price <= 0 || price > progress->hardMoney() || price >= best) continue;
+        auto centre = ButtonLocator::PressableCenter(button->gameObject());
+        if (!centre) continue;
+        best = price;
+        at = centre;
+    }
+    return at;
+}
+
+} // namespace drift

@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/cars/DrivingTricks.h"
+
+#include <string>
+#include <vector>
+
+namespace drift {
+
+class DrivingTrickItem;
+
+// Shows a floating message for every trick the race controller announces, from a pool of message
+// objects that grows to the number on screen at once and is reused after.
+class DrivingTricksSubPanel : public engine::Component {
+public:
+    engine::Ref<DrivingTrickItem> trickPrefab;
+    std::vector<engine::Ref<DrivingTrickItem>> tricksPool;
+
+    // The trick's message with {0} = its score, rounded.
+    static std::string GetTrickText(DrivingTricks trick);
+    // The message pattern's language key.
+    static const char* TrickTextKey(DrivingTricks trick);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void OnTrickDone(DrivingTricks trick);
+
+    static void Register();
+};
+
+} // namespace drift

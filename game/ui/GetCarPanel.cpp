@@ -1,0 +1,67 @@
+#include "game/ui/GetCarPanel.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/ui/EventBindings.h"
+#include "engine/ui/Text.h"
+#include "game/design_data/DB.h"
+#include "game/design_data/GDManager.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/MainBottomPanel.h"
+
+namespace drift {
+
+DI_DEFINE_DEPENDENCIES(GetCarPanel, BaseGUIPanel, db, gdManager)
+
+int GetCarPanel::carIdToGet() const {
+    const CommonSettings* s = db ? db->GetCommonSettings() : nullptr;
+    return s ? s->carIdToGetForAdToNovice : 0;
+}
+
+void GetCarPanel::Show() {
+    BaseGUIPanel::Show();
+    const JSONDataHolder* data = db ? db->dataHolder() : nullptr;
+    if (!data || !header) return;
+    for (const CarMeta& car : data->cars)
+        if (car.id == carIdToGet()) header->text = car.name;
+}
+
+void GetCarPanel::OnWatchButtonClick() {
+    engine::Ref<GetCarPanel> self(this);
+    AdsManager::ShowAds(engine::Action([self] {
+        if (GetCarPanel* p = self.get()) p->OnCarVideoWatched();
+    }));
+}
+
+void GetCarPanel::OnCarVideoWatched() {
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    if (!progress) return;
+    int id = carIdToGet();
+    progress->UnlockCar(id);
+    progress->LastSelectedCarId = id;
+    if (GameController* gc = GameController::Instance()) gc->SpawnPlayerCar();
+    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>())
+        if (auto* bottom = gui->GetPanelFromInstances<MainBottomPanel>()) bottom->UpdateControls();
+    Hide();
+}
+
+void GetCarPanel::OnQuitButtonClick() {
+    Hide();
+}
+void GetCarPanel::OnGlobalBackButtonClick() {
+    Hide();
+}
+
+void GetCarPanel::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<GetCarPanel>("GetCarPanel")
+        .Inherit("BaseGUIPanel")
+        .Field("header", &GetCarPanel::header);
+    auto& b = engine::EventBindings::Get();
+    b.Add<GetCarPanel>("GetCarPanel", "OnWatchButtonClick", &GetCarPanel::OnWatchButtonClick);
+    b.Add<GetCarPanel>("GetCarPanel", "OnQuitButtonClick", &GetCarPanel::OnQuitButtonClick);
+}
+
+} // namespace drift

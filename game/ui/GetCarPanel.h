@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "game/ui/BaseGUIPanel.h"
+
+namespace engine {
+class Text;
+}
+
+namespace drift {
+
+class DB;
+class GDManager;
+
+// The one-time starter-car offer: the car for one rewarded video.
+class GetCarPanel : public BaseGUIPanel {
+public:
+    DI::Dependency<DB> db;
+    DI::Dependency<GDManager> gdManager;
+    engine::Ref<engine::Text> header;
+
+    int carIdToGet() const;
+
+    void Show() override;
+    void OnWatchButtonClick();
+    void OnQuitButtonClick();
+    void OnGlobalBackButtonClick() override;
+    // The video rewarded: the car is the player's and stands at the start.
+    void OnCarVideoWatched();
+
+    static void Register();
+    DI_DECLARE_DEPENDENCIES();
+};
+
+} // namespace drift

@@ -1,0 +1,304 @@
+#include "game/ui/RaceFinishedPanel.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Haptics.h"
+#include "engine/ui/EventBindings.h"
+#include "engine/ui/Text.h"
+#include "game/app/states/MainState.h"
+#include "game/app/states/States.h"
+#include "game/cars/Car.h"
+#include "game/cars/ScoresController.h"
+#include "game/design_data/DB.h"
+#include "game/design_data/GDManager.h"
+#include "game/framework/TimeHelper.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/MainTopPanel.h"
+#include "engine/content/ObjectCopy.h"
+#include "game/util/Format.h"
+
+#include <algorithm>
+
+namespace drift {
+
+using engine::Log;
+
+DI_DEFINE_DEPENDENCIES(RaceFinishedPanel, BaseGUIPanel, guiManager, gdManager, dbManager)
+
+int RaceFinishedPanel::racesToPlay = 0;
+int RaceFinishedPanel::racesFinished = 0;
+
+namespace {
+void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
+    if (engine::GameObject* g = go.get()) g->SetActive(active);
+}
+void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
+    if (engine::Text* text = t.get()) text->text = s;
+}
+// Runs `action` on this panel after `delay` seconds of real time, unless the panel is gone by then.
+void After(float delay, RaceFinishedPanel* panel, void (RaceFinishedPanel::*action)()) {
+    engine::Ref<RaceFinishedPanel> ref(panel);
+    TimeHelper::AddCallback(delay, engine::Action([ref, action] {
+                                if (RaceFinishedPanel* p = ref.get()) (p->*action)();
+                            }));
+}
+} // namespace
+
+int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars,
+                                             int collectedGems, int fallbackReward) {
+    if (gemsRewardByStars.empty()) return fallbackReward + collectedGems;
+    int index = std::clamp(stars - 1, 0, int(gemsRewardByStars.size()) - 1);
+    return gemsRewardByStars[size_t(index)] + collectedGems;
+}
+
+int RaceFinishedPanel::videoMultiplier() const {
+    const CommonSettings* s = dbManager ? dbManager->GetCommonSettings() : nullptr;
+    return s ? s->afterRaceWatchAdMultiplyer : CommonSettings{}.afterRaceWatchAdMultiplyer;
+}
+
+bool RaceFinishedPanel::IsVideoOffered() const {
+    return !baseRewardClaimed && AdsManager::IsAdvertismentReady();
+}
+
+void RaceFinishedPanel::OnEnable() {
+    DI::DependencyInjector::MakeDependenciesInjected(this);
+    try {
+        auto* top = guiManager ? guiManager->GetPanelFromInstances<MainTopPanel>() : nullptr;
+        gemsAnimationTarget = IconPosition(top ? top->GetGemsCountIcon() : nullptr);
+    } catch (...) {
+        engine::LogCurrentException("RaceFinishedPanel: no gem icon to fly to: ");
+    }
+    baseRewardClaimed = false;
+    if (gdManager) gdManager->SetPause(false);
+    if (const CommonSettings* s = dbManager ? dbManager->GetCommonSettings() : nullptr)
+        baseGemsReward = s->raceFinishedHardMoneyReward;
+    UpdateControls();
+    AddRaceCountersToProgress();
+}
+
+void RaceFinishedPanel::AddRaceCountersToProgress() {
+    GameController* gc = GameController::Instance();
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    if (!gc || !progress) return;
+    progress->setZombiesCounter(progress->zombiesCounter() + gc->collectedZombiesCount);
+    progress->totalZombiesCounter += gc->collectedZombiesCount;
+    progress->totalGemsCounter += gc->collectedGemsCount;
+    auto balls = gc->tricksDone.find(DrivingTricks::Ball);
+    progress->totalBallsCounter += balls == gc->tricksDone.end() ? 0 : balls->second;
+}
+
+void RaceFinishedPanel::UpdateControls() {
+    GameController* gc = GameController::Instance();
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    const JSONDataHolder* data = dbManager ? dbManager->dataHolder() : nullptr;
+    const int multiplier = videoMultiplier();
+
+    // The track just raced: by now the race controller may have moved the player on to the next one.
+    SetText(levelNumText, Format("{0}", gc         ? gc->currentTrackGenerationData().trackNum
+                                        : progress ? progress->currentTrack()
+                                                   : 0));
+    SetText(bonusAdMultiplierText,
+            Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
+
+    SetActive(justClaimBonusButtonGO, false);
+    float delay = data ? data->commonSettings.noThanksDelayButton : CommonSettings{}.noThanksDelayButton;
+    engine::Ref<engine::GameObject> claimButton = justClaimBonusButtonGO;
+    engine::Ref<RaceFinishedPanel> self(this);
+    TimeHelper::AddCallback(delay, engine::Action([claimButton, self] {
+                                RaceFinishedPanel* p = self.get();
+                                // The video path hides the button for good.
+                                if (p && !p->baseRewardClaimed) SetActive(claimButton, true);
+                            }));
+
+    Car* car = gc ? gc->playerCar() : nullptr;
+    bool alive = car && car->currentHP() > 0;
+    SetActive(noHPImageGO, !alive);
+
+    ScoresController* scores = gc ? gc->scoresController.get() : nullptr;
+    if (scores)
+        SetText(scoresValueText,
+                Format("{0:f0}/{1:f0}", scores->GetPlayerCurrentScore(), scores->GetTrackTargetScores()));
+    int stars = scores ? scores->GetCurrentLevelScoresStars() : 1;
+
+    bool bonus = gc && gc->currentGameMode() == GameMode::BonusLvl;
+    const TrackGenerationSettings* settings = nullptr;
+    if (data) {
+        if (bonus) {
+            settings = &data->trackBonusSettings;
+        } else if (gc) {
+            const std::string& id = gc->currentTrackGenerationData().trackSettingsId;
+            for (const auto& t : data->tracksSettings)
+                if (t.id == id) {
+                    settings = &t;
+                    break;
+                }
+        }
+        if (!settings) {
+            Log::Error("trackSettings == null!! using first");
+            if (!data->tracksSettings.empty()) settings = &data->tracksSettings.front();
+        }
+    }
+
+    SetActive(scoresPanelGO, !bonus);
+    SetActive(collectedGemsPanelGO, bonus);
+    int gems = gc ? gc->collectedGemsCount : 0;
+    SetText(collectedGemsValueText, Format("{0}", gems));
+
+    for (auto& s : m_spawnedStars)
+        if (engine::GameObject* go = s.get()) engine::Destroy(go);
+    m_spawnedStars.clear();
+    if (alive) {
+        SetActive(unlockTipPanelGO, false);
+        if (!bonus) {
+            SetActive(unlockTipPanelGO, stars != 3);
+            for (int i = 0; i < stars; ++i)
+                SpawnStar(activeStarGO.get());
+            for (int i = stars; i < 3; ++i)
+                SpawnStar(passiveStarGO.get());
+        }
+    } else {
+        SetActive(unlockTipPanelGO, true);
+    }
+
+    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward
+                        : CommonSettings{}.raceFinishedHardMoneyReward;
+    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars,
+                                           gems, fallback);
+    SetText(bonusAdAdditionalGemsText, Format("{0}", multiplier * baseGemsReward));
+    SetText(justClaimBonusText, Format("{0}", baseGemsReward));
+    SetActive(watchAdButtonGO, IsVideoOffered());
+
+    SetActive(activeStarGO, false);
+    SetActive(passiveStarGO, false);
+
+    if (stars == 3 && gdManager) gdManager->TryShowInAppReview();
+}
+
+void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
+    if (!starGO) return;
+    engine::GameObject* parent = starsParent.get();
+    engine::GameObject* copy = engine::Instantiate(*starGO, parent ? parent->transform() : nullptr);
+    if (!copy) return;
+    copy->SetActive(true);
+    m_spawnedStars.push_back(copy);
+}
+
+void RaceFinishedPanel::PayReward(int gems, const char* how) {
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    if (!progress) return;
+    progress->setHardMoney(progress->hardMoney() + gems);
+    progress->SaveUserDataLocalAndOnCloud();
+    Log::Info(Format("Race reward paid: {0} gems ({1})", gems, how));
+}
+
+void RaceFinishedPanel::OnJustClaimButtonClick() {
+    if (baseRewardClaimed) return;
+    baseRewardClaimed = true;
+    SetActive(watchAdButtonGO, false);
+    PayReward(baseGemsReward, "claimed");
+    PlayGemsAnimation(IconPosition(gameIconForGemsAnimationFromJusrClaim.get()), gemsAnimationTarget,
+                      gameIconForGemsAnimationFromJusrClaim.get(), 8);
+    PlayVibrationsIfNeed();
+    After(animationDelayForBonuses, this, &RaceFinishedPanel::ProcessAfterClaimHardMoney);
+}
+
+void RaceFinishedPanel::OnWatchBonusAddButtonClick() {
+    if (baseRewardClaimed) return;
+    engine::Ref<RaceFinishedPanel> ref(this);
+    AdsManager::ShowAds(engine::Action([ref] {
+        if (RaceFinishedPanel* p = ref.get()) p->OnAfterRaceAdWatched();
+    }));
+}
+
+void RaceFinishedPanel::OnAfterRaceAdWatched() {
+    if (baseRewardClaimed) return;
+    baseRewardClaimed = true;
+    SetActive(justClaimBonusButtonGO, false);
+    SetActive(watchAdButtonGO, false);
+    PayReward(videoMultiplier() * baseGemsReward, "video");
+    engine::Ref<RaceFinishedPanel> ref(this);
+    TimeHelper::AddCallback(0.5f * animationDelayForBonuses, engine::Action([ref] {
+                                RaceFinishedPanel* p = ref.get();
+                                if (!p) return;
+                                engine::GameObject* icon = p->gameIconForGemsAnimationFromAds.get();
+                                p->PlayGemsAnimation(p->IconPosition(icon), p->gemsAnimationTarget, icon, 16);
+                                p->PlayVibrationsIfNeed();
+                            }));
+    After(animationDelayForBonuses, this, &RaceFinishedPanel::GoToRace);
+}
+
+void RaceFinishedPanel::OnGlobalBackButtonClick() {
+    if (baseRewardClaimed)
+        GoToRace();
+    else
+        OnJustClaimButtonClick();
+}
+
+void RaceFinishedPanel::ProcessAfterClaimHardMoney() {
+    GoToRace();
+}
+
+void RaceFinishedPanel::GoToRace() {
+    if (gdManager) gdManager->SetPause(false);
+    ++racesFinished;
+    if (racesToPlay > 0 && racesFinished >= racesToPlay) {
+        Log::Info(Format("Played {0} races: quitting", racesFinished));
+        engine::Application::Get().Quit();
+        return;
+    }
+    States::TryRestart<MainState>();
+}
+
+void RaceFinishedPanel::PlayVibrationsIfNeed() {
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    if (!progress || !progress->userSettings.VibrateOn) return;
+    TimeHelper::RunTask(VibrationBurst());
+}
+
+engine::Task RaceFinishedPanel::VibrationBurst() {
+    co_await engine::WaitForSecondsRealtime{0.3f};
+    for (int i = 0; i < 7; ++i) {
+        engine::Haptics::Current().Play(engine::HapticPattern::LightImpact);
+        co_await engine::WaitForSecondsRealtime{0.1f};
+    }
+}
+
+engine::Vector3 RaceFinishedPanel::IconPosition(engine::GameObject* icon) const {
+    return icon ? icon->transform()->position() : transform()->position();
+}
+
+void RaceFinishedPanel::Register() {
+    using P = RaceFinishedPanel;
+    engine::ComponentRegistry::Get()
+        .Add<P>("RaceFinishedPanel")
+        .Inherit("BaseGUIPanel")
+        .Field("bonusAdMultiplierText", &P::bonusAdMultiplierText)
+        .Field("bonusAdAdditionalGemsText", &P::bonusAdAdditionalGemsText)
+        .Field("justClaimBonusText", &P::justClaimBonusText)
+        .Field("levelNumText", &P::levelNumText)
+        .Field("scoresValueText", &P::scoresValueText)
+        .Field("collectedGemsValueText", &P::collectedGemsValueText)
+        .Field("justClaimBonusButtonGO", &P::justClaimBonusButtonGO)
+        .Field("gameIconForGemsAnimationFromAds", &P::gameIconForGemsAnimationFromAds)
+        .Field("gameIconForGemsAnimationFromJusrClaim", &P::gameIconForGemsAnimationFromJusrClaim)
+        .Field("noHPImageGO", &P::noHPImageGO)
+        .Field("activeStarGO", &P::activeStarGO)
+        .Field("passiveStarGO", &P::passiveStarGO)
+        .Field("starsParent", &P::starsParent)
+        .Field("scoresPanelGO", &P::scoresPanelGO)
+        .Field("collectedGemsPanelGO", &P::collectedGemsPanelGO)
+        .Field("unlockTipPanelGO", &P::unlockTipPanelGO)
+        .Field("watchAdButtonGO", &P::watchAdButtonGO)
+        .Field("animationDelayForBonuses", &P::animationDelayForBonuses);
+    auto& b = engine::EventBindings::Get();
+    b.Add<P>("RaceFinishedPanel", "OnJustClaimButtonClick", &P::OnJustClaimButtonClick);
+    b.Add<P>("RaceFinishedPanel", "OnWatchBonusAddButtonClick", &P::OnWatchBonusAddButtonClick);
+}
+
+} // namespace drift

@@ -1,0 +1,79 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "engine/core/Task.h"
+#include "engine/math/Vector3.h"
+#include "game/ui/BaseGUIPanel.h"
+
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Text;
+} // namespace engine
+
+namespace drift {
+
+class DB;
+class GDManager;
+class GUIManager;
+
+// The result screen: track number, score against target, stars and the gem reward, taken as it is
+// (the just-claim button, offered after a short delay) or multiplied by watching a rewarded video.
+// The reward is paid exactly once, saved at once, and the next race starts after the gems have flown
+// to the top bar.
+class RaceFinishedPanel : public BaseGUIPanel {
+public:
+    DI::Dependency<GUIManager> guiManager;
+    DI::Dependency<GDManager> gdManager;
+    DI::Dependency<DB> dbManager;
+
+    engine::Ref<engine::Text> bonusAdMultiplierText, bonusAdAdditionalGemsText, justClaimBonusText;
+    engine::Ref<engine::Text> levelNumText, scoresValueText, collectedGemsValueText;
+    engine::Ref<engine::GameObject> justClaimBonusButtonGO, gameIconForGemsAnimationFromAds,
+        gameIconForGemsAnimationFromJusrClaim, noHPImageGO, activeStarGO, passiveStarGO, starsParent,
+        scoresPanelGO, collectedGemsPanelGO, unlockTipPanelGO;
+    // The video button; hidden when no multiplier is on offer (no video ready).
+    engine::Ref<engine::GameObject> watchAdButtonGO;
+
+    engine::Vector3 gemsAnimationTarget;
+    int baseGemsReward = 20;
+    bool baseRewardClaimed = false;
+    float animationDelayForBonuses = 2;
+
+    // Races that may finish before the program quits after paying the last reward; 0 for no limit.
+    static int racesToPlay;
+    static int racesFinished;
+
+    // The reward before the video: the stars' entry of the list (clamped to it) plus the gems picked
+    // up on the road; an empty list falls back to `fallbackReward` for the stars.
+    static int ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars, int collectedGems,
+                                     int fallbackReward);
+    int videoMultiplier() const;
+    // Whether the video button is worth showing: a video is ready and nothing was paid yet.
+    bool IsVideoOffered() const;
+
+    void OnEnable() override;
+    void OnJustClaimButtonClick();
+    void OnWatchBonusAddButtonClick();
+    void OnGlobalBackButtonClick() override;
+
+    void UpdateControls();
+    void SpawnStar(engine::GameObject* starGO);
+    void PlayVibrationsIfNeed();
+    void GoToRace();
+    void OnAfterRaceAdWatched();
+    void ProcessAfterClaimHardMoney();
+
+    static void Register();
+    DI_DECLARE_DEPENDENCIES();
+
+private:
+    void AddRaceCountersToProgress();
+    void PayReward(int gems, const char* how);
+    engine::Vector3 IconPosition(engine::GameObject* icon) const;
+    static engine::Task VibrationBurst();
+
+    std::vector<engine::Ref<engine::GameObject>> m_spawnedStars;
+};
+
+} // namespace drift

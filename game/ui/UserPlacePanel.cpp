@@ -1,0 +1,54 @@
+#include "game/ui/UserPlacePanel.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/cars/Car.h"
+#include "game/race/GameController.h"
+#include "game/util/UtilsCommon.h"
+
+namespace drift {
+
+GameController* UserPlacePanel::gameController() const {
+    return GameController::Instance();
+}
+
+void UserPlacePanel::OnEnable() {
+    Refresh();
+}
+
+// After the camera has followed the car this frame, so the badge does not lag a frame behind.
+void UserPlacePanel::LateUpdate() {
+    Refresh();
+}
+
+void UserPlacePanel::Refresh() {
+    GameController* gc = gameController();
+    Car* car = gc ? gc->playerCar() : nullptr;
+    if (!car || gc->currentState() == GameState::RaceFinished) return;
+    bool first = car->Place() == 1;
+    if (auto* crown = userPlaceCrown.get()) crown->gameObject()->SetActive(first);
+    if (auto* text = userPlaceText.get()) {
+        text->gameObject()->SetActive(!first);
+        text->text = UtilsCommon::GetPlaceString(car->Place());
+    }
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    engine::Vector3 p =
+        camera->WorldToScreenPoint(car->transform()->position() + engine::Vector3::up() * positionUpDelta);
+    if (p.z <= 0) return; // behind the camera
+    transform()->setPosition({p.x, p.y, transform()->position().z});
+}
+
+void UserPlacePanel::Register() {
+    engine::ComponentRegistry::Get()
+        .Add<UserPlacePanel>("UserPlacePanel")
+        .Inherit("BaseGUIPanel")
+        .Field("userPlaceText", &UserPlacePanel::userPlaceText)
+        .Field("userPlaceCrown", &UserPlacePanel::userPlaceCrown)
+        .Field("positionUpDelta", &UserPlacePanel::positionUpDelta);
+}
+
+} // namespace drift

@@ -1,0 +1,275 @@
+// The garage's upgrade buttons and starter-car rule, the result screen's reward, and the HUD's
+// counters and trick messages, on the real panel templates and design data.
+#include "GUIFixture.h"
+#include "engine/platform/HapticsDesktop.h"
+#include "engine/platform/RewardedVideoService.h"
+#include "engine/platform/RewardedVideoServiceManual.h"
+#include "engine/ui/Button.h"
+#include "game/design_data/GDManager.h"
+#include "game/framework/TimeHelper.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/BaseCounterAnimator.h"
+#include "game/ui/CarUpgradeButton.h"
+#include "game/ui/DrivingTrickItem.h"
+#include "game/ui/DrivingTricksSubPanel.h"
+#include "game/ui/GarageCanvas.h"
+#include "game/ui/MainBottomPanel.h"
+#include "game/ui/MainTopPanel.h"
+#include "game/ui/ProgressBarAnimator.h"
+#include "game/ui/RaceFinishedPanel.h"
+#include "support/LogCapture.h"
+
+using drift::AdsManager;
+using drift::CarUpgradeButton;
+using drift::MainBottomPanel;
+using drift::RaceFinishedPanel;
+using drift::UpgradeType;
+using Outcome = drift::MainBottomPanel::UpgradeOutcome;
+
+namespace {
+
+class GarageScreensTest : public GUIFixture {
+protected:
+    void SetUp() override {
+        GUIFixture::SetUp();
+        MakeScreenRoot();
+        AdsManager::ResetForTests();
+        auto service = std::make_unique<engine::RewardedVideoServiceManual>();
+        sdk = service.get();
+        engine::RewardedVideoService::SetCurrent(std::move(service));
+        engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
+        engine::GameObject::Create("Timers")->AddComponent<drift::TimeHelper>();
+        drift::LocalizationManager::SetLanguage(drift::SystemLanguage::English);
+        gd = engine::GameObject::Create("Managers")->AddComponent<drift::GDManager>();
+        drift::DI::DependencyInjector::ClearAll();
+        drift::DI::DependencyInjector::MakeDependenciesInjected(manager);
+        Frames(1);
+        progress = gd->userDataController();
+        ASSERT_NE(progress, nullptr);
+        progress->LoadSavedUserData(nullptr);
+    }
+    void TearDown() override {
+        AdsManager::ResetForTests();
+        drift::TimeHelper::ResetForTests();
+        GUIFixture::TearDown();
+        engine::RewardedVideoService::SetCurrent(nullptr);
+    }
+    CarUpgradeButton* EngineButton(MainBottomPanel* panel) {
+        for (auto& b : panel->upgradeButtons)
+            if (b && b->type == UpgradeType::Engine) return b.get();
+        return nullptr;
+    }
+    static bool On(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+    int EngineLevel() const {
+        return progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine);
+    }
+
+    engine::RewardedVideoServiceManual* sdk = nullptr;
+    drift::GDManager* gd = nullptr;
+    drift::UserDataController* progress = nullptr;
+};
+
+TEST(RaceRewardTest, TheStarsEntryOfTheListPlusTheGemsPickedUp) {
+    struct Case {
+        std::vector<int> list;
+        int stars, gems, expected;
+    } cases[] = {
+        {{10, 20, 30}, 2, 5, 25}, {{10, 20, 30}, 3, 0, 30},
+        {{10, 20, 30}, 1, 7, 17}, {{10, 20, 30}, 0, 0, 10}, // clamped to the list
+        {{15}, 3, 2, 17},                                   // one entry pays for any star count
+        {{15}, 1, 0, 15},         {{}, 2, 4, 34},           // no list: the plain race reward (30 here)
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RaceFinishedPanel::ComputeBaseGemsReward(c.list, c.stars, c.gems, 30), c.expected)
+            << c.stars << " stars, " << c.gems << " gems";
+}
+
+TEST(StarterCarOfferTest, TracksTwoThreeAndEveryThirdBelowTwentyOncePerTrackWhileLocked) {
+    for (int n = 0; n <= 24; ++n) {
+        bool expected = n == 2 || n == 3 || n == 6 || n == 9 || n == 12 || n == 15 || n == 18;
+        EXPECT_EQ(drift::GarageCanvas::ShouldOfferStarterCar(n, 0, false), expected) << "track " << n;
+    }
+    EXPECT_FALSE(drift::GarageCanvas::ShouldOfferStarterCar(6, 6, false)) << "already shown on this track";
+    EXPECT_FALSE(drift::GarageCanvas::ShouldOfferStarterCar(6, 0, true)) << "the car is the player's already";
+}
+
+TEST_F(GarageScreensTest, AnUpgradeIsBoughtWithExactlyEnoughGemsAndNotWithOneLess) {
+    // The engine's first two levels cost 40 and 80 gems.
+    progress->setHardMoney(39);
+    auto* panel = manager->Show<MainBottomPanel>();
+    ASSERT_NE(panel, nullptr);
+    CarUpgradeButton* button = EngineButton(panel);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(On(button->grayBackGO));
+    EXPECT_EQ(button->gemsCostText->text, "40");
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    EXPECT_EQ(progress->hardMoney(), 39);
+    EXPECT_EQ(EngineLevel(), 0);
+
+    progress->setHardMoney(40);
+    panel->UpdateControls();
+    EXPECT_FALSE(On(button->grayBackGO));
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Bought);
+    EXPECT_EQ(progress->hardMoney(), 0);
+    EXPECT_EQ(EngineLevel(), 1);
+    // The button moves on to the next level, which the player cannot pay for.
+    EXPECT_EQ(button->upgradeValueGUIText->text, "LVL 2");
+    EXPECT_EQ(button->gemsCostText->text, "80");
+    EXPECT_TRUE(On(button->grayBackGO));
+}
+
+TEST_F(GarageScreensTest, AVideoLevelIsNeverGreyAndIsBoughtOnlyWhenTheVideoRewards) {
+    progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 2); // level 3 is a video
+    auto* panel = manager->Show<MainBottomPanel>();
+    CarUpgradeButton* button = EngineButton(panel);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(On(button->adsPanelGO));
+    EXPECT_FALSE(On(button->pricePanelGO));
+    EXPECT_FALSE(On(button->grayBackGO));
+
+    sdk->available = false;
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    sdk->available = true;
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::VideoAsked);
+    EXPECT_EQ(EngineLevel(), 2) << "nothing until the video has rewarded";
+    sdk->Reward();
+    EXPECT_EQ(EngineLevel(), 3);
+    EXPECT_EQ(progress->hardMoney(), 0);
+}
+
+TEST_F(GarageScreensTest, AtTheLastLevelOnlyTheMaxSignShowsAndTheButtonIsOff) {
+    progress->setHardMoney(10000);
+    progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 8);
+    auto* panel = manager->Show<MainBottomPanel>();
+    CarUpgradeButton* button = EngineButton(panel);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(On(button->maxPanelGO));
+    EXPECT_FALSE(On(button->pricePanelGO));
+    EXPECT_FALSE(On(button->adsPanelGO));
+    EXPECT_FALSE(On(button->grayBackGO));
+    EXPECT_FALSE(button->mainButton->interactable);
+    EXPECT_EQ(button->upgradeValueGUIText->text, "LVL 8");
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    EXPECT_EQ(progress->hardMoney(), 10000);
+}
+
+// Without a race the result screen has one star, no gems and the first track's rewards: 5.
+TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhateverOrder) {
+    LogCapture log;
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(log.Contains("trackSettings == null!! using first"));
+    ASSERT_EQ(panel->baseGemsReward, 5);
+    EXPECT_EQ(panel->justClaimBonusText->text, "5");
+    EXPECT_EQ(panel->bonusAdAdditionalGemsText->text, "15");
+    EXPECT_EQ(panel->bonusAdMultiplierText->text, "BONUS x3");
+
+    panel->OnWatchBonusAddButtonClick(); // the video starts...
+    EXPECT_EQ(sdk->showCalls, 1);
+    panel->OnGlobalBackButtonClick(); // ...and the back key takes the plain reward meanwhile
+    panel->OnJustClaimButtonClick();
+    panel->OnJustClaimButtonClick();
+    sdk->Reward(); // a video that completes after the claim pays nothing more
+    EXPECT_EQ(progress->hardMoney(), 5);
+    panel->OnWatchBonusAddButtonClick();
+    EXPECT_EQ(sdk->showCalls, 1) << "no video once the reward is taken";
+
+    // The next result: the video pays three times the reward, and the claim button then nothing.
+    panel->Hide();
+    manager->Show<RaceFinishedPanel>();
+    panel->OnWatchBonusAddButtonClick();
+    sdk->Reward();
+    EXPECT_EQ(progress->hardMoney(), 5 + 15);
+    EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
+    panel->OnJustClaimButtonClick();
+    EXPECT_EQ(progress->hardMoney(), 20);
+}
+
+// Claiming buzzes seven light taps, 0.1 s apart after 0.3 s, unless vibration is off.
+TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
+    auto haptics = std::make_unique<engine::HapticsDesktop>();
+    engine::HapticsDesktop* motor = haptics.get();
+    engine::Haptics::SetCurrent(std::move(haptics));
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    panel->animationDelayForBonuses = 100; // stay on the screen
+    panel->OnJustClaimButtonClick();
+    RunSeconds(0.25);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    RunSeconds(1);
+    EXPECT_EQ(motor->playCount(engine::HapticPattern::LightImpact), 7);
+
+    motor->ResetCounts();
+    progress->userSettings.VibrateOn = false;
+    panel->Hide();
+    manager->Show<RaceFinishedPanel>()->OnJustClaimButtonClick();
+    RunSeconds(1.5);
+    EXPECT_EQ(motor->totalPlayCount(), 0);
+    engine::Haptics::SetCurrent(nullptr);
+}
+
+TEST_F(GarageScreensTest, TheClaimButtonComesAfterItsDelay) {
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
+    RunSeconds(1.2);
+    EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
+    RunSeconds(0.5); // the design data's 1.5 s
+    EXPECT_TRUE(panel->justClaimBonusButtonGO->activeSelf());
+}
+
+TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAndSnapsAtTheEnd) {
+    auto* go = engine::GameObject::Create("Counter");
+    go->AddComponent<engine::RectTransform>();
+    auto* text = go->AddComponent<engine::Text>();
+    auto* counter = go->AddComponent<drift::BaseCounterAnimator>();
+    counter->counter = text;
+    counter->format = "{0:f0} gems";
+    counter->SetCurrentValue(0);
+    EXPECT_EQ(text->text, "0 gems");
+    counter->SetTargetValue(100);
+    RunSeconds(1);
+    EXPECT_NEAR(counter->currentValue, 63.6f, 1.f);
+    EXPECT_FALSE(counter->animationFinished);
+    RunSeconds(7);
+    EXPECT_EQ(counter->currentValue, 100.f);
+    EXPECT_TRUE(counter->animationFinished);
+    EXPECT_EQ(text->text, "100 gems");
+
+    // The bar's width is its full width times the value as a percentage.
+    auto* barGo = engine::GameObject::Create("Bar");
+    auto* bar = barGo->AddComponent<engine::RectTransform>();
+    bar->SetSize({400, 40});
+    auto* progressBar = barGo->AddComponent<drift::ProgressBarAnimator>();
+    progressBar->counter = barGo->AddComponent<engine::Text>();
+    progressBar->progressBarTransform = bar;
+    progressBar->setEnabled(false);
+    progressBar->setEnabled(true); // records the full width
+    progressBar->SetCurrentValue(25);
+    EXPECT_EQ(bar->size(), (engine::Vector2{100, 40}));
+}
+
+TEST_F(GarageScreensTest, TrickMessagesGrowThePoolToWhatIsOnScreenAndAreReusedAfterTheyFade) {
+    auto* top = manager->Show<drift::MainTopPanel>();
+    ASSERT_NE(top, nullptr);
+    auto* tricks = top->gameObject()->GetComponentInChildren<drift::DrivingTricksSubPanel>();
+    ASSERT_NE(tricks, nullptr);
+    for (int i = 0; i < 5; ++i)
+        drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::CloseCall);
+    ASSERT_EQ(tricks->tricksPool.size(), 5u);
+    int active = 0;
+    for (auto& item : tricks->tricksPool)
+        active += item->gameObject()->activeSelf();
+    EXPECT_EQ(active, 5);
+    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Close Call +0"); // no race: no score
+
+    RunSeconds(2.2); // past their two seconds, and past a frame divisible by 7
+    for (auto& item : tricks->tricksPool)
+        EXPECT_FALSE(item->gameObject()->activeSelf());
+    drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::Zombie);
+    EXPECT_EQ(tricks->tricksPool.size(), 5u);
+    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Zombie Slam +0");
+    EXPECT_TRUE(tricks->tricksPool[0]->gameObject()->activeSelf());
+}
+
+} // namespace
