@@ -42,8 +42,11 @@ void PlayerNoticeScreen::ShowNext(std::vector<std::string> keys) {
     std::string key = keys.front();
     keys.erase(keys.begin());
     engine::Log::Info("Showing the notice " + key);
-    MessagePanel::Show(LocalizationManager::GetLocale("notice_header"), LocalizationManager::GetLocale(key),
-                       [keys = std::move(keys)] { ShowNext(keys); });
+    auto* gui = DI::DependencyInjector::Resolve<GUIManager>();
+    // In front of whatever the garage shows, and one box after the other.
+    if (MessagePanel* panel = gui ? gui->Show<MessagePanel>() : nullptr)
+        panel->SetMessage(LocalizationManager::GetLocale("notice_header"), LocalizationManager::GetLocale(key),
+                          [keys = std::move(keys)] { ShowNext(keys); });
 }
 
 } // namespace drift
