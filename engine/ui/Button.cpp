@@ -5,7 +5,9 @@ namespace engine {
 void Button::OnPointerClick(const PointerEventData&) { Click(); }
 
 void Button::Click() {
-    if (isActiveAndEnabled() && IsInteractable()) onClick.Raise();
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onAnyClick.Raise(this);
+    onClick.Raise();
 }
 
 } // namespace engine

@@ -43,6 +43,7 @@ std::string CommandLine::Usage() {
            "  --autoplay-skill S      autopilot skill 0..1 (default 0.8): lower reacts later and misjudges more\n"
            "  --races N               quit after N finished races (their rewards paid and saved)\n"
            "  --dev                   developer tools: the LOGS console button, the tuning button\n"
+           "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
            "  --help                  this text\n";
 }
 
@@ -109,6 +110,9 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--consent-host") {
             if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
             o.consentHost = v;
+        } else if (a == "--open") {
+            if (!value(o.open) || (o.open != "shop" && o.open != "settings" && o.open != "tuning"))
+                return fail("--open needs shop, settings or tuning");
         } else {
             return fail("unknown option " + a);
         }

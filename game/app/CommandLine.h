@@ -28,6 +28,7 @@ struct LaunchOptions {
         float x, y; // pixels from the top-left, as a person reads the screen
     };
     std::vector<Tap> taps;  // scripted presses, for screenshots and tests
+    std::string open;       // "shop", "settings" or "tuning": shown once the garage is up
     bool autoplay = false;  // the autopilot plays
     float autoplaySkill = 0.8f;
     int races = 0;          // quit after this many finished races (0: play on)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/app/CommandLine.h"
+#include "game/app/DevShortcuts.h"
 #include "game/app/GameComponents.h"
 #include "game/app/PlayerNoticeScreen.h"
 #include "game/app/RaceSummary.h"
@@ -32,6 +34,7 @@
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
+#include "game/ui/UISounds.h"
 
 namespace drift {
 
@@ -131,6 +134,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
     PlayerNoticeScreen::Install();
+    if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
     } else if (!engine::StartDesktopRendering(app, options.windowWidth, options.windowHeight)) {
@@ -155,6 +159,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.SetFirstScene(StartupFailureScene::SCENE_NAME);
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
+    engine::StartAudio(app, options.headless);
+    UISounds::Install();
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
     engine::UISystem ui;
@@ -171,11 +177,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(&ui);
         app.RemoveSystem(&summary);
         app.SetScriptedInput(nullptr);
+        engine::StopAudio(app);
         return 1;
     }
     app.RemoveSystem(&ui);
     app.RemoveSystem(&summary);
     if (autopilot) app.SetScriptedInput(nullptr);
+    engine::StopAudio(app);
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "game/cars/CarBot.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/Coin.h"
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/InputPanel.h"
@@ -112,6 +113,7 @@ void Car::InputPanel_onGettingInputChange(bool input) {
     else
         targetDistanceFromSpline = engine::Mathf::Sign(InputPanel::XInput) * maxDistanceFromSpline;
     targetDA = -engine::Mathf::Sign(targetDistanceFromSpline) * maxDA;
+    if (CarSound* sound = Sound()) sound->PlaySideSwap();
 }
 
 void Car::ApplyUpgrades() {
@@ -206,6 +208,9 @@ void Car::DecreaseHpIfNotImmune(int hpDecrease) {
     if (gc && gc->cheatImmortal) return;
     m_currentHP -= float(hpDecrease);
     CheckHP();
+    // The last hit is the end of the ride: it lands as a crash, not as one more knock.
+    if (m_currentHP <= 0)
+        if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Wall);
     if (m_currentHP > 0) {
         StartTask(ImmunityTask());
         m_currentSpeed *= 0.2f;
@@ -256,6 +261,8 @@ void Car::OnTriggerEnter(engine::Collider* other) {
     engine::GameObject* go = other->gameObject();
     GameController* gc = GameController::Instance();
     if (go->CompareTag("Obstacle") || go->CompareTag("Zombie")) {
+        if (CarSound* sound = Sound())
+            sound->PlayImpact(go->CompareTag("Zombie") ? CarSound::Impact::Zombie : CarSound::Impact::Obstacle);
         if (go->CompareTag("Zombie") && gc) {
             gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Zombie);
             gc->RiseTrickDone(DrivingTricks::Zombie);
@@ -268,11 +275,13 @@ void Car::OnTriggerEnter(engine::Collider* other) {
         }
     } else if (go->CompareTag("Coin")) {
         if (gc) gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Gem);
+        if (CarSound* sound = Sound()) sound->PlayGem();
         if (auto* coin = go->GetComponent<Coin>()) coin->PlayCollectAnimation();
     } else if (go->CompareTag("Finish")) {
         m_finished = true;
         if (gc) gc->OnPlayerFinished();
     } else if (go->CompareTag("Wall")) {
+        if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Wall);
         m_place = 13;
         if (gc) gc->OnPlayerFinished();
     } else if (go->CompareTag("DriftStatusChanger")) {
@@ -298,9 +307,12 @@ void Car::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void Car::HitBot(engine::GameObject* botObject) {
+    if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Bot);
     if (auto* bot = botObject->GetComponent<CarBot>()) bot->SetDead();
     DecreaseHpIfNotImmune(1);
 }
+
+CarSound* Car::Sound() const { return gameObject()->GetComponent<CarSound>(); }
 
 namespace {
 bool Contains(const std::vector<engine::Ref<CarBot>>& done, const CarBot* bot) {
@@ -352,6 +364,7 @@ void Car::ThrowBall(engine::GameObject* ball) {
     }
     engine::World::Get().Destroy(ball, 6);
     if (GameController* gc = GameController::Instance()) gc->RiseTrickDone(DrivingTricks::Ball);
+    if (CarSound* sound = Sound()) sound->PlayImpact(CarSound::Impact::Ball);
     PlayHapticIfVibrationOn(gdManager.get(), engine::HapticPattern::LightImpact);
 }
 

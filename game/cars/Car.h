@@ -21,6 +21,7 @@ class Renderer;
 namespace drift {
 
 class BezierSpline;
+class CarSound;
 class CarBot;
 class DB;
 class GDManager;
@@ -126,6 +127,7 @@ private:
     void HitBot(engine::GameObject* botObject);
     void CheckCloseCallOrNearMiss(engine::GameObject* detector);
     bool RaceIsOn() const;
+    CarSound* Sound() const;
 
     float m_currentSpeed = 0;
     float m_currentHP = 0;

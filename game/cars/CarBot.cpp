@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/SmokeController.h"
 #include "game/design_data/DB.h"
@@ -218,6 +219,7 @@ engine::Task CarBot::SmokeAndSwitchSide() {
     co_await engine::WaitForSeconds{0.5f};
     targetSideShift =
         std::fabs(engine::Random::Range(minSideShift, maxSideShift)) * engine::Mathf::Sign(-targetSideShift);
+    if (auto* sound = gameObject()->GetComponent<CarSound>()) sound->PlaySideSwap();
     co_await engine::WaitForSeconds{0.15f};
     m_switchSmoke = false;
 }
@@ -266,6 +268,8 @@ void CarBot::OnTriggerEnter(engine::Collider* other) {
     if (!enabled() || !other || isDead) return;
     engine::GameObject* go = other->gameObject();
     if (go->CompareTag("Obstacle") || go->CompareTag("Zombie")) {
+        if (auto* sound = gameObject()->GetComponent<CarSound>())
+            sound->PlayImpact(go->CompareTag("Zombie") ? CarSound::Impact::Zombie : CarSound::Impact::Obstacle);
         if (auto* hittable = go->GetComponent<HittableObstacle>()) {
             m_currentSpeed = hittable->obstacleSpeedCoef * m_currentSpeed;
             hittable->OnHitByPlayer(m_currentSpeed, transform()->position());

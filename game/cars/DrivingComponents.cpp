@@ -1,6 +1,7 @@
 #include "game/cars/DrivingComponents.h"
 
 #include "game/cars/Car.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/CarBot.h"
 #include "game/cars/Coin.h"
 #include "game/cars/FollowTarget.h"
@@ -26,6 +27,7 @@ void RegisterDrivingComponents() {
     RegisterFxPreviewScene();
     InputPanel::Register();
     Car::Register();
+    CarSound::Register();
     CarBot::Register();
     HittableObstacle::Register();
     Coin::Register();

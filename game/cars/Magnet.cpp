@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/cars/Car.h"
+#include "game/cars/CarSound.h"
 #include "game/cars/Coin.h"
 #include "game/design_data/GDManager.h"
 #include "game/race/GameController.h"
@@ -22,7 +23,11 @@ void Magnet::Update() {
 
 void Magnet::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Coin")) return;
-    if (GameController* gc = GameController::Instance()) gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Coin);
+    GameController* gc = GameController::Instance();
+    if (gc) gc->AddRaceGemsFrom(GameController::RaceCoinsSource::Coin);
+    // A gem pulled in by the magnet chimes like one driven through, in the same run.
+    if (Car* car = gc ? gc->playerCar() : nullptr)
+        if (auto* sound = car->gameObject()->GetComponent<CarSound>()) sound->PlayGem();
     if (auto* coin = other->gameObject()->GetComponent<Coin>()) coin->PlayCollectAnimation();
 }
 

@@ -18,7 +18,7 @@ public:
     T defaultValue{};
     T currentValue{};
     std::function<void()> onValueInitAction;
-    // Kept for the owner; nothing changes a value after it has been read, so it is never called.
+    // Called after SetValue stored a different value.
     std::function<void(T)> onValueChangedAction;
     bool initialized = false;
 
@@ -34,6 +34,15 @@ public:
         return currentValue;
     }
 
+    // Stores a different value under PREF_NAME at once and tells the owner; the same value does nothing.
+    void SetValue(T value) {
+        InitValueIfNeeded();
+        if (value == currentValue) return;
+        currentValue = value;
+        WriteValue();
+        UtilsCommon::SafeCall(onValueChangedAction, value);
+    }
+
 protected:
     // Subclass constructors call InitValueIfNeeded() once they are complete: a base constructor cannot
     // reach the subclass's reading operation.
@@ -43,6 +52,7 @@ protected:
 
     // Reads currentValue under PREF_NAME with defaultValue as the default.
     virtual void InitValueIfNeededInternal() = 0;
+    virtual void WriteValue() = 0;
 
 private:
     std::string m_prefName;
@@ -55,6 +65,7 @@ public:
 
 protected:
     void InitValueIfNeededInternal() override;
+    void WriteValue() override;
 };
 
 class PrefsSavedDataBool : public PrefsSavedData<bool> {
@@ -64,6 +75,7 @@ public:
 
 protected:
     void InitValueIfNeededInternal() override;
+    void WriteValue() override;
 };
 
 // Stored as the platform's language number.
@@ -74,6 +86,7 @@ public:
 
 protected:
     void InitValueIfNeededInternal() override;
+    void WriteValue() override;
 };
 
 } // namespace drift

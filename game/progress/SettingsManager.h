@@ -17,7 +17,8 @@ public:
     SettingsManager();
 
     const std::shared_ptr<PrefsSavedDataFloat>& soundVolume() const { return m_soundVolume; }
-    void setSoundVolume(std::shared_ptr<PrefsSavedDataFloat> v) { m_soundVolume = std::move(v); }
+    // Replacing the value (or changing it through its onValueChangedAction) sets the master volume.
+    void setSoundVolume(std::shared_ptr<PrefsSavedDataFloat> v);
     const std::shared_ptr<PrefsSavedDataSystemLanguage>& selectedLanguage() const { return m_selectedLanguage; }
     void setSelectedLanguage(std::shared_ptr<PrefsSavedDataSystemLanguage> v) { m_selectedLanguage = std::move(v); }
     const std::shared_ptr<PrefsSavedDataBool>& autoSelectLanguage() const { return m_autoSelectLanguage; }
@@ -25,6 +26,9 @@ public:
 
     bool initialized = false;
     void InitIfNeed();
+
+    // The sound volume is the mixer's master volume: 0 is silence, the device stays open.
+    static void ApplySoundVolume(float volume);
 
 private:
     std::shared_ptr<PrefsSavedDataFloat> m_soundVolume;

@@ -136,4 +136,24 @@ float TryCatchPrefs::GetFloat(std::string_view key, float defaultValue) {
     }
 }
 
+void TryCatchPrefs::SetInt(std::string_view key, int value) {
+    try {
+        auto& prefs = engine::PreferenceStorage::Current();
+        prefs.SetInt(key, value);
+        prefs.Save();
+    } catch (...) {
+        ErrorReporter::ReportPrefsError();
+    }
+}
+
+void TryCatchPrefs::SetFloat(std::string_view key, float value) {
+    try {
+        auto& prefs = engine::PreferenceStorage::Current();
+        prefs.SetFloat(key, value);
+        prefs.Save();
+    } catch (...) {
+        ErrorReporter::ReportPrefsError();
+    }
+}
+
 } // namespace drift

@@ -49,6 +49,9 @@ public:
     static bool GetBool(std::string_view key, bool defaultValue);
     static int GetInt(std::string_view key, int defaultValue);
     static float GetFloat(std::string_view key, float defaultValue);
+    // Stored and committed at once; a failing store is reported, never thrown.
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
 
     // Writes every pending preference change to disk in one transaction and raises onCommitted when it
     // is durable. Failures are logged; the changes stay pending for the next commit.

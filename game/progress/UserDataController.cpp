@@ -271,4 +271,15 @@ const CarColor* UserDataController::GetLastSelectedCorColorForCar(int carId) con
     return data && !data->carColors.empty() ? &data->carColors.front() : nullptr;
 }
 
+bool UserDataController::SetLastSelectedCarColor(int carId, int carColorId) {
+    if (!IsCarColorUnlocked(carId, carColorId)) return false;
+    for (auto& s : lastSelectedCarColors)
+        if (s.carId == carId) {
+            s.colorId = carColorId;
+            return true;
+        }
+    lastSelectedCarColors.push_back(SelectedCarColor{carId, carColorId});
+    return true;
+}
+
 } // namespace drift

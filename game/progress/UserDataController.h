@@ -84,6 +84,9 @@ public:
     bool IsCarColorUnlocked(int carId, int carColorId) const;
     // Null only when the design data has no colours at all.
     const CarColor* GetLastSelectedCorColorForCar(int carId) const;
+    // The car's chosen paint (one entry per car); false, with nothing changed, for a colour the car
+    // does not own. Saved with the next save.
+    bool SetLastSelectedCarColor(int carId, int carColorId);
 
     DI_DECLARE_DEPENDENCIES();
 

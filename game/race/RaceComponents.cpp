@@ -3,6 +3,7 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
+#include "game/race/RaceSounds.h"
 #include "game/race/RoadPreviewScene.h"
 #include "game/race/TrackPartHolder.h"
 
@@ -14,6 +15,7 @@ void RegisterRaceComponents() {
     TrackPartHolder::Register();
     AmbiencePresetsController::Register();
     GameController::Register();
+    RaceSounds::Register();
     RegisterRoadPreviewScene();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/UISounds.h"
 
 namespace drift {
 
@@ -104,8 +105,12 @@ engine::Task BaseGUIPanel::GemsAnimation(engine::Vector3 startPosition, engine::
             engine::Transform* tr = go->transform();
             tr->setPosition(engine::Vector3::Lerp(tr->position(), endPosition, t));
             tr->setLocalScale(engine::Vector3::Lerp(tr->localScale(), engine::Vector3::one() * 0.2f, t));
-            if ((tr->position() - endPosition).magnitude() < 1) go->SetActive(false);
-            else allArrived = false;
+            if ((tr->position() - endPosition).magnitude() < 1) {
+                go->SetActive(false);
+                UISounds::PlayGemTick(); // the counter takes it in
+            } else {
+                allArrived = false;
+            }
         }
         if (allArrived) co_return;
         co_await engine::NextFrame{};

@@ -38,6 +38,19 @@
 #include "game/ui/TextLocalization.h"
 #include "game/ui/TextLocalizationProjectDefined.h"
 #include "game/ui/TextLocalizationWithParams.h"
+// Shop, showroom, settings and tuning.
+#include "game/ui/ButtonsSliderGUIItem.h"
+#include "game/ui/CarColorGUIItem.h"
+#include "game/ui/CarScroller.h"
+#include "game/ui/Cars3DRuller.h"
+#include "game/ui/DoubleButton.h"
+#include "game/ui/DrivingTuningPanel.h"
+#include "game/ui/SettingsListBasePanel.h"
+#include "game/ui/SettingsPanel.h"
+#include "game/ui/ShopCanvas.h"
+#include "game/ui/ShopPanel.h"
+#include "game/ui/SliderGUIItem.h"
+#include "game/ui/ToggleGUIItem.h"
 
 namespace drift {
 
@@ -82,6 +95,19 @@ void RegisterInterfaceComponents() {
     GetCarPanel::Register();
     PrivacyPanel::Register();
     GarageCanvas::Register();
+    // Shop, showroom, settings and tuning.
+    ShopCanvas::Register();
+    ShopPanel::Register();
+    CarColorGUIItem::Register();
+    Cars3DRuller::Register();
+    CarScroller::Register();
+    DoubleButton::Register();
+    SettingsPanel::Register();
+    SliderGUIItem::Register();
+    ButtonsSliderGUIItem::Register();
+    ToggleGUIItem::Register();
+    SettingsListBasePanel::Register();
+    DrivingTuningPanel::Register();
 }
 
 } // namespace drift

@@ -11,8 +11,10 @@
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 #include "game/ui/DevTools.h"
+#include "game/ui/DrivingTuningPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/QuitPanel.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/util/Format.h"
 
 namespace drift {
@@ -31,10 +33,11 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
 } // namespace
 
 void MainTopPanel::OpenSettings() {
-    engine::Log::Info("Settings: the settings screen is not in this build yet");
+    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<SettingsPanel>();
 }
+
 void MainTopPanel::OpenTuning() {
-    engine::Log::Info("Tuning: the tuning panel is not in this build yet");
+    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<DrivingTuningPanel>();
 }
 
 void MainTopPanel::Subscribe(bool subscribe) {

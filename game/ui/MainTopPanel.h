@@ -41,7 +41,7 @@ public:
     engine::GameObject* GetGemsCountIcon() const { return gemsCountIcon.get(); }
     engine::GameObject* GetCoinsCountIcon() const { return coinsCountIcon.get(); }
 
-    // The settings and tuning screens come with the shop screens; until then the buttons only log.
+    // The settings dialog and the developer tuning panel, shown over whatever is on screen.
     static void OpenSettings();
     static void OpenTuning();
 

@@ -1,6 +1,7 @@
 #include "game/ui/RaceFinishedPanel.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ObjectCopy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -20,7 +21,7 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
-#include "engine/content/ObjectCopy.h"
+#include "game/ui/UISounds.h"
 #include "game/util/Format.h"
 
 #include <algorithm>
@@ -157,10 +158,11 @@ void RaceFinishedPanel::UpdateControls() {
         SetActive(unlockTipPanelGO, false);
         if (!bonus) {
             SetActive(unlockTipPanelGO, stars != 3);
-            for (int i = 0; i < stars; ++i)
-                SpawnStar(activeStarGO.get());
-            for (int i = stars; i < 3; ++i)
-                SpawnStar(passiveStarGO.get());
+            for (int i = 0; i < stars; ++i) SpawnStar(activeStarGO.get());
+            std::vector<engine::Ref<engine::GameObject>> earned(m_spawnedStars.begin(), m_spawnedStars.end());
+            for (auto& star : earned) star->transform()->setLocalScale(engine::Vector3::zero()); // until they pop
+            for (int i = stars; i < 3; ++i) SpawnStar(passiveStarGO.get());
+            StartTask(PopStars(std::move(earned)));
         }
     } else {
         SetActive(unlockTipPanelGO, true);
@@ -189,7 +191,24 @@ void RaceFinishedPanel::SpawnStar(engine::GameObject* starGO) {
     m_spawnedStars.push_back(copy);
 }
 
+engine::Task RaceFinishedPanel::PopStars(std::vector<engine::Ref<engine::GameObject>> stars) {
+    auto scaleOf = [](const engine::Ref<engine::GameObject>& star, float s) {
+        if (engine::GameObject* go = star.get()) go->transform()->setLocalScale({s, s, s});
+    };
+    co_await engine::WaitForSecondsRealtime{0.35f};
+    for (size_t i = 0; i < stars.size(); ++i) {
+        UISounds::PlayStarPop(int(i));
+        // Overshoot, then settle: a pop rather than a fade.
+        for (float s : {0.6f, 1.2f, 1.25f, 1.1f, 1.0f}) {
+            scaleOf(stars[i], s);
+            co_await engine::NextFrame{};
+        }
+        co_await engine::WaitForSecondsRealtime{0.2f};
+    }
+}
+
 void RaceFinishedPanel::PayReward(int gems, const char* how) {
+    UISounds::PlayClaim();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (!progress) return;
     progress->setHardMoney(progress->hardMoney() + gems);

@@ -72,6 +72,8 @@ private:
     void PayReward(int gems, const char* how);
     engine::Vector3 IconPosition(engine::GameObject* icon) const;
     static engine::Task VibrationBurst();
+    // The earned stars pop in one after another, each with its own, higher note.
+    engine::Task PopStars(std::vector<engine::Ref<engine::GameObject>> stars);
 
     std::vector<engine::Ref<engine::GameObject>> m_spawnedStars;
 };

@@ -2,12 +2,14 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "game/app/states/States.h"
 
 namespace drift {
 
 void ShopState::OnEnter() {
     BaseState::OnEnter();
+    m_enteredAt = engine::Time::realtimeAsDouble();
     StartTask(LoadShopScene());
 }
 

@@ -1,0 +1,184 @@
+// The car shop in the booted game with real rendering (SDL's offscreen driver, as a phone-sized
+// 540x960 window): how long the shop takes from leaving the garage to being shown, and one frame of
+// the shop while the carousel is swiped through every car.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DesktopServices.h"
+#include "engine/render/RenderStartup.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/UISystem.h"
+#include "game/app/GameComponents.h"
+#include "game/app/states/MainState.h"
+#include "game/app/states/ShopState.h"
+#include "game/app/states/States.h"
+#include "game/race/GameController.h"
+#include "game/ui/CarScroller.h"
+#include "game/ui/ShopCanvas.h"
+#include "game/ui/ShopPanel.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct BootedGame {
+    engine::UISystem ui;
+    std::filesystem::path dataDir;
+    bool shopLoaded = false;
+
+    static std::unique_ptr<BootedGame>& Slot() {
+        static std::unique_ptr<BootedGame> game;
+        return game;
+    }
+    static BootedGame& Get() {
+        if (!Slot()) Slot() = std::make_unique<BootedGame>();
+        return *Slot();
+    }
+
+    BootedGame() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dataDir = std::filesystem::temp_directory_path() / ("driftrails-shop-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir);
+        engine::AppConfig config;
+        config.programName = "driftrails";
+        config.hasSeed = true;
+        config.seed = 5;
+        config.dataDir = dataDir;
+        config.assetsDir = DRIFT_SOURCE_ASSETS;
+        auto& app = engine::Application::Get();
+        app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
+        engine::RegisterPhysicsComponents();
+        engine::RegisterRenderComponents();
+        engine::RegisterUIComponents();
+        drift::RegisterGameComponents();
+        if (!engine::StartDesktopRendering(app, 540, 960)) {
+            std::fprintf(stderr, "no GL ES 3 window\n");
+            std::exit(1);
+        }
+        app.AddSystem(&engine::PhysicsSystem::Get());
+        ui.SetRenderingEnabled(true);
+        app.AddSystem(&ui);
+        drift::ShopCanvas::onShopGUILoaded.Subscribe([this] { shopLoaded = true; });
+        engine::SceneManager::LoadScene(config.firstScene);
+        if (!Until(GarageIsUp, 4000)) std::fprintf(stderr, "the garage never came up\n");
+    }
+    ~BootedGame() {
+        auto& app = engine::Application::Get();
+        app.Shutdown();
+        app.RemoveSystem(&ui);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    static void Frame() { engine::Application::Get().Frame(1.0 / 60); }
+    template <class F> static bool Until(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    static bool GarageIsUp() {
+        auto* gc = drift::GameController::Instance();
+        return gc && gc->RideInitComplete;
+    }
+    // Leaves the garage for the shop; false when the shop never showed.
+    bool EnterShop(int& frames) {
+        shopLoaded = false;
+        drift::States::Change<drift::ShopState>();
+        frames = 0;
+        while (!shopLoaded && frames < 2000) {
+            Frame();
+            ++frames;
+        }
+        return shopLoaded;
+    }
+    void BackToGarage() {
+        drift::States::Change<drift::MainState>();
+        Frame();
+        Until(GarageIsUp, 4000);
+    }
+};
+
+// From the cars button (the state change) to the frame the shop is shown, loading screen gone.
+void BM_ShopLoad(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    int frames = 0;
+    for (auto _ : state) {
+        if (!game.EnterShop(frames)) {
+            state.SkipWithError("the shop never showed");
+            break;
+        }
+        state.PauseTiming();
+        game.BackToGarage();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_ShopLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One whole frame of the shop (input, components, the 3D row and the panel drawn) while the scroll
+// bar sweeps from the first car to the last and back.
+void BM_ShopFrame(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    int frames = 0;
+    if (!game.EnterShop(frames)) {
+        state.SkipWithError("the shop never showed");
+        return;
+    }
+    auto* panel = engine::World::Get().FindObjectOfType<drift::ShopPanel>();
+    auto* scroller = engine::World::Get().FindObjectOfType<drift::CarScroller>();
+    engine::Scrollbar* bar = panel ? panel->scrollToFollow.get() : nullptr;
+    if (!bar || !scroller) {
+        state.SkipWithError("no shop panel");
+        return;
+    }
+    std::vector<double> times;
+    long i = 0;
+    for (auto _ : state) {
+        scroller->draggedByUser = true; // the bar is moved as a finger would
+        bar->SetValue(0.5f - 0.5f * std::cos(float(i++) * 0.01f));
+        auto start = Clock::now();
+        BootedGame::Frame();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    if (times.empty()) return;
+    state.counters["first_us"] = times.front();
+    state.counters["slowest_at"] = double(std::max_element(times.begin(), times.end()) - times.begin());
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p90_us"] = at(0.9);
+    state.counters["max_us"] = times.back();
+}
+BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    BootedGame::Slot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The engine's sound service: clips by resource path, the silent output's clock, the output line.
+#include "engine/audio/Audio.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/content/Resources.h"
+#include "support/LogCapture.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteWav16(const fs::path& path, int rate, int channels, const std::vector<int16_t>& samples) {
+    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    uint32_t data = uint32_t(samples.size() * 2);
+    o.write("RIFF", 4), u32(o, 36 + data), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1),
+        u16(o, uint16_t(channels));
+    u32(o, uint32_t(rate)), u32(o, uint32_t(rate * channels * 2)), u16(o, uint16_t(channels * 2)), u16(o, 16);
+    o.write("data", 4), u32(o, data);
+    o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("audio-test-" + std::to_string(::getpid()));
+        fs::create_directories(root / "Sounds");
+        engine::Resources::SetRoot(root);
+        engine::Audio::Get().Start({.useDevice = false});
+    }
+    void TearDown() override {
+        engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+TEST_F(AudioTest, WavFilesLoadByResourcePathAndBadOnesAreLoggedOnce) {
+    WriteWav16(root / "Sounds/Stereo.wav", 22050, 2, {0, 32767, -32768, 16384});
+    std::ofstream(root / "Sounds/Broken.wav") << "not a wave file";
+    auto& audio = engine::Audio::Get();
+    auto clip = audio.LoadClip("Sounds/Stereo");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->channels, 2);
+    EXPECT_EQ(clip->sampleRate, 22050);
+    ASSERT_EQ(clip->frames(), 2);
+    EXPECT_NEAR(clip->samples[1], 1.0f, 1e-4);
+    EXPECT_NEAR(clip->samples[2], -1.0f, 1e-4);
+    EXPECT_EQ(audio.LoadClip("Sounds/Stereo"), clip) << "cached";
+
+    LogCapture log;
+    for (const char* path : {"Sounds/Missing", "Sounds/Broken", "../Sounds/Stereo"}) {
+        EXPECT_FALSE(audio.LoadClip(path)) << path;
+        EXPECT_FALSE(audio.Play(path)) << path;
+    }
+    EXPECT_EQ(log.Count("Sound not found: Sounds/Missing"), 1);
+    EXPECT_EQ(log.Count("Sound Sounds/Broken cannot be read"), 1);
+    EXPECT_TRUE(log.Contains("../Sounds/Stereo"));
+}
+
+TEST_F(AudioTest, TheSilentOutputKeepsTheMixClockAndVoicesRunning) {
+    WriteWav16(root / "Sounds/Beep.wav", 48000, 1, std::vector<int16_t>(4800, 8000)); // 0.1 s
+    auto& audio = engine::Audio::Get();
+    uint64_t before = audio.mixedFrames();
+    engine::SoundHandle beep = audio.Play("Sounds/Beep");
+    for (int frame = 0; frame < 3; ++frame)
+        audio.Update(1 / 60.f, 1);
+    EXPECT_EQ(audio.mixedFrames() - before, 2400u) << "48 kHz, 800 frames a frame";
+    EXPECT_TRUE(audio.IsPlaying(beep));
+    for (int frame = 0; frame < 4; ++frame)
+        audio.Update(1 / 60.f, 1);
+    EXPECT_FALSE(audio.IsPlaying(beep));
+
+    // Slow motion (a tenth of the speed) stretches an effect, though far less than the clock.
+    engine::SoundHandle slow = audio.Play("Sounds/Beep");
+    for (int frame = 0; frame < 9; ++frame)
+        audio.Update(1 / 60.f, 0.1f);
+    EXPECT_TRUE(audio.IsPlaying(slow)) << "0.15 s in: at full speed it would be over";
+    for (int frame = 0; frame < 9; ++frame)
+        audio.Update(1 / 60.f, 0.1f);
+    EXPECT_FALSE(audio.IsPlaying(slow)) << "0.3 s in: a tenth of the speed would still be playing";
+
+    engine::SoundHandle held = audio.Play("Sounds/Beep");
+    for (int frame = 0; frame < 30; ++frame)
+        audio.Update(1 / 60.f, 0); // a paused game holds its effects
+    EXPECT_TRUE(audio.IsPlaying(held));
+    EXPECT_FALSE(audio.hasDevice());
+}
+
+TEST_F(AudioTest, StartSaysWhichOutputIsUsedAndForgetsTheOldVoices) {
+    WriteWav16(root / "Sounds/Hum.wav", 48000, 1, std::vector<int16_t>(4800, 8000));
+    auto& audio = engine::Audio::Get();
+    engine::SoundHandle hum = audio.Play("Sounds/Hum", {.loop = true});
+    audio.Update(1 / 60.f, 1);
+    ASSERT_TRUE(audio.IsPlaying(hum));
+    LogCapture log;
+    audio.Start({.useDevice = false});
+    EXPECT_EQ(log.Count("Audio output: silent (--headless)"), 1);
+    EXPECT_FALSE(audio.IsPlaying(hum));
+}
+
+} // namespace
