@@ -20,7 +20,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "engine/scene/SceneManager.h"
 
@@ -62,6 +64,7 @@ void Application::Init(const AppConfig& config) {
 #ifdef __EMSCRIPTEN__
     web::Install();
 #endif
+    HttpClient::ResetForTests();
     m_quitRequested = false;
     m_shutDown = false;
 }
@@ -131,6 +134,7 @@ void Application::Frame(double unscaledDelta) {
 }
 
 long Application::Run() {
+    Signals::InstallQuitHandlers();
     SceneManager::LoadScene(m_config.firstScene);
 #ifdef __EMSCRIPTEN__
     web::RunBrowserLoop(*this);
@@ -138,6 +142,10 @@ long Application::Run() {
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
+        if (Signals::QuitRequested()) {
+            Log::Info("Quit signal received: quitting");
+            break;
+        }
         double dt = kHeadlessStep;
         if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -160,6 +168,7 @@ long Application::Run() {
 void Application::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    HttpClient::CancelAll();
     World::Get().BroadcastApplicationQuit();
     GuardedCall(
         [] {
@@ -199,6 +208,7 @@ const char* Application::platformName() const {
 }
 
 void Application::Reset() {
+    HttpClient::ResetForTests();
     m_systems.clear();
     m_window.reset();
     m_scripted = nullptr;

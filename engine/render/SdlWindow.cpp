@@ -4,11 +4,35 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
+
+namespace {
+// The GL driver (".../dri/*_dri.so") stays mapped until the process ends instead of being unloaded at
+// SDL's tear-down. The driver keeps one allocation for the whole process; with the driver still mapped
+// the leak checker can name it, and its one suppression (tests/sanitizers/lsan.supp) applies.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos && name.find("_dri.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+} // namespace
+
 
 namespace {
 bool HasDisplay() {
@@ -101,6 +125,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& o) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
+    KeepGlDriverLoaded();
     GlContextCreated();
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

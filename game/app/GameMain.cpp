@@ -18,6 +18,7 @@
 #include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
@@ -26,8 +27,10 @@
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
+#include "game/app/PlayerNoticeScreen.h"
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
+#include "game/app/StartupFailureScene.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -61,12 +64,21 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 2;
     }
 
+    // Every option is checked before anything (the data folder, the log) is written.
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
+    }
+
     engine::Log::SetMinimumLevel(options.logLevel);
     auto [assets, where] = FindAssets(options, executablePath, sourceAssets);
     if (!fs::is_directory(assets)) {
         std::cerr << "driftrails: no content folder at " << assets << "\n";
         return 1;
     }
+    // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
+    const bool unattended = options.headless || options.frames >= 0;
 
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
@@ -95,11 +107,6 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
-    SafeAreaFromFullScreenSetter::Insets insets{};
-    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-        return 2;
-    }
     // What the frame loop uses lives on the heap: in a browser the loop goes on after this function's
     // stack is given back to the page.
     auto script = std::make_unique<engine::ScriptedInput>();
@@ -132,6 +139,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    PlayerNoticeScreen::Install();
     if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
@@ -144,6 +152,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
+    if (!engine::SceneManager::SceneExists(config.firstScene)) {
+        std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
+                             (options.assetsDir.empty() ? "" : " (--assets)");
+        engine::Log::Error(reason);
+        std::cerr << "driftrails: " << reason << "\n";
+        if (unattended) {
+            app.Shutdown();
+            return 1;
+        }
+        StartupFailureScene::Register(reason);
+        app.SetFirstScene(StartupFailureScene::SCENE_NAME);
+    }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     engine::StartAudio(app, options.headless);
     UISounds::Install();
