@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/content/Resources.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -44,7 +45,13 @@
 #include "game/race/TrackPartHolder.h"
 #include "game/ui/ButtonLocator.h"
 
+#include "BootedGame.h"
+
 namespace {
+
+using benchgame::BootedGame;
+using benchgame::FrameSamples;
+using benchgame::RegisterComponents;
 
 class TaskHost : public engine::Component {};
 
@@ -79,17 +86,6 @@ drift::TrackGenerationContext Context(int track) {
     c.getTrackSettingsByNum = [](int n) { return ForTrack(Data().tracksSettings, Holder(n).trackSettingsId); };
     c.getBotSettingsByTrackNum = [](int n) { return ForTrack(Data().trackBotsSettings, Holder(n).botSettingsId); };
     return c;
-}
-
-// Road parts carry renderers and colliders too, so every layer's components are registered.
-void RegisterComponents() {
-    static bool registered = false;
-    if (registered) return;
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterUIComponents();
-    drift::RegisterGameComponents();
-    registered = true;
 }
 
 void ResetWorld() {
@@ -185,179 +181,73 @@ void BM_GenerateTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateTrack)->Arg(1)->Arg(26)->Unit(benchmark::kMillisecond);
 
-// The game booted the way the program boots headless (fresh data directory, first scene, real
-// content), steered like a player: a press every 75 frames once the ride is ready. Race 1 of a new
-// player is track 1.
-struct BootedGame {
-    engine::ScriptedInput input;
-    engine::UISystem ui;
-    std::filesystem::path dataDir;
-    long frame = 0;
-    long readyFrame = -1;
-    int races = 0;
-    int crashes = 0; // races that ended with the car dead or against a wall
+// The start-up of the booted game, once per process (the benchmark runner repeats processes).
+void BM_StartUp(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(BootedGame::Get().frame);
+    state.counters["startup_ms"] = BootedGame::Get().startUpMs;
+}
+BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-    // Torn down by main() before the process exits: singletons first used during the race would
-    // otherwise be gone before the game's quit path runs.
-    static std::unique_ptr<BootedGame>& Slot() {
-        static std::unique_ptr<BootedGame> game;
-        return game;
-    }
-    static BootedGame& Get() {
-        if (!Slot()) Slot() = std::make_unique<BootedGame>();
-        return *Slot();
-    }
-    static void Release() { Slot().reset(); }
-
-    BootedGame() {
-        namespace fs = std::filesystem;
-        dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dataDir);
-        engine::AppConfig config;
-        config.programName = "driftrails";
-        config.headless = true;
-        config.hasSeed = true;
-        config.seed = 11;
-        config.dataDir = dataDir;
-        config.assetsDir = DRIFT_SOURCE_ASSETS;
-        auto& app = engine::Application::Get();
-        app.Init(config);
-        engine::DesktopServicesConfig services;
-        services.dataDir = dataDir;
-        engine::InstallDesktopServices(std::move(services));
-        RegisterComponents();
-        engine::StartHeadlessRendering(app);
-        app.AddSystem(&engine::PhysicsSystem::Get());
-        ui.SetRenderingEnabled(false);
-        app.AddSystem(&ui);
-        input.SetPolicy([this](long f, engine::Vector2& position) {
-            auto* gc = drift::GameController::Instance();
-            if (!gc || !gc->RideInitComplete || gc->currentState() == drift::GameState::RaceFinished) {
-                readyFrame = -1;
-                return false;
+// One whole frame of the garage waiting for the first press.
+void BM_GarageFrame(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    FrameSamples samples;
+    samples.Reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        if (!BootedGame::GarageReady()) {
+            state.PauseTiming();
+            bool ready = game.ReachGarage(1);
+            state.ResumeTiming();
+            if (!ready) {
+                state.SkipWithError("no garage on track 1");
+                break;
             }
-            if (readyFrame < 0) readyFrame = f;
-            long sinceReady = f - readyFrame - 30;
-            if (sinceReady < 0) return false;
-            // A new player: the privacy dialog first, then the ride button, then the steering area.
-            if (sinceReady < 10) {
-                auto accept = drift::ButtonLocator::ScreenCenterOf("AcceptButton");
-                if (accept) position = *accept;
-                return accept && sinceReady < 2;
-            }
-            position = {engine::Input::screenWidth() * 0.6f, engine::Input::screenHeight() * 0.3f};
-            if (auto ride = drift::ButtonLocator::ScreenCenterOf("HoldToRideButton")) position = *ride;
-            return (sinceReady - 10) % 75 < 4;
-        });
-        app.SetScriptedInput(&input);
-        engine::SceneManager::LoadScene(config.firstScene);
-    }
-
-    ~BootedGame() {
-        auto& app = engine::Application::Get();
-        app.SetScriptedInput(nullptr);
-        app.Shutdown();
-        app.RemoveSystem(&ui);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-
-    static bool Racing() {
-        auto* gc = drift::GameController::Instance();
-        return gc && gc->currentState() == drift::GameState::Racing;
-    }
-    void Frame() {
-        engine::Application::Get().Frame(1.0 / 60);
-        ++frame;
-    }
-    // Frames until a race on track 1 is on; a finished race is followed by a new one, as after the
-    // result screen, with the player kept on track 1 (three stars would move them on).
-    bool ReachRacing() {
-        for (long i = 0; i < 20000; ++i) {
-            auto* gc = drift::GameController::Instance();
-            if (Racing()) return gc->userData() && gc->userData()->currentTrack() == 1;
-            if (gc && gc->currentState() == drift::GameState::RaceFinished) {
-                if (gc->playerCar() && gc->playerCar()->Place() == 13) ++crashes;
-                if (gc->userData()) gc->userData()->setCurrentTrack(1);
-                drift::States::TryRestart<drift::MainState>();
-                ++races;
-                // The old race lingers for a few frames while the state restarts.
-                for (int j = 0; j < 600 && drift::GameController::Instance() == gc &&
-                                gc->currentState() == drift::GameState::RaceFinished;
-                     ++j)
-                    Frame();
-                continue;
-            }
-            Frame();
         }
-        return false;
+        samples.Measure([&] { game.Frame(); });
     }
-};
-
-// Bots alive in the race now: spawned, not yet gone.
-int LiveBots() {
-    auto* gc = drift::GameController::Instance();
-    if (!gc) return 0;
-    int n = 0;
-    for (const auto& b : gc->carBotInstances)
-        if (drift::CarBot* bot = b.get(); bot && !bot->gameObject()->destroyQueued()) ++n;
-    return n;
+    samples.Report(state);
 }
+BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// The bench's own switch for a race without traffic: a track record naming no bot settings places no
-// bot, and those already placed before the start are removed. The game's code runs unchanged.
-void ClearTraffic() {
-    auto* gc = drift::GameController::Instance();
-    if (!gc) return;
-    gc->currentTrackGenerationData().botSettingsId.clear();
-    for (const auto& b : gc->carBotInstances)
-        if (drift::CarBot* bot = b.get()) engine::World::Get().Destroy(bot->gameObject());
-}
-
-// One whole frame (input, physics, components, rendering without a window) while the car races, with
-// the full field of bots (bots:1) or with none (bots:0), the two in the same run. Only the frame
-// itself is timed; the switch and the counting sit outside it.
+// One whole frame (input, physics, components, rendering without a window) while the car races on
+// the track of the first argument, with the full field of bots (bots:1) or with none (bots:0). Only
+// the frame itself is timed; the switch and the counting sit outside it.
 void BM_RaceFrame(benchmark::State& state) {
-    const bool traffic = state.range(0) != 0;
+    const int track = int(state.range(0));
+    const bool traffic = state.range(1) != 0;
     BootedGame& game = BootedGame::Get();
     const int racesBefore = game.races, crashesBefore = game.crashes;
-    std::vector<double> frameTimes;
-    std::vector<int> liveBots;
-    frameTimes.reserve(size_t(state.max_iterations));
+    FrameSamples samples;
+    samples.Reserve(size_t(state.max_iterations));
+    std::vector<double> liveBots;
     liveBots.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
-        if (!BootedGame::Racing()) {
+        if (!BootedGame::Racing() || drift::GameController::Instance()->userData()->currentTrack() != track) {
             state.PauseTiming();
-            bool racing = game.ReachRacing();
+            bool racing = game.ReachRacing(track);
             state.ResumeTiming();
             if (!racing) {
-                state.SkipWithError("no race on track 1 started");
+                state.SkipWithError("no race started");
                 break;
             }
         }
         if (!traffic && !drift::GameController::Instance()->currentTrackGenerationData().botSettingsId.empty())
-            ClearTraffic();
-        auto start = std::chrono::steady_clock::now();
-        game.Frame();
-        frameTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        liveBots.push_back(LiveBots());
+            benchgame::ClearTraffic();
+        samples.Measure([&] { game.Frame(); });
+        liveBots.push_back(benchgame::LiveBots());
     }
-    if (frameTimes.empty()) return;
-    std::sort(frameTimes.begin(), frameTimes.end());
-    std::sort(liveBots.begin(), liveBots.end());
-    auto at = [&](double q) { return frameTimes[std::min(frameTimes.size() - 1, size_t(q * double(frameTimes.size())))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p90_us"] = at(0.9);
-    state.counters["max_us"] = frameTimes.back();
-    state.counters["bots_median"] = liveBots[liveBots.size() / 2];
-    state.counters["bots_max"] = liveBots.back();
+    samples.Report(state);
+    if (liveBots.empty()) return;
+    state.counters["bots_median"] = FrameSamples::At(liveBots, 0.5);
+    state.counters["bots_max"] = FrameSamples::At(liveBots, 1.0);
     state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from
     state.counters["crashes"] = game.crashes - crashesBefore;
-    std::printf("race frame, %s: median %.1f us, p90 %.1f us, live bots median %d, max %d\n",
-                traffic ? "full field of bots" : "no bots", at(0.5), at(0.9), liveBots[liveBots.size() / 2],
-                liveBots.back());
 }
-BENCHMARK(BM_RaceFrame)->ArgName("bots")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RaceFrame)
+    ->ArgNames({"track", "bots"})
+    ->ArgsProduct({{1, 26, 60}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 
 } // namespace
 

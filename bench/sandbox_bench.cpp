@@ -6,6 +6,8 @@
 // Counters: p50_ms, p99_ms, triangles, draws. The ratio (frame_over_bare, of the medians) comes
 // from a third run that alternates the two, so both see the same load on a shared machine.
 #include <GLES3/gl3.h>
+
+#include "BareDraw.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -61,96 +63,10 @@ void BuildHeavySandbox(int propRows) {
     }
 }
 
-struct BareItem {
-    GLuint vao;
-    GLsizei indexCount;
-    Matrix4x4 model;
-    float normalMatrix[9];
-    Color color;
-    bool mirrored;
-};
-
 struct Bench {
     UISystem ui;
-    GLuint program = 0;
-    GLint uModel = -1, uNormal = -1, uViewProj = -1, uCam = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1,
-          uFogColor = -1, uFogParams = -1, uColor = -1;
-    std::vector<BareItem> items;
-    long bareTriangles = 0;
+    benchdraw::BareDraw bare;
 };
-
-GLuint CompileStage(GLenum stage, const std::string& src) {
-    GLuint s = glCreateShader(stage);
-    const char* t = src.c_str();
-    glShaderSource(s, 1, &t, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-// The bare path: the main camera's visible mesh renderers, uploaded once more in the same layout.
-void PrepareBareDraw(Bench& b) {
-    const Shader::Desc& d = Shader::Find("Standard")->desc();
-    b.program = glCreateProgram();
-    glAttachShader(b.program, CompileStage(GL_VERTEX_SHADER, d.vertexSource));
-    glAttachShader(b.program, CompileStage(GL_FRAGMENT_SHADER, d.fragmentSource));
-    glLinkProgram(b.program);
-    auto loc = [&](const char* n) { return glGetUniformLocation(b.program, n); };
-    b.uModel = loc("uModel");
-    b.uNormal = loc("uNormalMatrix");
-    b.uViewProj = loc("uViewProj");
-    b.uCam = loc("uCameraPos");
-    b.uLightDir = loc("uLightDir");
-    b.uLightColor = loc("uLightColor");
-    b.uAmbient = loc("uAmbient");
-    b.uFogColor = loc("uFogColor");
-    b.uFogParams = loc("uFogParams");
-    b.uColor = loc("_Color");
-
-    Camera* cam = Camera::main();
-    Frustum f = Frustum::FromMatrix(cam->viewProjectionMatrix());
-    std::map<const Mesh*, std::pair<GLuint, GLsizei>> uploaded;
-    std::vector<std::pair<float, BareItem>> found;
-    for (Renderer* r : Renderer::All()) {
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh() || !f.Intersects(mr->bounds())) continue;
-        const Mesh* m = mr->mesh().get();
-        auto it = uploaded.find(m);
-        if (it == uploaded.end()) {
-            GLuint vao, buffers[2];
-            glGenVertexArrays(1, &vao);
-            glBindVertexArray(vao);
-            glGenBuffers(2, buffers);
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices().size() * sizeof(MeshVertex)), m->vertices().data(),
-                         GL_STATIC_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices().size() * sizeof(uint32_t)),
-                         m->indices().data(), GL_STATIC_DRAW);
-            const GLsizei stride = sizeof(MeshVertex);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(28));
-            it = uploaded.emplace(m, std::make_pair(vao, GLsizei(m->indices().size()))).first;
-        }
-        BareItem item{it->second.first, it->second.second, mr->transform()->localToWorldMatrix(), {}, {}, false};
-        Matrix4x4 inv = item.model.inverse();
-        for (int c = 0; c < 3; ++c)
-            for (int rr = 0; rr < 3; ++rr) item.normalMatrix[c * 3 + rr] = inv.m[rr][c];
-        item.color = mr->sharedMaterial() ? mr->sharedMaterial()->color() : Color::white();
-        item.mirrored = item.model.determinant3x3() < 0;
-        b.bareTriangles += item.indexCount / 3;
-        found.push_back({(mr->bounds().center - cam->transform()->position()).magnitude(), item});
-    }
-    // Near first, as the frame draws its opaque meshes, so early depth rejection is the same.
-    std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first < y.first; });
-    for (auto& [distance, item] : found) b.items.push_back(item);
-    glBindVertexArray(0);
-}
 
 Bench& Setup() {
     static Bench* bench = [] {
@@ -171,48 +87,14 @@ Bench& Setup() {
         app.AddSystem(&b->ui);
         BuildHeavySandbox(kPropRows);
         for (int i = 0; i < 120; ++i) app.Frame(1.0 / 60); // the ball has landed, uploads are done
-        PrepareBareDraw(*b);
+        b->bare.Prepare();
+        b->bare.Collect(*Camera::main());
         return b;
     }();
     return *bench;
 }
 
-void BareDraw(Bench& b) {
-    Camera* cam = Camera::main();
-    Matrix4x4 vp = cam->viewProjectionMatrix();
-    Vector3 cp = cam->transform()->position();
-    Light* light = Light::Main();
-    Vector3 ld = light->direction();
-    Color lc = light->color * light->intensity, amb = RenderSettings::ambientLight(), fog = RenderSettings::fogColor();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, kWidth, kHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glClearColor(fog.r, fog.g, fog.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glUseProgram(b.program);
-    glUniformMatrix4fv(b.uViewProj, 1, GL_FALSE, vp.data());
-    glUniform3f(b.uCam, cp.x, cp.y, cp.z);
-    glUniform3f(b.uLightDir, ld.x, ld.y, ld.z);
-    glUniform3f(b.uLightColor, lc.r, lc.g, lc.b);
-    glUniform3f(b.uAmbient, amb.r, amb.g, amb.b);
-    glUniform3f(b.uFogColor, fog.r, fog.g, fog.b);
-    glUniform3f(b.uFogParams, RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance(), 1);
-    for (const BareItem& it : b.items) {
-        glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(b.uModel, 1, GL_FALSE, it.model.data());
-        glUniformMatrix3fv(b.uNormal, 1, GL_FALSE, it.normalMatrix);
-        glUniform4f(b.uColor, it.color.r, it.color.g, it.color.b, it.color.a);
-        glBindVertexArray(it.vao);
-        glDrawElements(GL_TRIANGLES, it.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
-    glBindVertexArray(0);
-}
+void BareDraw(Bench& b) { b.bare.Draw(*Camera::main(), kWidth, kHeight); }
 
 template <class F> double Timed(F&& draw) {
     auto t0 = std::chrono::steady_clock::now();
@@ -249,8 +131,8 @@ void BM_SandboxSceneFrame(benchmark::State& state) {
 void BM_SandboxBareDraw(benchmark::State& state) {
     Bench& b = Setup();
     Measure(state, [&] { BareDraw(b); });
-    state.counters["triangles"] = double(b.bareTriangles);
-    state.counters["draws"] = double(b.items.size());
+    state.counters["triangles"] = double(b.bare.triangles);
+    state.counters["draws"] = double(b.bare.draws());
 }
 
 void BM_SandboxFrameOverBare(benchmark::State& state) {

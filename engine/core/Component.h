@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <functional>
 #include <string>
@@ -52,9 +53,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions do nothing and tell the world this component needs no such call, so the
+    // per-frame walks skip it from then on (an override never calls them).
+    virtual void FixedUpdate() { m_unusedHooks |= kNoFixedUpdate; }
+    virtual void Update() { m_unusedHooks |= kNoUpdate; }
+    virtual void LateUpdate() { m_unusedHooks |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -72,6 +75,8 @@ private:
     friend class World;
 
     GameObject* m_gameObject = nullptr;
+    static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    uint8_t m_unusedHooks = 0;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_onEnableCalled = false; // between OnEnable and OnDisable

@@ -4,7 +4,13 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
+namespace {
+uint32_t g_componentsStamp = 0;
+} // namespace
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)) { ComponentsChanged(); }
+
+void GameObject::ComponentsChanged() { m_componentsStamp = ++g_componentsStamp; }
 
 GameObject::~GameObject() = default;
 
@@ -12,10 +18,13 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     return World::Get().CreateGameObject(name, parent);
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &m_transform; t; t = t->parent())
-        if (!t->gameObject()->m_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = m_transform.parent();
+    bool now = m_activeSelf && (!parent || !parent->gameObject() || parent->gameObject()->m_activeInHierarchy);
+    if (now == m_activeInHierarchy) return; // the subtree below already agrees
+    m_activeInHierarchy = now;
+    for (Transform* c : m_transform.children())
+        if (c->gameObject()) c->gameObject()->RefreshActiveInHierarchy();
 }
 
 bool GameObject::destroyQueuedInHierarchy() const {
@@ -38,14 +47,15 @@ int GameObject::sceneId() const {
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
-    bool was = activeInHierarchy();
+    bool was = m_activeInHierarchy;
     m_activeSelf = active;
-    bool now = activeInHierarchy();
-    if (was != now) PropagateActivation(now);
+    RefreshActiveInHierarchy();
+    if (was != m_activeInHierarchy) PropagateActivation(m_activeInHierarchy);
 }
 
 void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
-    bool now = activeInHierarchy();
+    RefreshActiveInHierarchy();
+    bool now = m_activeInHierarchy;
     if (now != wasActiveInHierarchy) PropagateActivation(now);
 }
 
@@ -59,6 +69,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
+    ComponentsChanged();
     World::Get().Register(raw);
     return raw;
 }

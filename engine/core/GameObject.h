@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ public:
     const Transform* transform() const { return &m_transform; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date on SetActive and re-parenting, so asking costs nothing.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
     // Persistent objects (and their children) survive scene loads.
@@ -75,6 +77,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    // Changes (to a number no object had before) whenever a component is added or queued for
+    // destruction: a cache of what the object has keeps the stamp it was made at.
+    uint32_t componentsStamp() const { return m_componentsStamp; }
 
     bool destroyQueued() const { return m_destroyQueued; }
     // This object or one of its parents is to be destroyed at the end of the frame.
@@ -93,11 +98,15 @@ private:
     }
     void OnHierarchyChanged(bool wasActiveInHierarchy);
     void PropagateActivation(bool nowActive);
+    void RefreshActiveInHierarchy();
+    void ComponentsChanged();
 
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true; // m_activeSelf and every parent's
+    uint32_t m_componentsStamp = 0;
     bool m_persistent = false;
     bool m_destroyQueued = false;
     int m_sceneId = 0;

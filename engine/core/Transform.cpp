@@ -33,6 +33,7 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
         Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
         m_localToWorld = m_parent ? m_parent->localToWorldMatrix() * local : local;
         m_dirty = false;
+        ++m_matrixVersion;
     }
     return m_localToWorld;
 }

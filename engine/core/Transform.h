@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     void setForward(Vector3 f) { setRotation(Quaternion::LookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
+    // Changes whenever the world matrix is recomputed: a cache of something derived from it keeps
+    // the number it was made at.
+    uint32_t matrixVersion() const {
+        if (m_dirty) localToWorldMatrix();
+        return m_matrixVersion;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
@@ -87,6 +94,7 @@ private:
     Vector3 m_localScale = Vector3::one();
     mutable Matrix4x4 m_localToWorld;
     mutable bool m_dirty = true;
+    mutable uint32_t m_matrixVersion = 0;
 };
 
 } // namespace engine

@@ -122,6 +122,7 @@ void World::Destroy(GameObject* go, float delay) {
 void World::Destroy(Component* c) {
     if (!c || !c->isAlive() || c->m_destroyQueued) return;
     c->m_destroyQueued = true;
+    if (c->m_gameObject) c->m_gameObject->ComponentsChanged();
     m_componentDestroyQueue.emplace_back(c);
 }
 
@@ -136,6 +137,7 @@ void World::RunDestroy(Component* c) {
     ComponentBecameInactive(c);
     if (c->m_awoken) Guarded([&] { c->OnDestroy(); });
     c->MarkDead();
+    if (c->m_gameObject) c->m_gameObject->ComponentsChanged();
     m_needsCompact = true;
 }
 
@@ -164,10 +166,11 @@ void World::Compact() {
     std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& go) { return !go->isAlive(); });
 }
 
-template <class F> void World::ForEachLive(F&& f) {
+template <class F> void World::ForEachLive(uint8_t hook, F&& f) {
     size_t n = m_components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = m_components[i];
+        if (c->m_unusedHooks & hook) continue;
         if (!c->isAlive() || !c->m_started || !c->m_enabled || c->m_destroyQueued) continue;
         if (!c->m_gameObject->activeInHierarchy()) continue;
         Guarded([&] { f(c); });
@@ -175,7 +178,7 @@ template <class F> void World::ForEachLive(F&& f) {
 }
 
 void World::RunFixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Component::kNoFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 
 void World::RunAfterFixedStep() { m_tasks.ResumeFixedStep(); }
@@ -194,7 +197,7 @@ void World::RunStart() {
 }
 
 void World::RunUpdate() {
-    ForEachLive([](Component* c) { c->Update(); });
+    ForEachLive(Component::kNoUpdate, [](Component* c) { c->Update(); });
 }
 
 void World::RunTasksAndTimers() {
@@ -221,7 +224,7 @@ void World::RunTasksAndTimers() {
 }
 
 void World::RunLateUpdate() {
-    ForEachLive([](Component* c) { c->LateUpdate(); });
+    ForEachLive(Component::kNoLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void World::RunEndOfFrame() {
@@ -258,11 +261,11 @@ void World::BroadcastApplicationQuit() {
 }
 
 void World::BroadcastApplicationFocus(bool focus) {
-    ForEachLive([focus](Component* c) { c->OnApplicationFocus(focus); });
+    ForEachLive(0, [focus](Component* c) { c->OnApplicationFocus(focus); });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
+    ForEachLive(0, [paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 GameObject* World::Find(std::string_view name) const {

@@ -102,7 +102,7 @@ private:
     void RunDestroy(GameObject* go);
     void RunDestroy(Component* c);
     void Compact();
-    template <class F> void ForEachLive(F&& f);
+    template <class F> void ForEachLive(uint8_t hook, F&& f);
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;

@@ -6,7 +6,6 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace engine::detail {
 
@@ -54,11 +53,67 @@ ContactTracker::Side ContactTracker::MakeSide(const ColliderProxy* p) const {
     return s;
 }
 
+size_t ContactTracker::PairTable::Slot(const Key& key) const {
+    size_t h = KeyHash()(key);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    return (h >> 16) & (m_entries.size() - 1);
+}
+
+void ContactTracker::PairTable::Grow() {
+    std::vector<Entry> old;
+    old.swap(m_entries);
+    m_entries.assign(old.empty() ? 64 : old.size() * 2, Entry{{nullptr, nullptr}, 0, 0});
+    const uint32_t stamp = m_stamp;
+    m_stamp = 1;
+    m_size = 0;
+    for (const Entry& e : old)
+        if (e.stamp == stamp) FindOrInsert(e.key, e.value);
+}
+
+uint32_t ContactTracker::PairTable::FindOrInsert(const Key& key, uint32_t value) {
+    if ((m_size + 1) * 2 > m_entries.size()) Grow();
+    for (size_t i = Slot(key);; i = (i + 1) & (m_entries.size() - 1)) {
+        Entry& e = m_entries[i];
+        if (e.stamp != m_stamp) {
+            e = {key, value, m_stamp};
+            ++m_size;
+            return value;
+        }
+        if (e.key == key) return e.value;
+    }
+}
+
+bool ContactTracker::PairTable::Contains(const Key& key) const {
+    if (m_size == 0) return false;
+    for (size_t i = Slot(key);; i = (i + 1) & (m_entries.size() - 1)) {
+        const Entry& e = m_entries[i];
+        if (e.stamp != m_stamp) return false;
+        if (e.key == key) return true;
+    }
+}
+
+void ContactTracker::PairTable::Clear() {
+    m_size = 0;
+    if (++m_stamp == 0) { // wrapped: old stamps could match again
+        for (Entry& e : m_entries) e.stamp = 0;
+        m_stamp = 1;
+    }
+}
+
+void ContactTracker::PairTable::Swap(PairTable& other) noexcept {
+    m_entries.swap(other.m_entries);
+    std::swap(m_stamp, other.m_stamp);
+    std::swap(m_size, other.m_size);
+}
+
 void ContactTracker::Collect(btDispatcher& dispatcher) {
-    std::vector<Key> triggers;
-    std::unordered_set<Key, KeyHash> triggerSet;
-    std::vector<SolidPair> solids;
-    std::unordered_map<Key, size_t, KeyHash> solidIndex;
+    std::vector<Key>& triggers = m_newTriggers;
+    PairTable& triggerSet = m_newTriggerSet;
+    triggers.clear();
+    triggerSet.Clear();
+    m_newSolidIndex.Clear();
+    m_newSolidCount = 0;
 
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -75,13 +130,18 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
             if (!c0 || !c1 || c0 == c1) continue;
             Key key = MakeKey(c0, c1);
             if (trigger) {
-                if (triggerSet.insert(key).second) triggers.push_back(key);
+                if (triggerSet.FindOrInsert(key, uint32_t(triggers.size())) == triggers.size()) triggers.push_back(key);
                 continue;
             }
             if (!Dynamic(c0) && !Dynamic(c1)) continue;
-            auto [it, fresh] = solidIndex.try_emplace(key, solids.size());
-            if (fresh) solids.push_back({key, {}});
-            auto& contacts = solids[it->second].contacts;
+            size_t index = m_newSolidIndex.FindOrInsert(key, uint32_t(m_newSolidCount));
+            if (index == m_newSolidCount) {
+                if (m_newSolids.size() == m_newSolidCount) m_newSolids.emplace_back();
+                m_newSolids[m_newSolidCount].key = key;
+                m_newSolids[m_newSolidCount].contacts.clear();
+                ++m_newSolidCount;
+            }
+            auto& contacts = m_newSolids[index].contacts;
             if (contacts.size() >= kMaxContacts) continue;
             // Bullet's normal points from body 1 to body 0, i.e. toward key.a when c0 is key.a.
             bool flip = key.a != c0;
@@ -96,40 +156,53 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
     }
 
     // Pairs with a dying collider leave quietly: no exit now, no enter, nothing kept.
-    std::erase_if(triggers, [&](const Key& k) {
-        bool dying = Dying(k.a) || Dying(k.b);
-        if (dying) triggerSet.erase(k);
-        return dying;
-    });
-    std::erase_if(solids, [](const SolidPair& p) { return Dying(p.key.a) || Dying(p.key.b); });
+    auto dyingKey = [](const Key& k) { return Dying(k.a) || Dying(k.b); };
+    bool triggersDropped = std::erase_if(triggers, dyingKey) > 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_newSolidCount; ++i)
+        if (!dyingKey(m_newSolids[i].key)) {
+            if (kept != i) std::swap(m_newSolids[kept], m_newSolids[i]);
+            ++kept;
+        }
+    m_newSolidCount = kept;
+    if (triggersDropped) {
+        triggerSet.Clear();
+        for (uint32_t i = 0; i < triggers.size(); ++i) triggerSet.FindOrInsert(triggers[i], i);
+    }
 
     for (const Key& k : m_triggerPairs)
-        if (!triggerSet.count(k) && !Dying(k.a) && !Dying(k.b))
+        if (!triggerSet.Contains(k) && !Dying(k.a) && !Dying(k.b))
             m_events.push_back({Kind::TriggerExit, MakeSide(k.a), MakeSide(k.b), {}});
     for (const Key& k : triggers)
-        if (!m_triggerSet.count(k))
-            m_events.push_back({Kind::TriggerEnter, MakeSide(k.a), MakeSide(k.b), {}});
-    for (auto& p : solids)
-        if (!m_solidSet.count(p.key))
-            m_events.push_back(
-                {Kind::CollisionEnter, MakeSide(p.key.a), MakeSide(p.key.b), std::move(p.contacts)});
-
-    m_triggerPairs = std::move(triggers);
-    m_triggerSet = std::move(triggerSet);
-    m_solidPairs.clear();
-    m_solidSet.clear();
-    for (const auto& p : solids) {
-        m_solidPairs.push_back(p.key);
-        m_solidSet.insert(p.key);
+        if (!m_triggerSet.Contains(k)) m_events.push_back({Kind::TriggerEnter, MakeSide(k.a), MakeSide(k.b), {}});
+    for (size_t i = 0; i < m_newSolidCount; ++i) {
+        SolidPair& p = m_newSolids[i];
+        if (!m_solidSet.Contains(p.key))
+            m_events.push_back({Kind::CollisionEnter, MakeSide(p.key.a), MakeSide(p.key.b), p.contacts});
     }
+
+    m_triggerPairs.swap(triggers);
+    m_triggerSet.Swap(triggerSet);
+    m_solidPairs.clear();
+    m_solidSet.Clear();
+    for (size_t i = 0; i < m_newSolidCount; ++i) {
+        m_solidPairs.push_back(m_newSolids[i].key);
+        m_solidSet.FindOrInsert(m_newSolids[i].key, uint32_t(i));
+    }
+}
+
+void ContactTracker::RebuildTables() {
+    m_triggerSet.Clear();
+    for (uint32_t i = 0; i < m_triggerPairs.size(); ++i) m_triggerSet.FindOrInsert(m_triggerPairs[i], i);
+    m_solidSet.Clear();
+    for (uint32_t i = 0; i < m_solidPairs.size(); ++i) m_solidSet.FindOrInsert(m_solidPairs[i], i);
 }
 
 void ContactTracker::Forget(const ColliderProxy* proxy) {
     auto involves = [proxy](const Key& k) { return k.a == proxy || k.b == proxy; };
     std::erase_if(m_triggerPairs, involves);
-    std::erase_if(m_triggerSet, involves);
     std::erase_if(m_solidPairs, involves);
-    std::erase_if(m_solidSet, involves);
+    RebuildTables();
 }
 
 void ContactTracker::Deliver() {

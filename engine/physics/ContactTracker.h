@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsProxies.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 namespace engine::detail {
@@ -53,16 +53,46 @@ private:
         std::vector<ContactPoint> contacts; // seen from key.a
     };
 
+    // Pair -> number, open addressing; cleared in O(1) by a generation stamp and never shrunk, so a
+    // steady step allocates nothing.
+    class PairTable {
+    public:
+        // The value stored for key, or inserts `value` and returns it.
+        uint32_t FindOrInsert(const Key& key, uint32_t value);
+        bool Contains(const Key& key) const;
+        void Clear();
+        void Swap(PairTable& other) noexcept;
+
+    private:
+        size_t Slot(const Key& key) const;
+        void Grow();
+        struct Entry {
+            Key key;
+            uint32_t value;
+            uint32_t stamp;
+        };
+        std::vector<Entry> m_entries;
+        uint32_t m_stamp = 1;
+        size_t m_size = 0;
+    };
+
     static Key MakeKey(const ColliderProxy* x, const ColliderProxy* y);
     Side MakeSide(const ColliderProxy* p) const;
     void Send(const Event& e, bool fromA);
+    void RebuildTables();
 
     PhysicsWorld& m_world;
     std::vector<Key> m_triggerPairs; // last step's, in discovery order
-    std::unordered_set<Key, KeyHash> m_triggerSet;
+    PairTable m_triggerSet;
     std::vector<Key> m_solidPairs;
-    std::unordered_set<Key, KeyHash> m_solidSet;
+    PairTable m_solidSet;
     std::vector<Event> m_events;
+    // This step's, kept between steps for their memory.
+    std::vector<Key> m_newTriggers;
+    PairTable m_newTriggerSet;
+    std::vector<SolidPair> m_newSolids; // the first m_newSolidCount are this step's
+    size_t m_newSolidCount = 0;
+    PairTable m_newSolidIndex;
 };
 
 } // namespace engine::detail

@@ -82,6 +82,10 @@ struct BodyProxy {
     Matrix4x4 seenMatrix;
     bool seen = false;
     bool movedThisSync = false;
+    // A kinematic body left where it is goes to sleep with its triggers, so pairs of resting
+    // props stop being tested; moving it (or anything entering the world) wakes it.
+    int stillSyncs = 0;
+    bool asleep = false;
     btTransform previousPose = btTransform::getIdentity(); // before the last step (interpolation)
     btVector3 preStepVelocity{0, 0, 0};
     Vector3 readVelocity, readAngularVelocity; // what the component was last told

@@ -150,6 +150,7 @@ void PhysicsWorld::InsertObject(ColliderProxy& c) {
                     : int(c.body ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter);
     m_world->addCollisionObject(c.object.get(), group, int(btBroadphaseProxy::AllFilter));
     c.inWorld = true;
+    m_wakeAll = true;
 }
 
 void PhysicsWorld::RemoveObject(ColliderProxy& c) {
@@ -163,6 +164,7 @@ void PhysicsWorld::InsertBody(BodyProxy& b) {
     int group = b.kinematic ? int(btBroadphaseProxy::KinematicFilter) : int(btBroadphaseProxy::DefaultFilter);
     m_world->addRigidBody(b.body.get(), group, int(btBroadphaseProxy::AllFilter));
     b.inWorld = true;
+    m_wakeAll = true;
 }
 
 void PhysicsWorld::RemoveBody(BodyProxy& b) {
@@ -240,6 +242,7 @@ void PhysicsWorld::ApplyBodyType(BodyProxy& b) {
     bool wasIn = b.inWorld;
     RemoveBody(b); // Bullet sorts bodies into static and moving lists when they are added
     btRigidBody& body = *b.body;
+    SetAsleep(b, false);
     b.kinematic = kinematic;
     b.typeKnown = true;
     if (kinematic) {
@@ -312,7 +315,29 @@ void PhysicsWorld::Sync() {
         FinishCollider(*c);
     for (auto& j : m_joints)
         SyncJoint(*j);
+    for (auto& b : m_bodies)
+        UpdateSleep(*b);
+    m_wakeAll = false;
     m_retiredShapes.clear();
+}
+
+void PhysicsWorld::SetAsleep(BodyProxy& b, bool asleep) {
+    b.stillSyncs = 0;
+    if (b.asleep == asleep) return;
+    b.asleep = asleep;
+    const int state = asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+    b.body->forceActivationState(state);
+    for (ColliderProxy* t : b.triggers)
+        if (t->object) t->object->forceActivationState(state);
+}
+
+void PhysicsWorld::UpdateSleep(BodyProxy& b) {
+    constexpr int kStillSyncsBeforeSleep = 2;
+    if (!b.kinematic || !b.inWorld || b.movedThisSync || m_wakeAll) {
+        SetAsleep(b, false);
+        return;
+    }
+    if (!b.asleep && ++b.stillSyncs >= kStillSyncsBeforeSleep) SetAsleep(b, true);
 }
 
 void PhysicsWorld::SyncBody(BodyProxy& b) {
@@ -391,6 +416,7 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
             auto it = std::find(body->children.begin(), body->children.end(), &c);
             if (it != body->children.end()) {
                 body->compound->updateChildTransform(int(it - body->children.begin()), local, true);
+                body->movedThisSync = true;
                 UpdateAabb(body->body.get());
                 body->massDirty = true;
             }
@@ -422,8 +448,12 @@ void PhysicsWorld::FinishCollider(ColliderProxy& c) {
     if (!c.standalone() || !c.object) return;
     if (c.body) {
         // Triggers ride on their body's physics pose, which a dynamic body changes every step.
-        c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
-        if (c.inWorld && !c.refresh) UpdateAabb(c.object.get());
+        btTransform pose = c.body->body->getWorldTransform() * c.local;
+        if (!(pose == c.object->getWorldTransform())) {
+            c.object->setWorldTransform(pose);
+            c.body->movedThisSync = true; // a resting body wakes when its trigger moves on it
+            if (c.inWorld && !c.refresh) UpdateAabb(c.object.get());
+        }
     }
     if (c.refresh) RemoveObject(c);
     c.refresh = false;

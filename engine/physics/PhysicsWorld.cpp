@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,8 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <LinearMath/btAlignedAllocator.h>
+#include <cstdlib>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -117,6 +120,13 @@ PhysicsWorld& PhysicsWorld::Get() {
 }
 
 PhysicsWorld::PhysicsWorld() {
+    // Bullet allocates with malloc behind operator new's back; its allocations count as the game's.
+    btAlignedAllocSetCustom(
+        [](size_t size) -> void* {
+            AllocationCounter::Note();
+            return std::malloc(size);
+        },
+        [](void* p) { std::free(p); });
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
@@ -232,6 +242,13 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
     if (sa.body == sb.body) return false;
     bool dynamicA = sa.body && !sa.body->kinematic, dynamicB = sb.body && !sb.body->kinematic;
     if (!sa.trigger && !sb.trigger && !dynamicA && !dynamicB) return false;
+    // The road surface is only there to carry what the physics moves: props, pickups and cars on
+    // rails would only test their shapes against its triangles for nothing.
+    auto staticRoad = [](const btCollisionObject* o, const Side& s) {
+        return !s.body && !s.trigger && o->getUserIndex() == kOwnerCollider &&
+               static_cast<const ColliderProxy*>(o->getUserPointer())->layer == Layers::Road;
+    };
+    if ((staticRoad(a, sa) && !dynamicB) || (staticRoad(b, sb) && !dynamicA)) return false;
     return LayerMasksMeet(sa.layers, sb.layers);
 }
 
@@ -330,6 +347,7 @@ void PhysicsWorld::PrepareBody(BodyProxy& b, float dt) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     if (rb.m_movePosition || rb.m_moveRotation) {
+        SetAsleep(b, false);
         const btTransform& current = body.getWorldTransform();
         Vector3 p = rb.m_movePosition ? *rb.m_movePosition : FromBt(current.getOrigin());
         Quaternion q = rb.m_moveRotation ? *rb.m_moveRotation : FromBt(current.getRotation());
@@ -454,7 +472,9 @@ void PhysicsWorld::Step(float dt) {
             return o->getUserIndex() == kOwnerCollider &&
                    static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
         };
-        if (isTrigger(m->getBody0()) || isTrigger(m->getBody1())) m->clearManifold();
+        // A pair whose two sides rest is not tested this step: its points stand.
+        bool tested = m->getBody0()->isActive() || m->getBody1()->isActive();
+        if (tested && (isTrigger(m->getBody0()) || isTrigger(m->getBody1()))) m->clearManifold();
     }
     m_world->stepSimulation(dt, 0, dt);
     m_inStep = false;

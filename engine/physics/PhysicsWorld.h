@@ -87,6 +87,8 @@ private:
     void RebuildCompound(BodyProxy* b);      // now, in and out of the world
     void RebuildCompoundShape(BodyProxy& b); // the shape only; the caller re-inserts the body
     void ApplyBodyType(BodyProxy& b);
+    void UpdateSleep(BodyProxy& b);
+    void SetAsleep(BodyProxy& b, bool asleep);
     void UpdateMass(BodyProxy& b);
     void DropJointsOf(BodyProxy& b);
     void RemoveConstraint(JointProxy& j);
@@ -111,6 +113,7 @@ private:
     uint32_t m_ignore[32] = {}; // bit b of row a: layers a and b ignore each other
     bool m_filterDirty = false;
     bool m_inStep = false;
+    bool m_wakeAll = false; // something entered the world: resting bodies look again
     unsigned long m_bodiesGeneration = 1; // bumped whenever a body comes or goes
     long m_stepCount = 0;
 };

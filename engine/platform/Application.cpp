@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPlatform.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "engine/content/Resources.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,7 +20,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "engine/scene/SceneManager.h"
 
@@ -54,6 +61,10 @@ void Application::Init(const AppConfig& config) {
     if (m_config.hasSeed) Random::Seed(m_config.seed);
     PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
+#ifdef __EMSCRIPTEN__
+    web::Install();
+#endif
+    HttpClient::ResetForTests();
     m_quitRequested = false;
     m_shutDown = false;
 }
@@ -70,6 +81,9 @@ void Application::AddSystem(EngineSystem* system) {
 void Application::RemoveSystem(EngineSystem* system) { std::erase(m_systems, system); }
 
 void Application::Frame(double unscaledDelta) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const uint64_t allocationsBefore = AllocationCounter::Count();
     World& world = World::Get();
     Input::BeginFrame();
     if (m_window) {
@@ -103,28 +117,45 @@ void Application::Frame(double unscaledDelta) {
     world.RunUpdate();
     world.RunTasksAndTimers();
     world.RunLateUpdate();
+    const Clock::time_point renderStart = Clock::now();
     for (auto* s : m_systems) s->Render();
     if (m_window) m_window->Present();
+    const Clock::time_point renderEnd = Clock::now();
     world.RunEndOfFrame();
     SceneManager::ProcessEndOfFrame();
     SceneManager::SetInFrame(false);
     for (auto* s : m_systems) s->EndOfFrame();
+    const Clock::time_point end = Clock::now();
+
+    m_lastFrame.frame = Time::frameCount();
+    m_lastFrame.renderSeconds = std::chrono::duration<double>(renderEnd - renderStart).count();
+    m_lastFrame.cpuSeconds = std::chrono::duration<double>(end - start).count() - m_lastFrame.renderSeconds;
+    m_lastFrame.allocations = AllocationCounter::Count() - allocationsBefore;
 }
 
 long Application::Run() {
+    Signals::InstallQuitHandlers();
     SceneManager::LoadScene(m_config.firstScene);
+#ifdef __EMSCRIPTEN__
+    web::RunBrowserLoop(*this);
+#endif
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
+        if (Signals::QuitRequested()) {
+            Log::Info("Quit signal received: quitting");
+            break;
+        }
         double dt = kHeadlessStep;
-        if (!m_config.headless) {
+        if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
             dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
             last = now;
         }
         Frame(dt);
         ++frames;
-        if (!m_config.headless && m_targetFrameRate > 0) {
+        if (m_frameObserver) m_frameObserver(m_lastFrame);
+        if (!m_config.headless && m_config.frameCap && m_targetFrameRate > 0) {
             auto budget = std::chrono::duration<double>(1.0 / m_targetFrameRate);
             auto spent = std::chrono::steady_clock::now() - last;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -137,6 +168,7 @@ long Application::Run() {
 void Application::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    HttpClient::CancelAll();
     World::Get().BroadcastApplicationQuit();
     GuardedCall(
         [] {
@@ -153,23 +185,30 @@ bool Application::OpenURL(const std::string& url) {
     }
     Log::Info("Opening URL " + url);
     if (m_config.headless) return true;
+#ifdef __EMSCRIPTEN__
+    return web::OpenUrlInNewTab(url.c_str());
+#else
     pid_t pid = fork();
     if (pid == 0) {
         execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid > 0;
+#endif
 }
 
 const char* Application::platformName() const {
 #if defined(__ANDROID__)
     return "Android";
+#elif defined(__EMSCRIPTEN__)
+    return "WebGL";
 #else
     return "Linux";
 #endif
 }
 
 void Application::Reset() {
+    HttpClient::ResetForTests();
     m_systems.clear();
     m_window.reset();
     m_scripted = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,17 @@ struct AppConfig {
     std::filesystem::path assetsDir; // resolved by the caller
     std::string firstScene = "Start";
     int windowWidth = 540, windowHeight = 960;
+    bool frameCap = true;   // false: windowed frames run back to back (measuring)
+    bool fixedStep = false; // windowed frames advance the game by exactly 1/60 s (repeatable pictures)
+};
+
+// What one frame cost: the simulation (everything but drawing), the drawing and present, and the
+// heap allocations made during the frame.
+struct FrameTimes {
+    long frame = 0;
+    double cpuSeconds = 0;
+    double renderSeconds = 0;
+    uint64_t allocations = 0;
 };
 
 // The process: data directory, log file, preferences, the frame loop and the quit path.
@@ -42,10 +55,15 @@ public:
     long Run();
     // One frame of the loop (tests drive the engine frame by frame with this).
     void Frame(double unscaledDelta);
+    // Called after every frame of Run with what it cost.
+    void SetFrameObserver(std::function<void(const FrameTimes&)> observer) { m_frameObserver = std::move(observer); }
+    const FrameTimes& lastFrameTimes() const { return m_lastFrame; }
     // The quit path: OnApplicationQuit to every component, then preferences are committed.
     void Shutdown();
 
     void Quit() { m_quitRequested = true; }
+    // Replaces the scene Run() starts with (a failure screen when the configured one is missing).
+    void SetFirstScene(std::string name) { m_config.firstScene = std::move(name); }
     bool quitRequested() const { return m_quitRequested; }
     bool OpenURL(const std::string& url);
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
@@ -67,6 +85,8 @@ private:
     std::unique_ptr<PlatformWindow> m_window;
     std::vector<EngineSystem*> m_systems;
     ScriptedInput* m_scripted = nullptr;
+    std::function<void(const FrameTimes&)> m_frameObserver;
+    FrameTimes m_lastFrame;
     bool m_quitRequested = false;
     bool m_shutDown = false;
     bool m_focus = true;

@@ -312,8 +312,12 @@ public:
         glScissor(x, y, w, h);
 
         GLbitfield bits = 0;
+        // The sky is drawn wherever nothing opaque is, so under a sky the colour clear is wasted fill.
+        const bool skyCovers = pass.sky && pass.sky->shader() && ProgramFor(*pass.sky->shader())->ok;
         switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
+            bits = skyCovers ? GLbitfield(GL_DEPTH_BUFFER_BIT) : GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
         case CameraClearFlags::SolidColor: bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT; break;
         case CameraClearFlags::Depth: bits = GL_DEPTH_BUFFER_BIT; break;
         case CameraClearFlags::Nothing: break;

@@ -18,6 +18,12 @@ public:
 
 private:
     std::shared_ptr<const Mesh> m_mesh;
+    // World bounds as of a transform version and a mesh's local bounds: most renderers never move.
+    mutable Bounds m_worldBounds;
+    mutable Bounds m_worldBoundsOf;
+    mutable const Mesh* m_worldBoundsMesh = nullptr;
+    mutable uint32_t m_worldBoundsVersion = 0;
+    mutable bool m_worldBoundsValid = false;
 };
 
 } // namespace engine

@@ -19,6 +19,7 @@ int ParticleSystem::budget() const { return std::max(0, std::min(maxParticles, Q
 void ParticleSystem::Spawn(const Particle& p) {
     int cap = budget();
     if (cap <= 0) return;
+    m_boundsValid = false;
     if (int(m_particles.size()) < cap) {
         m_particles.push_back(p);
         return;
@@ -77,6 +78,7 @@ void ParticleSystem::Simulate(float dt) {
         if (n > 0) Emit(n);
     }
     if (dt <= 0 && int(m_particles.size()) <= budget()) return;
+    m_boundsValid = false;
     Vector3 gravity{0, -9.81f * gravityModifier, 0};
     float keep = drag > 0 ? std::max(0.f, 1.f - drag * dt) : 1.f;
     for (Particle& p : m_particles) {
@@ -110,6 +112,7 @@ Color ParticleSystem::CurrentColor(const Particle& p) const {
 
 Bounds ParticleSystem::bounds() const {
     if (m_particles.empty()) return {transform()->position(), {}};
+    if (m_boundsValid && m_boundsSizeMultiplier == endSizeMultiplier) return m_bounds;
     Bounds b{m_particles.front().position, {}};
     float maxSize = 0;
     for (const Particle& p : m_particles) {
@@ -117,6 +120,9 @@ Bounds ParticleSystem::bounds() const {
         maxSize = std::max(maxSize, CurrentSize(p));
     }
     b.extents += Vector3::one() * (maxSize * 0.5f);
+    m_bounds = b;
+    m_boundsSizeMultiplier = endSizeMultiplier;
+    m_boundsValid = true;
     return b;
 }
 

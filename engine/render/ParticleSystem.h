@@ -47,7 +47,10 @@ public:
     void Play() { m_playing = true; }
     // Stops emitting; living particles play out.
     void Stop() { m_playing = false; }
-    void Clear() { m_particles.clear(); }
+    void Clear() {
+        m_particles.clear();
+        m_boundsValid = false;
+    }
     bool isPlaying() const { return m_playing; }
 
     int particleCount() const { return int(m_particles.size()); }
@@ -69,6 +72,10 @@ private:
     void Spawn(const Particle& p);
 
     std::vector<Particle> m_particles;
+    // The particles' bounds until they next move, appear or go (each camera asks every frame).
+    mutable Bounds m_bounds;
+    mutable float m_boundsSizeMultiplier = 0;
+    mutable bool m_boundsValid = false;
     bool m_playing = false;
     float m_emitDebt = 0;
     // Its own generator: smoke must not shift the game's random sequence.

@@ -34,6 +34,7 @@ struct DrawItem {
     bool mirrored = false; // negative determinant: front faces wind the other way
     int queue = 2000;
     float distance = 0;
+    uint32_t order = 0; // position in the culling walk: equal keys keep it
 };
 
 // Everything one camera draws, already culled and in draw order. The sky is drawn after the

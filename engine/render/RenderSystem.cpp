@@ -41,8 +41,8 @@ template <class F> void Guarded(F&& f) {
     }
 }
 
-void Notify(GameObject* go, bool visible) {
-    std::vector<Ref<Component>> targets;
+void Notify(GameObject* go, bool visible, std::vector<Ref<Component>>& targets) {
+    targets.clear();
     for (auto& c : go->components()) targets.emplace_back(c.get());
     for (auto& r : targets) {
         Component* c = r.get();
@@ -58,6 +58,10 @@ RenderSystem& RenderSystem::Get() {
     static RenderSystem* system = new RenderSystem();
     return *system;
 }
+
+RenderSystem::RenderSystem() : m_pass(std::make_unique<CameraPass>()) {}
+
+RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { m_backend = std::move(backend); }
 
@@ -114,23 +118,29 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
             verts.clear();
             idx.clear();
             // Back to front within the system, so the puffs blend in order.
-            std::vector<std::pair<float, size_t>> order;
-            order.reserve(parts.size());
+            auto& order = m_particleOrder;
+            order.clear();
             for (size_t i = 0; i < parts.size(); ++i)
-                order.emplace_back((parts[i].position - camPos).sqrMagnitude(), i);
+                order.emplace_back((parts[i].position - camPos).sqrMagnitude(), uint32_t(i));
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
             Vector3 normal = -cam.transform()->forward();
+            // A puff is a soft disc that is fully transparent outside its circle: an octagon around
+            // the circle draws the same pixels as the square, with a sixth less fill.
+            constexpr float s = 0.41421356f; // tan(22.5 degrees)
+            static constexpr Vector2 kOctagon[8] = {{1, s}, {s, 1}, {-s, 1}, {-1, s}, {-1, -s}, {-s, -1}, {s, -1}, {1, -s}};
             for (auto& [d, i] : order) {
                 const auto& p = parts[i];
                 float h = ps->CurrentSize(p) * 0.5f;
                 Color32 c = Color32::From(ps->CurrentColor(p));
                 Vector3 r0 = camRight * h, u0 = camUp * h;
                 uint32_t base = uint32_t(verts.size());
-                verts.push_back({p.position - r0 + u0, normal, c, {0, 1}});
-                verts.push_back({p.position + r0 + u0, normal, c, {1, 1}});
-                verts.push_back({p.position + r0 - u0, normal, c, {1, 0}});
-                verts.push_back({p.position - r0 - u0, normal, c, {0, 0}});
-                for (uint32_t k : {base, base + 1, base + 2, base, base + 2, base + 3}) idx.push_back(k);
+                for (const Vector2& k : kOctagon)
+                    verts.push_back({p.position + r0 * k.x + u0 * k.y, normal, c, {(k.x + 1) * 0.5f, (k.y + 1) * 0.5f}});
+                for (uint32_t t = 1; t + 1 < 8; ++t) {
+                    idx.push_back(base);
+                    idx.push_back(base + t);
+                    idx.push_back(base + t + 1);
+                }
             }
             item.streamVertices = &verts;
             item.streamIndices = &idx;
@@ -139,20 +149,23 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
             continue;
         }
         item.queue = item.material->renderQueue();
+        item.order = uint32_t(pass.items.size());
         pass.items.push_back(item);
     }
     if (!draw) return;
 
     // Opaque: by queue, then shader (program switches), then near first so hidden pixels fail the
     // depth test early; material changes are only a few uniforms. Blended: by queue, far first.
-    std::stable_sort(pass.items.begin(), pass.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(pass.items.begin(), pass.items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue < 2500) {
             const Shader *sa = a.material->shader(), *sb = b.material->shader();
             if (sa != sb) return std::less<const Shader*>()(sa, sb);
-            return a.distance < b.distance;
+            if (a.distance != b.distance) return a.distance < b.distance;
+        } else if (a.distance != b.distance) {
+            return a.distance > b.distance;
         }
-        return a.distance > b.distance;
+        return a.order < b.order;
     });
 
     int fullW = cam.targetTexture ? cam.targetTexture->width() : screenWidth();
@@ -169,6 +182,7 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     pass.inverseViewProjection = viewProj.inverse();
     pass.cameraPosition = camPos;
 
+    pass.lighting = PassLighting{};
     PassLighting& l = pass.lighting;
     if (Light* light = Light::Main()) {
         l.lightDirection = light->direction().normalized();
@@ -182,7 +196,8 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
 }
 
 void RenderSystem::DeliverVisibility() {
-    std::vector<std::pair<Ref<GameObject>, bool>> changes;
+    auto& changes = m_visibilityChanges;
+    changes.clear();
     for (auto& go : m_pendingInvisible)
         if (go) changes.emplace_back(go, false);
     m_pendingInvisible.clear();
@@ -195,7 +210,9 @@ void RenderSystem::DeliverVisibility() {
     }
     // After the walk: a hook may enable or destroy renderers.
     for (auto& [go, visible] : changes)
-        if (GameObject* g = go.get()) Notify(g, visible);
+        if (GameObject* g = go.get()) Notify(g, visible, m_notifyTargets);
+    changes.clear();
+    m_notifyTargets.clear();
 }
 
 void RenderSystem::Render() {
@@ -204,18 +221,24 @@ void RenderSystem::Render() {
     bool draw = m_backend != nullptr;
     int width = screenWidth(), height = screenHeight();
 
-    std::vector<Camera*> cameras;
+    std::vector<Camera*>& cameras = m_cameras;
+    cameras.clear();
     for (Camera* c : Camera::allCameras())
         if (c->gameObject() && c->isActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
-        if (ta != tb) return ta;
-        return a->depth < b->depth;
-    });
+    // Stable by hand: a few cameras, and std::stable_sort would allocate its buffer every frame.
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const Camera *a = cameras[j - 1], *b = cameras[j];
+            bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+            bool bFirst = ta != tb ? tb : b->depth < a->depth;
+            if (!bFirst) break;
+            std::swap(cameras[j - 1], cameras[j]);
+        }
 
     if (draw) m_backend->BeginFrame(width, height, QualitySettings::resolutionScale());
     for (Camera* cam : cameras) {
-        CameraPass pass;
+        CameraPass& pass = *m_pass;
+        pass.items.clear();
         BuildPass(*cam, pass, draw);
         ++m_stats.cameras;
         if (!draw) continue;

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Camera;
+class Component;
 class GameObject;
 class Material;
 class RenderBackend;
@@ -72,6 +73,9 @@ public:
     // Test support: no backend, window or pending notifications.
     void Reset();
 
+    RenderSystem();
+    ~RenderSystem() override;
+
 private:
     void BuildPass(Camera& cam, CameraPass& pass, bool draw);
     void DeliverVisibility();
@@ -83,6 +87,12 @@ private:
     std::deque<std::vector<MeshVertex>> m_streamVertices;
     std::deque<std::vector<uint32_t>> m_streamIndices;
     size_t m_streamUsed = 0;
+    // Per-frame lists, kept for their memory so a steady frame allocates nothing.
+    std::vector<Camera*> m_cameras;
+    std::unique_ptr<CameraPass> m_pass;
+    std::vector<std::pair<float, uint32_t>> m_particleOrder;
+    std::vector<std::pair<Ref<GameObject>, bool>> m_visibilityChanges;
+    std::vector<Ref<Component>> m_notifyTargets;
     Stats m_stats;
     bool m_keepLastFrame = false;
     std::vector<uint8_t> m_lastFrame;

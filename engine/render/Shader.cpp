@@ -93,28 +93,30 @@ void main() {
 }
 )";
 
+// The view ray is an affine function of the screen position (the inverse projection's w does not
+// depend on x and y), so it is found at the three corners and interpolated; each pixel only
+// normalises it.
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec4 _TopColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float k = pow(clamp(dir.y, 0.0, 1.0), _Exponent);
+    float k = pow(clamp(normalize(vDir).y, 0.0, 1.0), _Exponent);
     fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, k), 1.0);
 }
 )";

@@ -53,6 +53,11 @@ void Canvas::UpdateRootTransform() {
     if (!(t->localRotation() == Quaternion::identity())) t->setLocalRotation(Quaternion::identity());
 }
 
+// Layout caches which objects have canvases.
+Canvas::Canvas() { RectTransform::NoteStructureChanged(); }
+Canvas::~Canvas() { RectTransform::NoteStructureChanged(); }
+void Canvas::OnDestroy() { RectTransform::NoteStructureChanged(); }
+
 void Canvas::OnEnable() {
     m_enableSerial = ++g_serial;
     auto& r = Registry();
@@ -66,13 +71,19 @@ void Canvas::OnDisable() {
 
 std::vector<Canvas*> Canvas::RootCanvasesInOrder() {
     std::vector<Canvas*> out;
+    RootCanvasesInOrder(out);
+    return out;
+}
+
+void Canvas::RootCanvasesInOrder(std::vector<Canvas*>& out) {
+    out.clear();
     for (auto& c : Registry())
         if (Canvas* p = c.get(); p && p->isActiveAndEnabled() && p->isRootCanvas()) out.push_back(p);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    // Enable serials are unique, so the order is total and a plain sort (no buffer) is stable.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->m_enableSerial < b->m_enableSerial;
     });
-    return out;
 }
 
 } // namespace engine

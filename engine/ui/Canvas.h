@@ -23,11 +23,16 @@ public:
     // Places the root canvas over the screen; the UI pass calls it first.
     void UpdateRootTransform();
 
+    Canvas();
+    ~Canvas() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // The enabled root canvases in drawing order (back to front).
     static std::vector<Canvas*> RootCanvasesInOrder();
+    // The same into a list the caller keeps (every frame, without allocating).
+    static void RootCanvasesInOrder(std::vector<Canvas*>& out);
 
 private:
     long m_enableSerial = 0;

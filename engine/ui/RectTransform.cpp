@@ -7,9 +7,29 @@
 
 namespace engine {
 
+uint32_t RectTransform::s_structureVersion = 1;
+
+RectTransform::RectTransform() { NoteStructureChanged(); }
+RectTransform::~RectTransform() { NoteStructureChanged(); }
+void RectTransform::OnDestroy() { NoteStructureChanged(); }
+
+void RectTransform::RefreshLookups() const {
+    const Transform* p = transform()->parent();
+    if (m_lookupVersion == s_structureVersion && m_lookupParent == p) return;
+    m_lookupParent = p;
+    m_parentRect = p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    m_canvas = gameObject()->GetComponent<Canvas>();
+    m_lookupVersion = s_structureVersion;
+}
+
+Canvas* RectTransform::ownCanvas() const {
+    RefreshLookups();
+    return m_canvas;
+}
+
 RectTransform* RectTransform::parentRect() const {
-    Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    RefreshLookups();
+    return m_parentRect;
 }
 
 Vector2 RectTransform::ParentSize() const {
@@ -23,8 +43,7 @@ Rect RectTransform::rect() const {
 }
 
 Vector2 RectTransform::size() const {
-    if (auto* canvas = gameObject()->GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
-        return canvas->canvasSize();
+    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return canvas->canvasSize();
     Vector2 ps = ParentSize();
     return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
@@ -74,7 +93,7 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 }
 
 void RectTransform::ApplyLayout() {
-    if (auto* canvas = gameObject()->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) return;
+    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return;
     SyncFromTransform();
     Vector2 ref = AnchorReference();
     Vector2 want = ref + m_anchoredPosition;

@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
+
+class Canvas;
 
 // The layout rectangle of a UI object, placed inside its parent's rectangle by anchors, pivot,
 // anchored position and size offset. The object's Transform carries the result: its world
@@ -40,8 +43,18 @@ public:
     // Writes the Transform's local position from the anchors (the UI pass calls it top-down).
     void ApplyLayout();
 
+    RectTransform();
+    ~RectTransform() override;
+    void OnDestroy() override;
+    // A RectTransform or Canvas came or went somewhere: every cached lookup is made again.
+    static void NoteStructureChanged() { ++s_structureVersion; }
+
 private:
     friend void RegisterUIComponents();
+    // The parent's RectTransform and this object's Canvas, looked up again only when the parent
+    // changes or the UI's structure does (layout asks for them many times per node and frame).
+    void RefreshLookups() const;
+    Canvas* ownCanvas() const;
     Vector2 ParentSize() const;
     Vector2 AnchorReference() const;
     void SyncFromTransform() const;
@@ -49,6 +62,11 @@ private:
     mutable Vector2 m_anchoredPosition;
     mutable Vector2 m_written;
     mutable bool m_hasWritten = false;
+    mutable const Transform* m_lookupParent = nullptr;
+    mutable RectTransform* m_parentRect = nullptr;
+    mutable Canvas* m_canvas = nullptr;
+    mutable uint32_t m_lookupVersion = 0;
+    static uint32_t s_structureVersion;
 };
 
 } // namespace engine

@@ -20,9 +20,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed, like the renderer's registries: a system may unregister during exit.
 std::vector<UISystem*>& Live() {
-    static std::vector<UISystem*> v;
-    return v;
+    static auto* v = new std::vector<UISystem*>();
+    return *v;
 }
 
 template <class H> bool HasHandler(GameObject* go) {
@@ -71,7 +72,26 @@ bool ClipContains(const UIClipRect& c, Vector2 p) {
     return !c.enabled || (p.x >= float(c.x) && p.x <= float(c.x + c.w) && p.y >= float(c.y) && p.y <= float(c.y + c.h));
 }
 
+enum NodeKind : uint8_t { kFitter = 1, kLayoutGroup = 2, kRect = 4, kGroup = 8, kGraphic = 16, kMask = 32 };
+
 } // namespace
+
+uint8_t UISystem::KindsOf(GameObject* go) {
+    NodeKinds& k = m_nodeKinds[go];
+    if (k.stamp == go->componentsStamp() && k.stamp != 0) return k.kinds;
+    uint8_t kinds = 0;
+    for (auto& c : go->components()) {
+        Component* p = c.get();
+        if (dynamic_cast<ContentSizeFitter*>(p)) kinds |= kFitter;
+        if (dynamic_cast<LayoutGroup*>(p)) kinds |= kLayoutGroup;
+        if (dynamic_cast<RectTransform*>(p)) kinds |= kRect;
+        if (dynamic_cast<CanvasGroup*>(p)) kinds |= kGroup;
+        if (dynamic_cast<Graphic*>(p)) kinds |= kGraphic;
+        if (dynamic_cast<RectMask2D*>(p)) kinds |= kMask;
+    }
+    k = {go->componentsStamp(), kinds};
+    return kinds;
+}
 
 UISystem::UISystem() { Live().push_back(this); }
 
@@ -93,21 +113,26 @@ void UISystem::ReleaseGraphics() {
 void UISystem::FitNode(Transform* t) {
     for (Transform* c : t->children())
         if (c->gameObject()->activeSelf()) FitNode(c);
-    ForEachEnabled<ContentSizeFitter>(t->gameObject(), [](ContentSizeFitter* f) { f->Fit(); });
+    if (KindsOf(t->gameObject()) & kFitter)
+        ForEachEnabled<ContentSizeFitter>(t->gameObject(), [](ContentSizeFitter* f) { f->Fit(); });
 }
 
 void UISystem::LayoutNode(Transform* t) {
-    ForEachEnabled<LayoutGroup>(t->gameObject(), [](LayoutGroup* g) { g->ArrangeChildren(); });
+    if (KindsOf(t->gameObject()) & kLayoutGroup)
+        ForEachEnabled<LayoutGroup>(t->gameObject(), [](LayoutGroup* g) { g->ArrangeChildren(); });
     for (Transform* c : t->children()) {
         GameObject* go = c->gameObject();
         if (!go->activeSelf()) continue;
-        if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyLayout();
+        if (KindsOf(go) & kRect)
+            if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyLayout();
         LayoutNode(c);
     }
 }
 
 void UISystem::UpdateLayout() {
-    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) {
+    if (m_nodeKinds.size() > 8192) m_nodeKinds.clear(); // entries of objects long gone
+    Canvas::RootCanvasesInOrder(m_layoutCanvases);
+    for (Canvas* canvas : m_layoutCanvases) {
         GuardedCall(
             [&] {
                 canvas->UpdateRootTransform();
@@ -120,12 +145,14 @@ void UISystem::UpdateLayout() {
 
 void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool blocks) {
     GameObject* go = t->gameObject();
-    ForEachEnabled<CanvasGroup>(go, [&](CanvasGroup* g) {
+    const uint8_t kinds = KindsOf(go);
+    if (kinds & kGroup) ForEachEnabled<CanvasGroup>(go, [&](CanvasGroup* g) {
         alpha *= g->alpha;
         blocks = blocks && g->blocksRaycasts;
     });
-    ForEachEnabled<Graphic>(go, [&](Graphic* g) { m_items.push_back({g, clip, alpha, blocks && g->raycastTarget}); });
-    if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled())
+    if (kinds & kGraphic)
+        ForEachEnabled<Graphic>(go, [&](Graphic* g) { m_items.push_back({g, clip, alpha, blocks && g->raycastTarget}); });
+    if (auto* mask = kinds & kMask ? go->GetComponent<RectMask2D>() : nullptr; mask && mask->enabled())
         if (auto* rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
     for (Transform* c : t->children())
         if (c->gameObject()->activeSelf()) CollectNode(c, clip, alpha, blocks);
@@ -133,7 +160,8 @@ void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool bloc
 
 void UISystem::Collect() {
     m_items.clear();
-    for (Canvas* canvas : Canvas::RootCanvasesInOrder()) CollectNode(canvas->transform(), {}, 1.f, true);
+    Canvas::RootCanvasesInOrder(m_collectCanvases);
+    for (Canvas* canvas : m_collectCanvases) CollectNode(canvas->transform(), {}, 1.f, true);
     m_itemsValid = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -10,6 +11,7 @@
 
 namespace engine {
 
+class Canvas;
 class GameObject;
 class Graphic;
 class Transform;
@@ -78,6 +80,15 @@ private:
     PointerEventData EventAt(Vector2 pos);
 
     std::vector<DrawItem> m_items;
+    std::vector<Canvas*> m_layoutCanvases, m_collectCanvases; // per-frame lists kept for their memory
+    // Which kinds of UI component each object has, as of its components stamp: the passes look for
+    // a kind only on objects that have one.
+    struct NodeKinds {
+        uint32_t stamp = 0;
+        uint8_t kinds = 0;
+    };
+    uint8_t KindsOf(GameObject* go);
+    std::unordered_map<const GameObject*, NodeKinds> m_nodeKinds;
     bool m_itemsValid = false;
     std::unique_ptr<UIAtlas> m_atlas;
     std::unique_ptr<UIRenderer> m_renderer;

@@ -1,14 +1,15 @@
 #include "game/app/CommandLine.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/core/FloatChars.h"
 
 namespace drift {
 
 namespace {
 template <class T> bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 // Not from_chars: the web toolchain has no float version of it.
@@ -44,6 +45,8 @@ std::string CommandLine::Usage() {
            "  --races N               quit after N finished races (their rewards paid and saved)\n"
            "  --dev                   developer tools: the LOGS console button, the tuning button\n"
            "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
+           "  --stats FILE            write each frame's CPU time, render time and allocations as CSV\n"
+           "  --no-frame-cap          run windowed frames back to back instead of at the frame-rate cap\n"
            "  --help                  this text\n";
 }
 
@@ -101,6 +104,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--autoplay-skill") {
             if (!value(v) || !ParseFloat(v, o.autoplaySkill) || o.autoplaySkill < 0 || o.autoplaySkill > 1)
                 return fail("--autoplay-skill needs a number from 0 to 1");
+        } else if (a == "--stats") {
+            if (!value(o.statsFile) || o.statsFile.empty()) return fail("--stats needs a file name");
+        } else if (a == "--no-frame-cap") {
+            o.frameCap = false;
         } else if (a == "--ads") {
             if (!value(o.ads) || (o.ads != "ready" && o.ads != "none" && o.ads != "fail"))
                 return fail("--ads needs ready, none or fail");

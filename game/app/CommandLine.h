@@ -33,6 +33,8 @@ struct LaunchOptions {
     float autoplaySkill = 0.8f;
     int races = 0;          // quit after this many finished races (0: play on)
     bool dev = false;       // developer tools on screen
+    std::string statsFile;  // per-frame costs as CSV
+    bool frameCap = true;   // false: frames back to back, for measuring
 };
 
 struct ParseResult {

@@ -27,9 +27,10 @@ engine::GameObject* FindInWorld(bool (*match)(const engine::GameObject*)) {
 
 const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car) {
     if (!car) return nullptr;
-    for (ICarDriveSource* source : car->GetComponents<ICarDriveSource>()) {
-        auto* component = dynamic_cast<const engine::Component*>(source);
-        if (!component || component->enabled()) return source;
+    // Every frame for the camera, the smoke and the followers: walk the components, no list.
+    for (const auto& c : car->components()) {
+        auto* source = dynamic_cast<ICarDriveSource*>(c.get());
+        if (source && c->enabled()) return source;
     }
     return nullptr;
 }

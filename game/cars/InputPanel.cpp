@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/content/ComponentRegistry.h"
-#include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/UISystem.h"
 #include "game/design_data/GDManager.h"
@@ -35,12 +34,7 @@ void InputPanel::OnEnable() {
     if (auto* panel = animationPanel.get()) panel->SetActive(false);
 }
 
-bool InputPanel::QuitDialogShown() const {
-    if (auto* manager = guiManager.get())
-        if (auto* quit = manager->GetPanelFromInstances<QuitPanel>()) return quit->gameObject()->activeInHierarchy();
-    auto* quit = engine::World::Get().FindObjectOfType<QuitPanel>();
-    return quit && quit->gameObject()->activeInHierarchy();
-}
+bool InputPanel::QuitDialogShown() const { return QuitPanel::AnyShown(); }
 
 void InputPanel::Update() {
     if (QuitDialogShown()) return;

@@ -64,7 +64,7 @@ void SmokeController::UpdateSmoke(float speed, bool gettingInput) {
     if (!smokeIsEnabled || !(speed > 60.f) || !effect) return;
     long frame = engine::Time::frameCount();
     bool emittedLastFrame = frame == lastEmitFrame + 1;
-    std::vector<Vector3> emitAt;
+    std::vector<Vector3>& emitAt = m_emitAt;
     for (auto& pointRef : smokePoints) {
         engine::GameObject* point = pointRef.get();
         if (!point) continue;

@@ -55,6 +55,7 @@ private:
 
     // Its own generator: smoke must not shift the game's random sequence.
     std::minstd_rand m_rng{20261u};
+    std::vector<engine::Vector3> m_emitAt; // this frame's puff positions of one wheel, kept for its memory
 };
 
 } // namespace drift

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Transform.h"
@@ -78,93 +79,111 @@ float BezierSpline::GetNearestTBySampling(Vector3 targetPoint, float dt) const {
     return best;
 }
 
-float BezierSpline::CurveLowerBoundSq(const Matrix4x4& m, float matMax, float transMax, int curve, Vector3 target) const {
-    Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    float localMax = 0.f;
-    for (int j = 0; j < 4; ++j) {
-        Vector3 p = points[static_cast<size_t>(curve * 3 + j)];
-        Vector3 w = m.MultiplyPoint3x4(p);
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = std::min(lo[c], w[c]);
-            hi[c] = std::max(hi[c], w[c]);
-            localMax = std::max(localMax, std::fabs(p[c]));
+BezierSpline::NearestTCache& BezierSpline::NearestCache(const Matrix4x4& m, float dt) const {
+    NearestTCache& c = m_nearest;
+    if (c.dt == dt && std::memcmp(&c.localToWorld, &m, sizeof m) == 0 && c.points.size() == points.size() &&
+        std::memcmp(c.points.data(), points.data(), points.size() * sizeof(Vector3)) == 0)
+        return c;
+    const int curves = CurveCount();
+    c.dt = dt;
+    c.localToWorld = m;
+    c.points = points;
+    c.samples.clear();
+    c.sampleT.clear();
+    c.start.assign(static_cast<size_t>(curves) + 1, 0);
+    // The samples are the same repeated float additions as the full walk, evaluated the same way, so a
+    // stored sample is the very point the walk would compute.
+    int filled = 0;
+    float t = 0.f;
+    for (;;) {
+        int k = CurveOfSample(t, curves);
+        for (; filled <= k; ++filled) c.start[static_cast<size_t>(filled)] = static_cast<long>(c.samples.size());
+        c.samples.push_back(PointAt(m, t));
+        c.sampleT.push_back(t);
+        if (t + dt == t) break; // a step too small to move would never reach 1
+        t += dt;
+        if (!(t < 1.f)) break;
+    }
+    for (; filled <= curves; ++filled) c.start[static_cast<size_t>(filled)] = static_cast<long>(c.samples.size());
+
+    float matMax = 0.f, transMax = 0.f;
+    for (int col = 0; col < 3; ++col) {
+        for (int r = 0; r < 3; ++r) matMax = std::max(matMax, std::fabs(m.m[col][r]));
+        transMax = std::max(transMax, std::fabs(m.m[3][col]));
+    }
+    c.lo.assign(static_cast<size_t>(curves), Vector3{});
+    c.hi.assign(static_cast<size_t>(curves), Vector3{});
+    c.bound.assign(static_cast<size_t>(curves), 0.f);
+    c.usable = true;
+    for (int k = 0; k < curves; ++k) {
+        Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        float localMax = 0.f;
+        for (int j = 0; j < 4; ++j) {
+            Vector3 p = points[static_cast<size_t>(k * 3 + j)];
+            Vector3 w = m.MultiplyPoint3x4(p);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], w[a]);
+                hi[a] = std::max(hi[a], w[a]);
+                localMax = std::max(localMax, std::fabs(p[a]));
+            }
         }
+        // A curve lies in the hull of its control points, and the world placement keeps that; the pad
+        // covers the rounding of evaluating a sample (a few ulps of the magnitudes involved) many times over.
+        float pad = 1e-4f * (1.f + transMax + 3.f * matMax * localMax);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] -= pad;
+            hi[a] += pad;
+            if (std::isnan(lo[a]) || std::isnan(hi[a])) c.usable = false;
+        }
+        c.lo[static_cast<size_t>(k)] = lo;
+        c.hi[static_cast<size_t>(k)] = hi;
     }
-    // A curve lies in the hull of its control points, and the world placement keeps that; the pad
-    // covers the rounding of evaluating a sample (a few ulps of the magnitudes involved) many times over.
-    float pad = 1e-4f * (1.f + transMax + 3.f * matMax * localMax);
-    float sq = 0.f;
-    for (int c = 0; c < 3; ++c) {
-        float d = std::max({lo[c] - pad - target[c], 0.f, target[c] - hi[c] - pad});
-        sq += d * d;
-    }
-    return sq * (1.f - 1e-5f);
+    return c;
 }
 
 float BezierSpline::GetNearestT(Vector3 targetPoint, float dt) const {
     dt = Clamp01(dt);
     const int curves = CurveCount();
-    if (!(dt > 0.f) || points.size() < 4 || curves < 2 || curves > NEAREST_T_MAX_CURVES)
-        return GetNearestTBySampling(targetPoint, dt);
-    const Matrix4x4& m = transform()->localToWorldMatrix();
+    if (!(dt > 0.f) || points.size() < 4 || curves < 2) return GetNearestTBySampling(targetPoint, dt);
+    NearestTCache& c = NearestCache(transform()->localToWorldMatrix(), dt);
+    if (!c.usable) return GetNearestTBySampling(targetPoint, dt);
 
-    // The samples are the same repeated float additions as the full walk; note where each curve's run
-    // of samples begins, so a curve can be walked alone from there.
-    float startT[NEAREST_T_MAX_CURVES + 1];
-    long startN[NEAREST_T_MAX_CURVES + 1];
-    int filled = 0;
-    long n = 0;
-    float t = 0.f;
-    for (;;) {
-        int k = CurveOfSample(t, curves);
-        for (; filled <= k; ++filled) {
-            startT[filled] = t;
-            startN[filled] = n;
-        }
-        ++n;
-        if (t + dt == t) break; // a step too small to move would never reach 1
-        t += dt;
-        if (!(t < 1.f)) break;
-    }
-    for (; filled <= curves; ++filled) {
-        startT[filled] = t;
-        startN[filled] = n;
-    }
-
-    float matMax = 0.f, transMax = 0.f;
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) matMax = std::max(matMax, std::fabs(m.m[c][r]));
-        transMax = std::max(transMax, std::fabs(m.m[3][c]));
-    }
-    float bound[NEAREST_T_MAX_CURVES];
-    int order[NEAREST_T_MAX_CURVES];
+    // A lower bound of the squared distance from the target to any sample of each curve; the curve with
+    // the smallest is walked first, so the best distance is near its final value before the others are
+    // looked at.
+    float* bound = c.bound.data();
+    int first = 0;
     for (int k = 0; k < curves; ++k) {
-        bound[k] = CurveLowerBoundSq(m, matMax, transMax, k, targetPoint);
-        if (std::isnan(bound[k])) return GetNearestTBySampling(targetPoint, dt); // nothing to order by
-        order[k] = k;
+        const Vector3& lo = c.lo[static_cast<size_t>(k)];
+        const Vector3& hi = c.hi[static_cast<size_t>(k)];
+        float sq = 0.f;
+        for (int a = 0; a < 3; ++a) {
+            float d = std::max({lo[a] - targetPoint[a], 0.f, targetPoint[a] - hi[a]});
+            sq += d * d;
+        }
+        bound[k] = sq * (1.f - 1e-5f);
+        if (std::isnan(bound[k])) return GetNearestTBySampling(targetPoint, dt);
+        if (bound[k] < bound[first]) first = k;
     }
-    std::sort(order, order + curves, [&](int a, int b) { return bound[a] < bound[b]; });
 
     // Samples compare as (squared distance, sample number): "strictly nearer, ties keep the earliest"
-    // in any visiting order. Nearest bounds first; once a bound exceeds the best distance, no later curve
-    // can hold a nearer or tying sample.
-    float best = 0.f;
-    float bestSq = FLT_MAX;
+    // in any visiting order. A curve whose bound exceeds the best distance cannot hold a nearer or tying
+    // sample.
     long bestIndex = LONG_MAX;
-    for (int o = 0; o < curves; ++o) {
-        const int k = order[o];
-        if (bound[k] > bestSq) break;
-        float s = startT[k];
-        for (long i = startN[k]; i < startN[k + 1]; ++i, s += dt) {
-            float sq = (PointAt(m, s) - targetPoint).sqrMagnitude();
+    float bestSq = FLT_MAX;
+    auto walk = [&](int k) {
+        for (long i = c.start[static_cast<size_t>(k)]; i < c.start[static_cast<size_t>(k) + 1]; ++i) {
+            float sq = (c.samples[static_cast<size_t>(i)] - targetPoint).sqrMagnitude();
             if (sq < bestSq || (sq == bestSq && i < bestIndex)) {
-                best = s;
                 bestSq = sq;
                 bestIndex = i;
             }
         }
-    }
-    return best;
+    };
+    walk(first);
+    for (int k = 0; k < curves; ++k)
+        if (k != first && !(bound[k] > bestSq)) walk(k);
+    return bestIndex == LONG_MAX ? 0.f : c.sampleT[static_cast<size_t>(bestIndex)];
 }
 
 float BezierSpline::GetDTByDist(float currentT, float deltaDist, float precision) const {

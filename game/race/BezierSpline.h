@@ -78,12 +78,22 @@ public:
 
 private:
     engine::Vector3 PointAt(const engine::Matrix4x4& localToWorld, float t) const;
-    // Longer splines are searched by the full walk.
-    static constexpr int NEAREST_T_MAX_CURVES = 512;
-    // A padded lower bound of the squared distance from target to any world point of the curve; matMax and
-    // transMax are the largest magnitudes of the placement's linear part and translation.
-    float CurveLowerBoundSq(const engine::Matrix4x4& localToWorld, float matMax, float transMax, int curve,
-                            engine::Vector3 target) const;
+    // What GetNearestT keeps between calls for one step size and one world placement of the points:
+    // the world point of every sample, where each curve's run of samples begins, and each curve's padded
+    // world box. Rebuilt when the step, the placement or any point changes (compared bit for bit).
+    struct NearestTCache {
+        float dt = -1.f;
+        engine::Matrix4x4 localToWorld;
+        std::vector<engine::Vector3> points;
+        std::vector<engine::Vector3> samples;
+        std::vector<float> sampleT;
+        std::vector<long> start; // curve k's samples are [start[k], start[k + 1])
+        std::vector<engine::Vector3> lo, hi;
+        bool usable = false; // false: a bound is NaN, nothing to order by
+        std::vector<float> bound; // per query, kept to allocate nothing
+    };
+    NearestTCache& NearestCache(const engine::Matrix4x4& localToWorld, float dt) const;
+    mutable NearestTCache m_nearest;
 };
 
 } // namespace drift

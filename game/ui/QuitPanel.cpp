@@ -7,6 +7,15 @@
 
 namespace drift {
 
+int QuitPanel::s_shown = 0;
+
+void QuitPanel::OnEnable() { ++s_shown; }
+
+void QuitPanel::OnDisable() {
+    BaseGUIPanel::OnDisable();
+    --s_shown;
+}
+
 // The normal quit path: the loop ends after this frame, components hear OnApplicationQuit (the
 // progress is saved) and the preferences are committed.
 void QuitPanel::OnYesButtonClick() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,37 @@ TEST_F(LifecycleTest, DeactivationDisablesAndReactivationOnlyReenables) {
     EXPECT_EQ(j, Journal{"a.OnDisable"});
     go->transform()->SetParent(nullptr);
     EXPECT_EQ(j, (Journal{"a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryAncestorThroughChanges) {
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    GameObject* c = Make("C");
+    GameObject* d = Make("D");
+    b->transform()->SetParent(a->transform());
+    c->transform()->SetParent(b->transform());
+    d->transform()->SetParent(b->transform());
+    d->SetActive(false);
+    auto states = [&] {
+        return std::vector<bool>{a->activeInHierarchy(), b->activeInHierarchy(), c->activeInHierarchy(),
+                                 d->activeInHierarchy()};
+    };
+    using V = std::vector<bool>;
+    EXPECT_EQ(states(), (V{true, true, true, false}));
+    a->SetActive(false);
+    EXPECT_EQ(states(), (V{false, false, false, false}));
+    d->SetActive(true); // its own flag changes, the parent still hides it
+    EXPECT_EQ(states(), (V{false, false, false, false}));
+    a->SetActive(true);
+    EXPECT_EQ(states(), (V{true, true, true, true}));
+    b->SetActive(false);
+    c->transform()->SetParent(nullptr); // out from under the inactive parent
+    EXPECT_EQ(states(), (V{true, false, true, false}));
+    b->transform()->SetParent(c->transform()); // an inactive subtree moved keeps its children hidden
+    b->SetActive(true);
+    EXPECT_EQ(states(), (V{true, true, true, true}));
+    c->SetActive(false);
+    EXPECT_EQ(states(), (V{true, false, false, false}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenFirstActivated) {

@@ -70,6 +70,60 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"MovePositionIntoStaticTrigger", false, true, false, false, true}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TriggerTest, RoadSurfacesMeetOnlyBodiesThePhysicsMoves) {
+    auto* road = Make("road", {0, 0, 0});
+    road->setLayer(engine::Layers::Road);
+    Box(road, {10, 1, 10});
+    Log(road, "road");
+    auto* prop = Make("prop", {0, 0.6f, 0}); // a pickup resting on the road, beside a wall
+    Body(prop, true);
+    Box(prop, Vector3::one(), true);
+    Log(prop, "prop");
+    auto* wall = Make("wall", {0.5f, 0.6f, 0});
+    Box(wall);
+    Log(wall, "wall");
+    Steps(3);
+    EXPECT_THAT(journal, UnorderedElementsAre("prop:enter:wall@1", "wall:enter:prop@1"));
+    EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 1);
+}
+
+// Resting kinematic bodies sleep with their triggers; what they report must not change for it.
+TEST_F(TriggerTest, RestingKinematicTriggersKeepTheirOverlapsAndWakeForChanges) {
+    auto prop = [&](const char* name, Vector3 at) {
+        auto* go = Make(name, at);
+        Body(go, true);
+        Box(go, Vector3::one(), true);
+        Log(go, name);
+        return go;
+    };
+    prop("a", {0, 0, 0});
+    auto* b = prop("b", {0.8f, 0, 0}); // a wall of cubes: neighbours overlap
+    Steps(20);
+    EXPECT_THAT(journal, UnorderedElementsAre("a:enter:b@1", "b:enter:a@1"));
+    journal.clear();
+
+    auto* wall = Make("wall", {-0.5f, 0, 0}); // a static solid appears inside a resting one
+    Box(wall);
+    Steps(5);
+    EXPECT_THAT(journal, ElementsAre("a:enter:wall@21"));
+    journal.clear();
+
+    b->transform()->setPosition({3, 0, 0});
+    Steps(5);
+    EXPECT_THAT(journal, UnorderedElementsAre("a:exit:b@26", "b:exit:a@26"));
+    journal.clear();
+
+    // A trigger on a child moves on its resting body, into the other prop and the wall.
+    auto* hull = Make("hull", {3, 0, 0}, b->transform());
+    Box(hull, Vector3::one(), true);
+    Steps(10);
+    EXPECT_THAT(journal, IsEmpty());
+    hull->transform()->setPosition({0.3f, 0, 0});
+    Steps(3);
+    EXPECT_THAT(journal, UnorderedElementsAre("a:enter:hull@41", "b:enter:a@41", "b:enter:wall@41"));
+    EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 3); // a-wall, hull-a, hull-wall
+}
+
 TEST_F(TriggerTest, StaticSolidsAndStaticTriggersNeverReport) {
     auto* a = Make("a", {0, 0, 0});
     Box(a, Vector3::one(), true);

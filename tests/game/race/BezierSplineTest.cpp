@@ -98,11 +98,14 @@ TEST_F(BezierSplineTest, NearestParameterMatchesTheFullSamplingExactly) {
         pts.push_back(p);
     }
     BezierSpline* s = MakeSpline(pts);
-    for (int placement = 0; placement < 2; ++placement) {
+    // Each round changes what the searches keep between calls: the placement, then points edited in place.
+    for (int placement = 0; placement < 3; ++placement) {
         if (placement == 1) {
             s->transform()->SetPositionAndRotation({-300, 2, 1200}, engine::Quaternion::Euler(0, 137, 0));
             s->transform()->setLocalScale({-1, 1, 1.5f});
         }
+        if (placement == 2)
+            for (size_t k = 5; k < s->points.size(); k += 7) s->points[k] += Vector3{40, 3, -60};
         for (int i = 0; i < 1500; ++i) {
             Vector3 target = s->GetPoint(engine::Random::value()) +
                              Vector3{engine::Random::Range(-80.f, 80.f), engine::Random::Range(-5.f, 5.f),
