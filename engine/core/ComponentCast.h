@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Component.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
-
-#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -64,7 +64,8 @@ private:
     static void Insert(Table& t, const Slot& slot) {
         const size_t mask = t.slots.size() - 1;
         size_t i = Hash(slot.from, slot.to) & mask;
-        while (t.slots[i].from) i = (i + 1) & mask;
+        while (t.slots[i].from)
+            i = (i + 1) & mask;
         t.slots[i] = slot;
         ++t.used;
     }
@@ -80,13 +81,17 @@ template <class T> T* ComponentCast(Component* c) {
     std::ptrdiff_t offset;
     if (!detail::ComponentCastTable::Find(from, to, offset)) {
         T* cast = dynamic_cast<T*>(c);
-        offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c) : detail::ComponentCastTable::kNone;
+        offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c)
+                      : detail::ComponentCastTable::kNone;
         detail::ComponentCastTable::Remember(from, to, offset);
         return cast;
     }
-    return offset == detail::ComponentCastTable::kNone ? nullptr
-                                                        : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    return offset == detail::ComponentCastTable::kNone
+               ? nullptr
+               : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
 }
-template <class T> const T* ComponentCast(const Component* c) { return ComponentCast<T>(const_cast<Component*>(c)); }
+template <class T> const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 } // namespace engine
