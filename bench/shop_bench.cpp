@@ -1,6 +1,7 @@
 // The car shop in the booted game with real rendering (SDL's offscreen driver, as a phone-sized
 // 540x960 window): how long the shop takes from leaving the garage to being shown, and one frame of
-// the shop while the carousel is swiped through every car.
+// the shop while the carousel is swiped through every car; the frames after new letters first show
+// (a car's name and price the first time the panel turns to it, and any text with unseen glyphs).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/GameComponents.h"
 #include "game/app/states/MainState.h"
@@ -101,8 +103,10 @@ struct BootedGame {
         auto* gc = drift::GameController::Instance();
         return gc && gc->RideInitComplete;
     }
-    // Leaves the garage for the shop; false when the shop never showed.
+    // Leaves the garage (or the shop an earlier benchmark left open) for a freshly loaded shop;
+    // false when the shop never showed.
     bool EnterShop(int& frames) {
+        if (engine::World::Get().FindObjectOfType<drift::ShopPanel>()) BackToGarage();
         shopLoaded = false;
         drift::States::Change<drift::ShopState>();
         frames = 0;
@@ -135,6 +139,90 @@ void BM_ShopLoad(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_ShopLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double Percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// Wall time of each of the next frames: a frame that waits for the GPU spends it with the CPU idle.
+std::vector<double> TimeFrames(int frames) {
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        auto start = Clock::now();
+        BootedGame::Frame();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return times;
+}
+
+// The next-car button pressed once per car, each car shown for the first time (so this runs before
+// the sweep below): the slowest frame of each glide, whose texts bring letters and digits not
+// drawn before.
+void BM_ShopFirstTurnToCar(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    int frames = 0;
+    if (!game.EnterShop(frames)) {
+        state.SkipWithError("the shop never showed");
+        return;
+    }
+    auto* panel = engine::World::Get().FindObjectOfType<drift::ShopPanel>();
+    if (!panel || panel->sortedCars.size() < 2) {
+        state.SkipWithError("no shop panel with cars");
+        return;
+    }
+    TimeFrames(60); // settled on the first car
+    std::vector<double> slowest;
+    for (auto _ : state) {
+        slowest.clear();
+        for (size_t car = 1; car < panel->sortedCars.size(); ++car) {
+            panel->OnNextCarButtonClick();
+            auto times = TimeFrames(45);
+            slowest.push_back(*std::max_element(times.begin(), times.end()));
+        }
+    }
+    state.counters["cars"] = double(slowest.size() + 1);
+    state.counters["median_slowest_ms"] = Percentile(slowest, 0.5);
+    state.counters["max_slowest_ms"] = Percentile(slowest, 1);
+}
+BENCHMARK(BM_ShopFirstTurnToCar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The car name set to eight letters never drawn before (Latin extended, Greek, Cyrillic), one
+// frame timed, then a frame with nothing new for comparison.
+void BM_NewGlyphsFrame(benchmark::State& state) {
+    BootedGame& game = BootedGame::Get();
+    int frames = 0;
+    if (!game.EnterShop(frames)) {
+        state.SkipWithError("the shop never showed");
+        return;
+    }
+    auto* panel = engine::World::Get().FindObjectOfType<drift::ShopPanel>();
+    engine::Text* name = panel ? panel->carNameText.get() : nullptr;
+    if (!name) {
+        state.SkipWithError("no car name text");
+        return;
+    }
+    TimeFrames(60);
+    char32_t next = 0x100; // all below U+0800: two bytes each
+    std::vector<double> fresh, same;
+    for (auto _ : state) {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            if (next == 0x180) next = 0x391;
+            if (next == 0x3CA) next = 0x410;
+            char32_t cp = next++;
+            text += char(0xC0 | (cp >> 6));
+            text += char(0x80 | (cp & 0x3F));
+        }
+        name->text = text;
+        fresh.push_back(TimeFrames(1).front());
+        same.push_back(TimeFrames(1).front());
+    }
+    state.counters["new_glyphs_median_ms"] = Percentile(fresh, 0.5);
+    state.counters["new_glyphs_max_ms"] = Percentile(fresh, 1);
+    state.counters["unchanged_median_ms"] = Percentile(same, 0.5);
+}
+BENCHMARK(BM_NewGlyphsFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // One whole frame of the shop (input, components, the 3D row and the panel drawn) while the scroll
 // bar sweeps from the first car to the last and back.

@@ -111,5 +111,13 @@ int main(int argc, char** argv) {
     }
     auto it = commands.find(command);
     if (it == commands.end()) return Usage("unknown command " + command);
-    return it->second(std::vector<std::string>(argv + 2, argv + argc));
+    // No input may abort the tool: whatever a command could not handle is one error line.
+    try {
+        return it->second(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& e) {
+        std::cout << "driftrails-tool: error: " << e.what() << '\n';
+    } catch (...) {
+        std::cout << "driftrails-tool: error: unknown failure\n";
+    }
+    return EXIT_PROBLEMS;
 }

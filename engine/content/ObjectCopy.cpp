@@ -94,10 +94,15 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
         auto& registry = ComponentRegistry::Get();
         // One map per template instance the originals came from, shared by their copies.
         std::map<std::pair<const GameObject*, const TemplateOrigin::Remap*>, std::shared_ptr<const TemplateOrigin::Remap>> remaps;
-        for (auto& [from, to] : pairs) {
+        // Named references, not structured bindings: the web compiler cannot capture those in lambdas.
+        for (auto& pair : pairs) {
+            const Component* from = pair.original;
+            Component* to = pair.copy;
             const ComponentType* type = registry.Find(registry.NameOf(*from));
-            for (auto& [field, copy] : type->copiers)
-                GuardedCall([&] { copy(*from, *to, ctx); }, "Instantiate: " + type->name + "." + field + ": ");
+            for (auto& entry : type->copiers) {
+                const auto& copy = entry.second;
+                GuardedCall([&] { copy(*from, *to, ctx); }, "Instantiate: " + type->name + "." + entry.first + ": ");
+            }
             const auto& origin = from->templateOrigin();
             GameObject* instanceRoot = origin ? origin->root.get() : nullptr;
             if (!instanceRoot) continue;

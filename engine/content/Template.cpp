@@ -1,5 +1,7 @@
 #include "engine/content/Template.h"
 
+#include "engine/core/DataLimits.h"
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Layers.h"
@@ -33,9 +35,14 @@ Component* InstanceContext::ResolveComponent(const std::string& path, const std:
 
 namespace {
 
-void ParseNode(const json& j, TemplateNode& node, const std::string& file, const std::string& where) {
+void ParseNode(const json& j, TemplateNode& node, const std::string& file, const std::string& where, int depth,
+               std::size_t& nodes) {
     CompileContext c{file, where};
     if (!j.is_object()) c.Fail("expected an object");
+    if (depth > limits::MAX_TEMPLATE_DEPTH)
+        c.Fail("nested deeper than " + std::to_string(limits::MAX_TEMPLATE_DEPTH) + " objects");
+    if (++nodes > limits::MAX_TEMPLATE_NODES)
+        c.Fail("more than " + std::to_string(limits::MAX_TEMPLATE_NODES) + " objects in one template");
     static const char* kKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children"};
     for (auto& [k, v] : j.items()) {
         bool known = false;
@@ -57,6 +64,7 @@ void ParseNode(const json& j, TemplateNode& node, const std::string& file, const
             node.layer = Layers::NameToLayer(l.get<std::string>());
             if (node.layer < 0) lc.Fail("unknown layer \"" + l.get<std::string>() + "\"");
         } else if (l.is_number_integer()) {
+            if (l.get<std::int64_t>() < 0 || l.get<std::int64_t>() > 31) lc.Fail("expected a layer from 0 to 31");
             node.layer = l.get<int>();
         } else {
             lc.Fail("expected a layer name");
@@ -111,7 +119,7 @@ void ParseNode(const json& j, TemplateNode& node, const std::string& file, const
         if (!ch.is_array()) CompileContext{file, where + ".children"}.Fail("expected an array");
         node.children.resize(ch.size());
         for (size_t i = 0; i < ch.size(); ++i)
-            ParseNode(ch[i], node.children[i], file, where + ".children[" + std::to_string(i) + "]");
+            ParseNode(ch[i], node.children[i], file, where + ".children[" + std::to_string(i) + "]", depth + 1, nodes);
     }
 }
 
@@ -143,16 +151,22 @@ GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<P
 
 std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& resourcePath,
                                           const std::string& fileForErrors) {
+    if (text.size() > limits::MAX_TEMPLATE_BYTES)
+        throw Error(fileForErrors + ": " + std::to_string(text.size()) + " bytes, more than a template may have");
+    // The readers below (objects, mesh groups) walk the document recursively.
+    if (JsonNestingTooDeepAt(text, limits::MAX_TEMPLATE_JSON_DEPTH) != std::string_view::npos)
+        throw Error(fileForErrors + ": nested deeper than " + std::to_string(limits::MAX_TEMPLATE_JSON_DEPTH) + " levels");
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // not JSON, or a number beyond a double
         throw Error(fileForErrors + ": not valid JSON: " + e.what());
     }
     auto t = std::make_shared<Template>();
     t->m_path = resourcePath;
     t->m_file = fileForErrors;
-    ParseNode(j, t->m_root, fileForErrors, "$");
+    std::size_t nodes = 0;
+    ParseNode(j, t->m_root, fileForErrors, "$", 0, nodes);
     if (t->m_root.name.empty()) {
         auto slash = resourcePath.rfind('/');
         t->m_root.name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);

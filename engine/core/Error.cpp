@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <memory>
 #include <typeinfo>
 
@@ -17,6 +19,10 @@ std::string Demangle(const char* mangled) {
 }
 
 std::string CaptureStackTrace(int skip) {
+#ifdef __EMSCRIPTEN__
+    (void)skip; // the browser's console shows the stack of an uncaught error itself
+    return {};
+#else
     void* frames[32];
     int n = backtrace(frames, 32);
     std::unique_ptr<char*, void (*)(void*)> syms(backtrace_symbols(frames, n), std::free);
@@ -31,6 +37,7 @@ std::string CaptureStackTrace(int skip) {
         out += "  at " + line + "\n";
     }
     return out;
+#endif
 }
 
 Error::Error(const std::string& message) : std::runtime_error(message), m_stack(CaptureStackTrace(1)) {}

@@ -1,6 +1,11 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/DataLimits.h"
+
 #include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <cstdio>
 #include <vector>
 
@@ -43,10 +48,21 @@ void Log::Info(std::string_view m) { Write(LogLevel::Info, m); }
 void Log::Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 void Log::Error(std::string_view m, std::string_view st) { Write(LogLevel::Error, m, st); }
 
-void Log::Write(LogLevel level, std::string_view message, std::string_view stackTrace) {
+namespace {
+// A record quoted whole into a line (megabytes of a damaged save) must not flood the log or the console.
+std::string_view Cut(std::string_view text, std::string& storage) {
+    if (text.size() <= limits::MAX_LOG_LINE) return text;
+    storage = Excerpt(text, limits::MAX_LOG_LINE) + " (" + std::to_string(text.size()) + " bytes, cut)";
+    return storage;
+}
+} // namespace
+
+void Log::Write(LogLevel level, std::string_view fullMessage, std::string_view fullStackTrace) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (level < s.minLevel) return;
+    std::string cutMessage, cutStack;
+    std::string_view message = Cut(fullMessage, cutMessage), stackTrace = Cut(fullStackTrace, cutStack);
     const char* tag = level == LogLevel::Info ? "[I] " : (level == LogLevel::Warning ? "[W] " : "[E] ");
     if (s.console) {
         std::fprintf(stderr, "%s%.*s\n", tag, int(message.size()), message.data());
@@ -90,6 +106,9 @@ bool Log::SetLogFile(const std::string& path) {
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     if (path.empty()) return true;
+    // The previous run's log is kept: after a crash it is the one that tells what happened.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, path + ".1", ec);
     s.file = std::fopen(path.c_str(), "w");
     return s.file != nullptr;
 }

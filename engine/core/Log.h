@@ -22,7 +22,8 @@ public:
     static void SetMinimumLevel(LogLevel level);
     static LogLevel MinimumLevel();
     static void SetConsoleEnabled(bool enabled);
-    // Opens (truncates) the log file; empty path closes it. Returns false when it cannot be opened.
+    // Opens a new log file, first renaming an existing one to PATH.1 (replacing the older .1); lines
+    // longer than limits::MAX_LOG_LINE are cut. Empty path closes it. False when it cannot be opened.
     static bool SetLogFile(const std::string& path);
 
     // Listeners are called on the thread that logged. The returned id removes it again.

@@ -14,7 +14,7 @@ thread_local TaskState* t_current = nullptr;
 namespace detail {
 TaskState* CurrentTask() { return t_current; }
 
-void SuspendOn(std::coroutine_handle<> h, TaskState::Wait wait, double until, std::function<bool()> pred) {
+void SuspendOn(coro::coroutine_handle<> h, TaskState::Wait wait, double until, std::function<bool()> pred) {
     TaskState* s = t_current;
     if (!s) throw Error("A task awaited outside a started task: start it with StartTask");
     s->resumePoint = h;
@@ -25,20 +25,32 @@ void SuspendOn(std::coroutine_handle<> h, TaskState::Wait wait, double until, st
 }
 } // namespace detail
 
-void WaitForSeconds::await_suspend(std::coroutine_handle<> h) {
+void WaitForSeconds::await_suspend(coro::coroutine_handle<> h) {
     detail::SuspendOn(h, TaskState::Wait::GameTime, Time::timeAsDouble() + seconds);
 }
 
-void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) {
+void WaitForSecondsRealtime::await_suspend(coro::coroutine_handle<> h) {
     detail::SuspendOn(h, TaskState::Wait::RealTime, Time::realtimeAsDouble() + seconds);
 }
 
-std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
+#if ENGINE_CORO_SYMMETRIC_TRANSFER
+coro::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     if (p.continuation) return p.continuation;
     if (p.root) p.root->finished = true;
-    return std::noop_coroutine();
+    return coro::noop_coroutine();
 }
+#else
+void Task::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        // Nothing may touch this frame after the resume: the awaiting task may destroy it.
+        if (!p.runningInline) p.continuation.resume();
+        return;
+    }
+    if (p.root) p.root->finished = true;
+}
+#endif
 
 bool TaskHandle::IsDone() const {
     auto s = m_state.lock();

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>
@@ -22,21 +22,28 @@ struct TaskState;
 class [[nodiscard]] Task {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+#if ENGINE_CORO_SYMMETRIC_TRANSFER
+        coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+#else
+        void await_suspend(Handle h) noexcept;
+#endif
         void await_resume() noexcept {}
     };
 
     struct promise_type {
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
         std::exception_ptr error;
         TaskState* root = nullptr; // set on the outermost task only
+#if !ENGINE_CORO_SYMMETRIC_TRANSFER
+        bool runningInline = false; // started by its awaiter, which goes on by itself if this ends at once
+#endif
 
         Task get_return_object() { return Task(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
@@ -63,10 +70,21 @@ public:
     // Awaiting a task runs it inside the awaiting one and continues when it is done;
     // an error escaping it is rethrown in the awaiting task.
     bool await_ready() const noexcept { return !m_h || m_h.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
+#if ENGINE_CORO_SYMMETRIC_TRANSFER
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<> awaiting) noexcept {
         m_h.promise().continuation = awaiting;
         return m_h;
     }
+#else
+    bool await_suspend(coro::coroutine_handle<> awaiting) noexcept {
+        auto& p = m_h.promise();
+        p.continuation = awaiting;
+        p.runningInline = true;
+        m_h.resume();
+        p.runningInline = false;
+        return !m_h.done(); // finished already: the awaiting task goes on without suspending
+    }
+#endif
     void await_resume() {
         if (m_h && m_h.promise().error) std::rethrow_exception(m_h.promise().error);
     }
@@ -79,7 +97,7 @@ private:
 struct TaskState {
     enum class Wait { Running, Frame, FixedStep, GameTime, RealTime, Predicate };
     Task root;
-    std::coroutine_handle<> resumePoint;
+    coro::coroutine_handle<> resumePoint;
     Wait wait = Wait::Running;
     long frame = 0;
     double until = 0;
@@ -114,39 +132,39 @@ struct AsyncOperation {
 
 namespace detail {
 TaskState* CurrentTask();
-void SuspendOn(std::coroutine_handle<> h, TaskState::Wait wait, double until = 0, std::function<bool()> pred = {});
+void SuspendOn(coro::coroutine_handle<> h, TaskState::Wait wait, double until = 0, std::function<bool()> pred = {});
 } // namespace detail
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::Frame); }
+    void await_suspend(coro::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::Frame); }
     void await_resume() const noexcept {}
 };
 
 struct NextFixedStep {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::FixedStep); }
+    void await_suspend(coro::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::FixedStep); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(coro::coroutine_handle<> h);
     void await_resume() const noexcept {}
 };
 
 struct WaitForSecondsRealtime {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(coro::coroutine_handle<> h);
     void await_resume() const noexcept {}
 };
 
 struct WaitUntil {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
-    void await_suspend(std::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::Predicate, 0, predicate); }
+    void await_suspend(coro::coroutine_handle<> h) { detail::SuspendOn(h, TaskState::Wait::Predicate, 0, predicate); }
     void await_resume() const noexcept {}
 };
 

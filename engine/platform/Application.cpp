@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPlatform.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "engine/content/Resources.h"
 #include "engine/core/AllocationCounter.h"
@@ -16,7 +20,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PreferenceStorage.h"
+#include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "engine/scene/SceneManager.h"
 
@@ -55,6 +61,10 @@ void Application::Init(const AppConfig& config) {
     if (m_config.hasSeed) Random::Seed(m_config.seed);
     PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
+#ifdef __EMSCRIPTEN__
+    web::Install();
+#endif
+    HttpClient::ResetForTests();
     m_quitRequested = false;
     m_shutDown = false;
 }
@@ -124,10 +134,18 @@ void Application::Frame(double unscaledDelta) {
 }
 
 long Application::Run() {
+    Signals::InstallQuitHandlers();
     SceneManager::LoadScene(m_config.firstScene);
+#ifdef __EMSCRIPTEN__
+    web::RunBrowserLoop(*this);
+#endif
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!m_quitRequested && (m_config.frames < 0 || frames < m_config.frames)) {
+        if (Signals::QuitRequested()) {
+            Log::Info("Quit signal received: quitting");
+            break;
+        }
         double dt = kHeadlessStep;
         if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -150,6 +168,7 @@ long Application::Run() {
 void Application::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    HttpClient::CancelAll();
     World::Get().BroadcastApplicationQuit();
     GuardedCall(
         [] {
@@ -166,23 +185,30 @@ bool Application::OpenURL(const std::string& url) {
     }
     Log::Info("Opening URL " + url);
     if (m_config.headless) return true;
+#ifdef __EMSCRIPTEN__
+    return web::OpenUrlInNewTab(url.c_str());
+#else
     pid_t pid = fork();
     if (pid == 0) {
         execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid > 0;
+#endif
 }
 
 const char* Application::platformName() const {
 #if defined(__ANDROID__)
     return "Android";
+#elif defined(__EMSCRIPTEN__)
+    return "WebGL";
 #else
     return "Linux";
 #endif
 }
 
 void Application::Reset() {
+    HttpClient::ResetForTests();
     m_systems.clear();
     m_window.reset();
     m_scripted = nullptr;

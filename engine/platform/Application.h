@@ -62,6 +62,8 @@ public:
     void Shutdown();
 
     void Quit() { m_quitRequested = true; }
+    // Replaces the scene Run() starts with (a failure screen when the configured one is missing).
+    void SetFirstScene(std::string name) { m_config.firstScene = std::move(name); }
     bool quitRequested() const { return m_quitRequested; }
     bool OpenURL(const std::string& url);
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }

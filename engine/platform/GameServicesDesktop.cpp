@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PersistentFiles.h"
 
 namespace engine {
 
@@ -20,7 +21,13 @@ namespace {
 constexpr const char* kDefaultUser = GameServicesDesktop::LOCAL_USER_ID;
 
 std::chrono::system_clock::time_point ToSystemTime(fs::file_time_type t) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // This library's file clock has no to_sys, but it counts from the same epoch as the system clock.
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(t.time_since_epoch()));
+#else
     return std::chrono::file_clock::to_sys(t);
+#endif
 }
 
 // Writes all of data to path.tmp, flushes it to the disk and renames it over path: readers see the
@@ -261,6 +268,7 @@ SavedGameRequestStatus GameServicesDesktop::DoCommit(const SavedGameMetadata& me
         !WriteFileAtomically(dir / (metadata.filename + ".desc"), update.description->data(),
                              update.description->size(), "saved game description"))
         return SavedGameRequestStatus::InternalError;
+    PersistentFilesCommitted();
     return SavedGameRequestStatus::Success;
 }
 

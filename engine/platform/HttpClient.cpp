@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <httplib.h>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <map>
+#else
+#include <httplib.h>
+
 #include "engine/platform/WorkerPool.h"
+#endif
 
 namespace engine {
 
@@ -109,35 +115,185 @@ void HttpRequest::Complete(HttpResponse response) {
     m_response = std::move(response);
 }
 
-HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds) {
+namespace {
+// Requests in flight, so quitting can cut them off instead of waiting out a slow server.
+struct InFlight {
+    std::mutex mutex;
+    std::vector<httplib::Client*> clients;
+    bool cancelled = false;
+};
+InFlight& Flights() {
+    static auto* f = new InFlight(); // workers may still finish after static destruction began
+    return *f;
+}
+
+struct FlightRegistration {
+    httplib::Client& client;
+    bool refused = false;
+    explicit FlightRegistration(httplib::Client& c) : client(c) {
+        auto& f = Flights();
+        std::lock_guard lock(f.mutex);
+        refused = f.cancelled;
+        if (!refused) f.clients.push_back(&client);
+    }
+    ~FlightRegistration() {
+        auto& f = Flights();
+        std::lock_guard lock(f.mutex);
+        std::erase(f.clients, &client);
+    }
+};
+
+// The path of a redirect that stays on `endpoint` (same scheme, host and port), or none.
+std::optional<std::string> SameHostRedirect(const std::string& endpoint, const std::string& location) {
+    if (location.empty()) return std::nullopt;
+    if (location.front() == '/' && (location.size() < 2 || location[1] != '/')) return location;
+    if (location.rfind(endpoint, 0) != 0) return std::nullopt;
+    std::string rest = location.substr(endpoint.size());
+    if (rest.empty()) return std::string("/");
+    if (rest.front() != '/') return std::nullopt; // "https://host.evil" starts with "https://host"
+    return rest;
+}
+} // namespace
+
+HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds,
+                                     std::size_t maxBodyBytes) {
     if (host.empty()) return NetworkError("no host configured");
     std::string why;
     auto endpoint = ParseHost(host, why);
     if (!endpoint) return NetworkError("refused host \"" + host + "\": " + why);
     if (!IsSafePath(path)) return NetworkError("refused path \"" + path + "\"");
+#ifdef __EMSCRIPTEN__
+    (void)timeoutSeconds;
+    return NetworkError("a browser page cannot wait for a reply");
+#else
 
     try {
         httplib::Client client(*endpoint);
         if (!client.is_valid()) return NetworkError("cannot reach " + *endpoint);
+        FlightRegistration flight(client);
+        if (flight.refused) return NetworkError("cancelled");
         float t = ClampTimeout(timeoutSeconds);
         auto sec = static_cast<time_t>(t);
         auto usec = static_cast<time_t>((t - static_cast<float>(sec)) * 1e6f);
         client.set_connection_timeout(sec, usec);
         client.set_read_timeout(sec, usec);
         client.set_write_timeout(sec, usec);
-        client.set_follow_location(true);
-        auto result = client.Get(path);
-        if (!result) return NetworkError(httplib::to_string(result.error()));
-        HttpResponse r;
-        r.status = result->status;
-        r.body.assign(result->body.begin(), result->body.end());
-        return r;
+        // Redirects are followed by hand, and only on the same scheme, host and port.
+        client.set_follow_location(false);
+        std::string target = path;
+        for (int hop = 0;; ++hop) {
+            HttpResponse r;
+            bool tooLarge = false;
+            auto result = client.Get(
+                target, httplib::Headers{}, [](const httplib::Response&) { return true; },
+                [&](const char* data, size_t length) {
+                    if (r.body.size() + length > maxBodyBytes) {
+                        tooLarge = true;
+                        return false;
+                    }
+                    r.body.insert(r.body.end(), data, data + length);
+                    return true;
+                });
+            if (tooLarge) return NetworkError("the reply is larger than " + std::to_string(maxBodyBytes) + " bytes");
+            if (!result) {
+                bool cancelled = false;
+                {
+                    auto& f = Flights();
+                    std::lock_guard lock(f.mutex);
+                    cancelled = f.cancelled;
+                }
+                return NetworkError(cancelled ? std::string("cancelled") : httplib::to_string(result.error()));
+            }
+            r.status = result->status;
+            if (r.status < 300 || r.status >= 400 || !result->has_header("Location")) return r;
+            std::string location = result->get_header_value("Location");
+            auto next = SameHostRedirect(*endpoint, location);
+            if (!next || !IsSafePath(*next)) return NetworkError("refused a redirect to \"" + location + "\"");
+            if (hop >= 3) return NetworkError("too many redirects");
+            target = *next;
+        }
     } catch (const std::exception& e) {
         return NetworkError(e.what());
     }
+#endif
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds) {
+#ifdef __EMSCRIPTEN__
+namespace {
+// Requests the browser is fetching, by the id its callback brings back.
+struct WebFlight {
+    std::weak_ptr<HttpRequest> request;
+    std::size_t maxBodyBytes = 0;
+};
+std::map<int, WebFlight>& InFlight() {
+    static std::map<int, WebFlight> requests;
+    return requests;
+}
+
+// The browser's fetch; the answer comes back through drift_web_http_done on the main thread.
+EM_JS(void, drift_web_fetch, (int id, const char* url, int timeoutMs), {
+    var abort = new AbortController();
+    var timer = setTimeout(function() { abort.abort(); }, timeoutMs);
+    function done(status, bytes, error) {
+        clearTimeout(timer);
+        var data = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, data);
+        var text = 0;
+        if (error !== null) {
+            var length = lengthBytesUTF8(error) + 1;
+            text = _malloc(length);
+            stringToUTF8(error, text, length);
+        }
+        _drift_web_http_done(id, status, data, bytes.length, text);
+        _free(data);
+        if (text) _free(text);
+    }
+    fetch(UTF8ToString(url), {signal: abort.signal, redirect: "follow", credentials: "omit"})
+        .then(function(reply) {
+            return reply.arrayBuffer().then(function(body) { done(reply.status, new Uint8Array(body), null); });
+        })
+        .catch(function(e) { done(0, new Uint8Array(0), String((e && e.message) || e)); });
+});
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void drift_web_http_done(int id, int status, const std::uint8_t* data, int size,
+                                                         const char* error) {
+    auto it = InFlight().find(id);
+    if (it == InFlight().end()) return;
+    auto request = it->second.request.lock();
+    const std::size_t maxBodyBytes = it->second.maxBodyBytes;
+    InFlight().erase(it);
+    if (!request) return;
+    if (error) {
+        request->Complete(NetworkError(error));
+        return;
+    }
+    if (maxBodyBytes && static_cast<std::size_t>(size) > maxBodyBytes) {
+        request->Complete(NetworkError("reply body over " + std::to_string(maxBodyBytes) + " bytes"));
+        return;
+    }
+    HttpResponse r;
+    r.status = status;
+    r.body.assign(data, data + size);
+    request->Complete(std::move(r));
+}
+#endif
+
+void HttpClient::CancelAll() {
+    auto& f = Flights();
+    std::lock_guard lock(f.mutex);
+    f.cancelled = true;
+    for (auto* c : f.clients) c->stop();
+}
+
+void HttpClient::ResetForTests() {
+    auto& f = Flights();
+    std::lock_guard lock(f.mutex);
+    f.cancelled = false;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds,
+                                             std::size_t maxBodyBytes) {
     float t = ClampTimeout(timeoutSeconds);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(t));
@@ -145,11 +301,19 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std:
     // Refusals are answered at once, without a worker.
     std::string why;
     if (host.empty() || !ParseHost(host, why) || !IsSafePath(path)) {
-        request->Complete(GetBlocking(host, path, t));
+        request->Complete(GetBlocking(host, path, t, maxBodyBytes));
         return request;
     }
-    bool queued = WorkerPool::Shared().Queue([request, host, path, t] { request->Complete(GetBlocking(host, path, t)); });
+#ifdef __EMSCRIPTEN__
+    static int nextId = 1;
+    int id = nextId++;
+    InFlight()[id] = {request, maxBodyBytes};
+    drift_web_fetch(id, (*ParseHost(host, why) + path).c_str(), static_cast<int>(t * 1000));
+#else
+    bool queued = WorkerPool::Shared().Queue(
+        [request, host, path, t, maxBodyBytes] { request->Complete(GetBlocking(host, path, t, maxBodyBytes)); });
     if (!queued) request->Complete(NetworkError("could not start the request"));
+#endif
     return request;
 }
 

@@ -45,11 +45,22 @@ private:
 // Plain HTTP GET with a time-out. `host` comes from configuration: "http://name[:port]",
 // "https://name[:port]" or a bare "name[:port]", which means https. Anything else (a path, a query,
 // spaces) is refused as a network error without a request, and so is an empty host.
+// Redirects are followed (at most three) only to the same scheme, host and port; a reply body larger
+// than maxBodyBytes is a network error, read no further.
 class HttpClient {
 public:
-    static std::shared_ptr<HttpRequest> Get(const std::string& host, const std::string& path, float timeoutSeconds);
+    static constexpr std::size_t DEFAULT_MAX_BODY_BYTES = 1u << 20;
+
+    static std::shared_ptr<HttpRequest> Get(const std::string& host, const std::string& path, float timeoutSeconds,
+                                            std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
     // The same request on the calling thread (workers, tools).
-    static HttpResponse GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds);
+    static HttpResponse GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds,
+                                    std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
+    // Cuts off every request in flight and refuses new ones (as network errors): the quit path calls it
+    // so a slow server never keeps the process alive.
+    static void CancelAll();
+    // Accepts requests again (a new run of the application, tests).
+    static void ResetForTests();
 };
 
 inline WaitUntil operator co_await(std::shared_ptr<HttpRequest> request) {

@@ -36,6 +36,8 @@ public:
     // Commits all pending changes in one step and returns true once they are durable. A failure throws
     // engine::Error and keeps the changes pending, so a later Save() retries them.
     virtual bool Save() = 0;
+    // True when the store had to start empty because its file was damaged (the file is kept aside).
+    virtual bool StartedFromDamagedFile() const { return false; }
 
     static PreferenceStorage& Current();
     // Replaces the process-wide store (the old one is destroyed without saving); null installs a fresh

@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PersistentFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -67,10 +69,10 @@ SqlitePreferenceStorage::SqlitePreferenceStorage(const fs::path& directory) : m_
     } catch (const UnreadableStore& unreadable) {
         Close();
         m_values.DeleteAll();
-        MoveCorruptFileAside();
+        fs::path aside = MoveCorruptFileAside();
+        m_startedFromDamagedFile = true;
         Log::Error(fmt::format("Preferences: {} is unreadable ({}); moved it to {} and started empty",
-                               m_path.string(), unreadable.reason,
-                               WithSuffix(m_path, CORRUPT_SUFFIX).string()));
+                               m_path.string(), unreadable.reason, aside.string()));
         OpenOrThrow();
     } catch (...) {
         Close();
@@ -205,9 +207,30 @@ void SqlitePreferenceStorage::Close() {
     m_db = nullptr;
 }
 
-void SqlitePreferenceStorage::MoveCorruptFileAside() {
-    fs::path aside = WithSuffix(m_path, CORRUPT_SUFFIX);
+fs::path SqlitePreferenceStorage::MoveCorruptFileAside() {
+    // "prefs.sqlite3.corrupt.N": each damaged file gets the next number, so none replaces another;
+    // beyond MAX_CORRUPT_FILES the oldest go.
+    const std::string stem = m_path.filename().string() + CORRUPT_SUFFIX + ".";
+    std::vector<unsigned long> taken;
     std::error_code ec;
+    for (fs::directory_iterator it(m_path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(stem, 0) != 0) continue;
+        std::string digits = name.substr(stem.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        taken.push_back(std::stoul(digits));
+    }
+    std::sort(taken.begin(), taken.end());
+    auto numbered = [&](unsigned long n) {
+        return WithSuffix(m_path, (std::string(CORRUPT_SUFFIX) + "." + std::to_string(n)).c_str());
+    };
+    for (std::size_t i = 0; taken.size() - i >= MAX_CORRUPT_FILES; ++i) {
+        fs::path old = numbered(taken[i]);
+        RemoveIfPresent(old);
+        RemoveIfPresent(WithSuffix(old, "-wal"));
+    }
+    fs::path aside = numbered(taken.empty() ? 1 : taken.back() + 1);
     fs::rename(m_path, aside, ec);
     if (ec) {
         throw Error(fmt::format("Preferences: cannot move the unreadable {} aside: {}", m_path.string(),
@@ -224,7 +247,7 @@ void SqlitePreferenceStorage::MoveCorruptFileAside() {
         RemoveIfPresent(asideWal);
     }
     RemoveIfPresent(WithSuffix(m_path, "-shm"));
-    RemoveIfPresent(WithSuffix(aside, "-shm"));
+    return aside;
 }
 
 sqlite3_stmt* SqlitePreferenceStorage::Prepare(const char* sql) {
@@ -300,6 +323,7 @@ bool SqlitePreferenceStorage::Save() {
     }
     m_dirty.clear();
     m_clearOnSave = false;
+    PersistentFilesCommitted();
     return true;
 }
 

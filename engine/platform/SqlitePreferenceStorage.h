@@ -16,9 +16,10 @@ namespace engine {
 // never a mix. Synchronous FULL: once Save() returns, the values also survive a power cut.
 //
 // A file that is not a readable store (damaged, not a database, wrong table) is logged, moved aside to
-// "prefs.sqlite3.corrupt" and replaced by an empty store: the player loses those preferences but the
-// game starts, and the old file is kept for inspection. Other failures (a directory that cannot be
-// written, a file locked by another process) throw engine::Error from the constructor.
+// "prefs.sqlite3.corrupt.N" (the next free number; the oldest beyond five go) and replaced by an empty
+// store: the player loses those preferences but the game starts, and the old file is kept for
+// inspection. Other failures (a directory that cannot be written, a file locked by another process)
+// throw engine::Error from the constructor.
 //
 // The destructor closes the file WITHOUT saving: pending changes are dropped unless the owner called
 // Save() (the application does so on quit).
@@ -26,6 +27,7 @@ class SqlitePreferenceStorage : public PreferenceStorage {
 public:
     static constexpr const char* FILE_NAME = "prefs.sqlite3";
     static constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+    static constexpr std::size_t MAX_CORRUPT_FILES = 5;
 
     // Creates the directory when missing.
     explicit SqlitePreferenceStorage(const std::filesystem::path& directory);
@@ -43,6 +45,7 @@ public:
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     bool Save() override;
+    bool StartedFromDamagedFile() const override { return m_startedFromDamagedFile; }
 
     const std::filesystem::path& FilePath() const { return m_path; }
     bool HasPendingChanges() const { return m_clearOnSave || !m_dirty.empty(); }
@@ -52,7 +55,8 @@ private:
     void OpenOrThrow();
     void Close();
     void Load();
-    void MoveCorruptFileAside();
+    // Returns where the file went.
+    std::filesystem::path MoveCorruptFileAside();
     sqlite3_stmt* Prepare(const char* sql);
     void Step(sqlite3_stmt* statement);
     std::string QueryText(const char* sql);
@@ -74,6 +78,7 @@ private:
     MemoryPreferenceStorage m_values;
     std::set<std::string, std::less<>> m_dirty; // keys to write, or to delete when absent from m_values
     bool m_clearOnSave = false;                 // DeleteAll() since the last Save()
+    bool m_startedFromDamagedFile = false;
 };
 
 } // namespace engine

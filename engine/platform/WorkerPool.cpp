@@ -5,8 +5,13 @@
 namespace engine {
 
 WorkerPool::WorkerPool(unsigned threads) {
+#ifdef __EMSCRIPTEN__
+    // A page without cross-origin isolation has no threads: the frame loop runs the jobs.
+    (void)threads;
+#else
     if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency()) - 1;
     for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+#endif
 }
 
 WorkerPool::~WorkerPool() { Stop(); }
@@ -36,6 +41,21 @@ void WorkerPool::Stop() {
     for (auto& t : m_threads)
         if (t.joinable()) t.join();
     m_threads.clear();
+}
+
+void WorkerPool::RunQueuedJobs() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(m_mutex);
+        jobs.swap(m_jobs);
+    }
+    for (auto& job : jobs) {
+        try {
+            job();
+        } catch (...) {
+            LogCurrentException("Worker job failed: ");
+        }
+    }
 }
 
 void WorkerPool::Work() {

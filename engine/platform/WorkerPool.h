@@ -19,6 +19,9 @@ public:
 
     // False when the pool refuses the job (stopping, or the queue is full).
     bool Queue(std::function<void()> job);
+    // Runs the jobs queued so far on the calling thread: the single-threaded web build's frame loop
+    // does this after each frame.
+    void RunQueuedJobs();
     void Stop();
     size_t threadCount() const { return m_threads.size(); }
 

@@ -11,9 +11,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: Cameras unregister in their destructors, and the world's own tear-down at exit runs
+// after function statics like this one would have been destroyed.
 std::vector<Camera*>& List() {
-    static std::vector<Camera*> list;
-    return list;
+    static auto* list = new std::vector<Camera*>();
+    return *list;
 }
 } // namespace
 

@@ -7,9 +7,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: Lights unregister in their destructors, and the world's own tear-down at exit runs
+// after function statics like this one would have been destroyed.
 std::vector<Light*>& List() {
-    static std::vector<Light*> list;
-    return list;
+    static auto* list = new std::vector<Light*>();
+    return *list;
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "engine/render/MeshBuilder.h"
 
+#include "engine/core/DataLimits.h"
+#include "engine/core/Error.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,6 +67,9 @@ void MeshBuilder::Emit(const Vector3* points, const Vector2* uvs, int count, con
         std::reverse(uv.begin(), uv.begin() + count);
         n = -n;
     }
+    // Meshes come from template numbers: a plane of a million cells must fail, not take the memory.
+    if (m_vertices.size() + size_t(count) > limits::MAX_MESH_VERTICES)
+        throw Error("a procedural mesh has more than " + std::to_string(limits::MAX_MESH_VERTICES) + " vertices");
     uint32_t base = uint32_t(m_vertices.size());
     for (int i = 0; i < count; ++i) m_vertices.push_back({w[size_t(i)], n, m_color, uv[size_t(i)]});
     for (int i = 1; i + 1 < count; ++i) {

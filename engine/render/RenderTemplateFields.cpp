@@ -1,6 +1,9 @@
 #include "engine/render/RenderTemplateFields.h"
 
+#include <cstdint>
 #include <set>
+
+#include "engine/core/DataLimits.h"
 
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Shader.h"
@@ -29,9 +32,9 @@ float Float(const json& v, const char* key, float def, const CompileContext& c) 
 int Int(const json& v, const char* key, int def, int lo, int hi, const CompileContext& c) {
     if (!v.contains(key)) return def;
     if (!v[key].is_number_integer()) Sub(c, key).Fail("expected an integer");
-    int n = v[key].get<int>();
+    std::int64_t n = v[key].get<std::int64_t>();
     if (n < lo || n > hi) Sub(c, key).Fail("expected " + std::to_string(lo) + " to " + std::to_string(hi));
-    return n;
+    return int(n);
 }
 
 Vector3 Vec3(const json& v, const char* key, Vector3 def, const CompileContext& c) {
@@ -98,6 +101,10 @@ std::vector<LaneMarking> Markings(const json& v, const CompileContext& c) {
         lm.width = Float(m, "width", lm.width, ic);
         lm.dashLength = Float(m, "dash", lm.dashLength, ic);
         lm.gapLength = Float(m, "gap", lm.gapLength, ic);
+        // A dash too short to draw would loop for ever along the strip.
+        if (lm.dashLength != 0 && !(lm.dashLength >= limits::MIN_MARKING_DASH))
+            Sub(ic, "dash").Fail("expected 0 (solid) or at least " + std::to_string(limits::MIN_MARKING_DASH));
+        if (!(lm.gapLength >= 0)) Sub(ic, "gap").Fail("expected 0 or more");
         lm.startOffset = Float(m, "start", lm.startOffset, ic);
         lm.height = Float(m, "height", lm.height, ic);
         if (m.contains("color")) lm.color = ReadColor(m["color"], Sub(ic, "color"));
@@ -203,7 +210,14 @@ void ApplyProperties(Material& m, const json& v, const CompileContext& c) {
 
 std::shared_ptr<Mesh> CompileMesh(const json& value, const CompileContext& context) {
     MeshBuilder b;
-    AddShape(b, value, context, Matrix4x4::identity(), Color::white(), 1.f);
+    try {
+        AddShape(b, value, context, Matrix4x4::identity(), Color::white(), 1.f);
+    } catch (const Error& e) {
+        // The builder's own refusal (too many vertices) gets the file and key like every other.
+        std::string what = e.what();
+        if (what.find(context.file) != std::string::npos) throw;
+        context.Fail(what);
+    }
     return std::make_shared<Mesh>(b.Build());
 }
 

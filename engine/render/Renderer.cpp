@@ -8,9 +8,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: Renderers unregister in their destructors, and the world's own tear-down at exit runs
+// after function statics like this one would have been destroyed.
 std::vector<Renderer*>& List() {
-    static std::vector<Renderer*> list;
-    return list;
+    static auto* list = new std::vector<Renderer*>();
+    return *list;
 }
 } // namespace
 

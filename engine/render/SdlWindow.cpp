@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -11,10 +16,39 @@
 namespace engine {
 
 namespace {
+// The GL driver (".../dri/*_dri.so") stays mapped until the process ends instead of being unloaded at
+// SDL's tear-down. The driver keeps one allocation for the whole process; with the driver still mapped
+// the leak checker can name it, and its one suppression (tests/sanitizers/lsan.supp) applies.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos && name.find("_dri.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+} // namespace
+
+
+namespace {
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+// Mouse events SDL makes up from touches: the browser build takes the fingers themselves instead.
+bool FromTouch(Uint32 which) {
+#ifdef __EMSCRIPTEN__
+    return which == SDL_TOUCH_MOUSEID;
+#else
+    (void)which;
+    return false;
+#endif
 }
 
 Key MapKey(SDL_Keycode k) {
@@ -50,7 +84,12 @@ SDL_Keycode ToSdl(Key k) {
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    (void)HasDisplay; // the page's canvas is the display
+    if (false) {
+#else
     if (!HasDisplay()) {
+#endif
         // An explicit SDL_VIDEODRIVER in the environment still wins over this hint.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_NORMAL);
     }
@@ -86,6 +125,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& o) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
+    KeepGlDriverLoaded();
     GlContextCreated();
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -153,13 +193,38 @@ bool SdlWindow::PollEvents() {
             default: break;
             }
             break;
+#ifdef __EMSCRIPTEN__
+        // On a phone the finger is the pointer: the first finger down drives it until it lifts.
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vector2 at{e.tfinger.x * float(m_width), float(m_height - 1) - e.tfinger.y * float(m_height)};
+            if (e.type == SDL_FINGERDOWN && !m_finger) {
+                m_finger = e.tfinger.fingerId;
+                Input::PointerDown(at);
+            } else if (m_finger && *m_finger == e.tfinger.fingerId) {
+                if (e.type == SDL_FINGERUP) {
+                    Input::PointerUp(at);
+                    m_finger.reset();
+                } else {
+                    Input::PointerMove(at);
+                }
+            }
+            break;
+        }
+#endif
         case SDL_MOUSEBUTTONDOWN:
+            if (FromTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(toPixels(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (FromTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(toPixels(e.button.x, e.button.y));
             break;
-        case SDL_MOUSEMOTION: Input::PointerMove(toPixels(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEMOTION:
+            if (FromTouch(e.motion.which)) break;
+            Input::PointerMove(toPixels(e.motion.x, e.motion.y));
+            break;
         case SDL_KEYDOWN:
             if (!e.key.repeat)
                 if (Key k = MapKey(e.key.keysym.sym); k != Key::Unknown) Input::KeyDown(k);

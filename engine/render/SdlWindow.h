@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/input/Input.h"
@@ -51,6 +52,7 @@ private:
     int m_width = 0, m_height = 0;
     int m_windowWidth = 0, m_windowHeight = 0;
     bool m_focus = true;
+    std::optional<long long> m_finger; // the finger that is the pointer (browser build)
     std::string m_driver, m_glVersion, m_glRenderer;
 };
 

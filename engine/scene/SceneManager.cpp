@@ -55,7 +55,7 @@ std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
     json j;
     try {
         j = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // not JSON, or a number beyond a double
         throw Error(file + ": not valid JSON: " + e.what());
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())

@@ -165,7 +165,8 @@ void RegisterUIComponents() {
                                       {"Heart", ImageShape::Heart},
                                       {"Gem", ImageShape::Gem},
                                       {"Crown", ImageShape::Crown},
-                                      {"Arrow", ImageShape::Arrow}});
+                                      {"Arrow", ImageShape::Arrow},
+                                      {"Triangle", ImageShape::Triangle}});
     }
     {
         auto b = reg.Add<RawImage>("RawImage");

@@ -53,6 +53,10 @@ Polygon Arrow() { // points right; rotate the object for other directions
     return FitToUnit({{0.f, 0.36f}, {0.56f, 0.36f}, {0.56f, 0.1f}, {1.f, 0.5f}, {0.56f, 0.9f}, {0.56f, 0.64f}, {0.f, 0.64f}});
 }
 
+Polygon Triangle() { // a play sign: equal sides, pointing right
+    return FitToUnit({{0.f, 0.f}, {0.866f, 0.5f}, {0.f, 1.f}});
+}
+
 float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
     Vector2 ab = b - a, ap = p - a;
     float t = Mathf::Clamp01(Vector2::Dot(ap, ab) / std::max(ab.sqrMagnitude(), 1e-12f));
@@ -69,6 +73,7 @@ std::vector<uint8_t> BuildShapeSdf(ImageShape shape, int cell, int spread) {
     case ImageShape::Gem: poly = Gem(); break;
     case ImageShape::Crown: poly = Crown(); break;
     case ImageShape::Arrow: poly = Arrow(); break;
+    case ImageShape::Triangle: poly = Triangle(); break;
     default: break; // circle below; the rectangles are drawn analytically
     }
     const size_t n = size_t(cell) * size_t(cell);

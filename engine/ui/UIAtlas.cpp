@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/ShapeSdf.h"
@@ -11,7 +12,8 @@ namespace engine {
 namespace {
 constexpr int kPad = 1; // keeps bilinear sampling from bleeding between neighbours
 constexpr ImageShape kAtlasShapes[] = {ImageShape::Circle, ImageShape::Star,  ImageShape::Heart,
-                                       ImageShape::Gem,    ImageShape::Crown, ImageShape::Arrow};
+                                       ImageShape::Gem,    ImageShape::Crown, ImageShape::Arrow,
+                                       ImageShape::Triangle};
 } // namespace
 
 UIAtlas::UIAtlas() : m_pixels(size_t(kSize) * kSize, 0) {
@@ -36,8 +38,6 @@ void UIAtlas::ResetGlyphs() {
     m_glyphs.clear();
     m_full = false;
     PackShapes();
-    m_dirtyMin = 0;
-    m_dirtyMax = kSize - 1;
 }
 
 bool UIAtlas::Allocate(int w, int h, Region& out) {
@@ -61,8 +61,7 @@ bool UIAtlas::Allocate(int w, int h, Region& out) {
 void UIAtlas::Blit(const Region& r, const uint8_t* src) {
     for (int row = 0; row < r.h; ++row)
         std::memcpy(&m_pixels[size_t(r.y + row) * kSize + size_t(r.x)], src + size_t(row) * size_t(r.w), size_t(r.w));
-    m_dirtyMin = m_dirtyMax < m_dirtyMin ? r.y : std::min(m_dirtyMin, r.y);
-    m_dirtyMax = std::max(m_dirtyMax, r.y + r.h - 1);
+    m_changed = true;
 }
 
 const UIAtlas::Glyph* UIAtlas::GetGlyph(const Font& font, int pixelSize, char32_t cp) {
@@ -82,13 +81,6 @@ const UIAtlas::Glyph* UIAtlas::GetGlyph(const Font& font, int pixelSize, char32_
     return &m_glyphs.emplace(key, g).first->second;
 }
 
-bool UIAtlas::TakeDirtyRows(int& firstRow, int& rowCount) {
-    if (m_dirtyMax < m_dirtyMin) return false;
-    firstRow = m_dirtyMin;
-    rowCount = m_dirtyMax - m_dirtyMin + 1;
-    m_dirtyMin = 0;
-    m_dirtyMax = -1;
-    return true;
-}
+bool UIAtlas::TakeChanged() { return std::exchange(m_changed, false); }
 
 } // namespace engine

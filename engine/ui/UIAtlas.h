@@ -12,7 +12,7 @@ class Font;
 
 // One single-channel texture holding the procedural shapes (as distance fields) and every glyph
 // drawn so far (as coverage), so a whole canvas of images and text is one draw call. CPU side
-// only; the renderer uploads the rows that changed.
+// only; the renderer uploads it again after glyphs were added.
 class UIAtlas {
 public:
     static constexpr int kSize = 1024;
@@ -38,8 +38,8 @@ public:
     void ResetGlyphs();
 
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
-    // The rows changed since the last call, if any.
-    bool TakeDirtyRows(int& firstRow, int& rowCount);
+    // Whether pixels changed since the last call.
+    bool TakeChanged();
     size_t glyphCount() const { return m_glyphs.size(); }
 
 private:
@@ -53,11 +53,11 @@ private:
     std::vector<uint8_t> m_pixels;
     std::vector<Shelf> m_shelves;
     int m_nextShelfY = 0;
-    Region m_shapes[8];
+    Region m_shapes[9];
     std::vector<std::vector<uint8_t>> m_shapeSdf;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
     bool m_full = false;
-    int m_dirtyMin = 0, m_dirtyMax = -1;
+    bool m_changed = true;
 };
 
 } // namespace engine

@@ -200,17 +200,7 @@ bool UIRenderer::Init(UIAtlas& atlas) {
     attr(5, 4, GL_FLOAT, false, offsetof(UIVertex, shape));
     glBindVertexArray(0);
 
-    glGenTextures(1, &m_atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UIAtlas::kSize, UIAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas.pixels().data());
-    int first, count;
-    atlas.TakeDirtyRows(first, count); // all of it is on the GPU now
+    UploadAtlas(atlas, true);
     if (glGetError() != GL_NO_ERROR) {
         Log::Error("UI renderer: GL objects could not be made");
         return false;
@@ -220,13 +210,22 @@ bool UIRenderer::Init(UIAtlas& atlas) {
     return true;
 }
 
-void UIRenderer::UploadAtlas(UIAtlas& atlas) {
-    int first, count;
-    if (!atlas.TakeDirtyRows(first, count)) return;
+void UIRenderer::UploadAtlas(UIAtlas& atlas, bool force) {
+    if (!atlas.TakeChanged() && !force) return;
+    // Earlier frames that sample the atlas may still be queued for drawing (a software rasteriser
+    // keeps several). Writing into that texture would stall until all of them are drawn, over a
+    // second after a swipe to a car with new letters; new storage costs one copy of the atlas and
+    // never waits. The old texture is freed once its frames are done.
+    if (m_atlasTexture) glDeleteTextures(1, &m_atlasTexture);
+    glGenTextures(1, &m_atlasTexture);
     glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, UIAtlas::kSize, count, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas.pixels().data() + size_t(first) * UIAtlas::kSize);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UIAtlas::kSize, UIAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
 }
 
 bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height, unsigned framebuffer) {

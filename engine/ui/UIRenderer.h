@@ -27,7 +27,8 @@ public:
 
 private:
     bool Init(UIAtlas& atlas);
-    void UploadAtlas(UIAtlas& atlas);
+    // Only when glyphs were added since the last upload, unless forced.
+    void UploadAtlas(UIAtlas& atlas, bool force = false);
 
     bool m_ready = false, m_failed = false;
     unsigned m_program = 0, m_vao = 0, m_vbo = 0, m_ibo = 0, m_atlasTexture = 0;

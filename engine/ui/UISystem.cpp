@@ -20,9 +20,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed, like the renderer's registries: a system may unregister during exit.
 std::vector<UISystem*>& Live() {
-    static std::vector<UISystem*> v;
-    return v;
+    static auto* v = new std::vector<UISystem*>();
+    return *v;
 }
 
 template <class H> bool HasHandler(GameObject* go) {

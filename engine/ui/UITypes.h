@@ -16,7 +16,7 @@ inline float AnchorX(TextAnchor a) { return float(int(a) % 3) * 0.5f; }
 inline float AnchorYFromTop(TextAnchor a) { return float(int(a) / 3) * 0.5f; }
 
 // The procedural shapes an Image can draw; all have anti-aliased edges.
-enum class ImageShape : uint8_t { Rectangle, RoundedRectangle, Circle, Star, Heart, Gem, Crown, Arrow };
+enum class ImageShape : uint8_t { Rectangle, RoundedRectangle, Circle, Star, Heart, Gem, Crown, Arrow, Triangle };
 
 // Which way a slider or scroll bar grows.
 enum class UIDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

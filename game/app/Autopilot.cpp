@@ -272,7 +272,8 @@ bool Autopilot::Decide(long frame, engine::Vector2& position) {
         m_holdAtUntil = m_releaseFrame = frame + tap->holdFrames;
         return true;
     }
-    if (!gc || !gc->RideInitComplete || gc->currentState() == GameState::RaceFinished) {
+    if (!gc || !gc->RideInitComplete || gc->currentState() == GameState::RaceFinished ||
+        m_menus.waitingForVideo()) {
         m_readyFrame = -1;
         m_pressAtFrame = -1;
         return false;

@@ -19,6 +19,10 @@ namespace {
 constexpr long VIDEO_PATIENCE_FRAMES = 600;
 // Frames between two presses, so the screen has answered the first.
 constexpr long FRAMES_BETWEEN_TAPS = 8;
+UserDataController* Progress() {
+    auto* gd = DI::DependencyInjector::Resolve<GDManager>();
+    return gd ? gd->userDataController() : nullptr;
+}
 } // namespace
 
 std::optional<AutopilotMenus::Tap> AutopilotMenus::Press(long frame, engine::Vector2 at) {
@@ -51,43 +55,66 @@ std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const Gam
         m_garageOf = gc;
         m_upgradeTried = false;
         m_offerVideoFrame = -1;
+        m_garageVideoFrame = -1;
     }
+    if (m_garageVideoFrame >= 0) {
+        if (!m_garageVideoPaid() && frame - m_garageVideoFrame < VIDEO_PATIENCE_FRAMES) return std::nullopt;
+        m_garageVideoFrame = -1;
+    }
+    UserDataController* progress = Progress();
     if (auto watch = ButtonLocator::ScreenCenterOf("WatchButton")) {
         if (m_offerVideoFrame < 0 && AdsManager::IsAdvertismentReady()) {
             m_offerVideoFrame = frame;
+            WaitForVideo(frame, [] { return !ButtonLocator::ScreenCenterOf("WatchButton"); });
             return Press(frame, *watch);
         }
-        if (m_offerVideoFrame >= 0 && frame - m_offerVideoFrame < VIDEO_PATIENCE_FRAMES) return std::nullopt;
         if (auto close = ButtonLocator::ScreenCenterOf("GetCarClose")) return Press(frame, *close);
     }
-    if (!m_upgradeTried)
-        if (auto upgrade = CheapestAffordableUpgrade()) {
+    if (!m_upgradeTried && progress)
+        if (auto upgrade = CheapestNextUpgrade(AdsManager::IsAdvertismentReady())) {
             m_upgradeTried = true;
-            return Press(frame, *upgrade);
+            if (upgrade->video) {
+                const int car = progress->LastSelectedCarId;
+                const UpgradeType type = upgrade->type;
+                const int level = progress->GetCurrentUpgradeLvl(car, type);
+                WaitForVideo(frame, [car, type, level] {
+                    UserDataController* p = Progress();
+                    return !p || p->GetCurrentUpgradeLvl(car, type) > level;
+                });
+            }
+            return Press(frame, upgrade->position);
         }
     return std::nullopt;
 }
 
-std::optional<engine::Vector2> AutopilotMenus::CheapestAffordableUpgrade() {
-    auto* gd = DI::DependencyInjector::Resolve<GDManager>();
+void AutopilotMenus::WaitForVideo(long frame, std::function<bool()> paid) {
+    m_garageVideoFrame = frame;
+    m_garageVideoPaid = std::move(paid);
+}
+
+std::optional<AutopilotMenus::Upgrade> AutopilotMenus::CheapestNextUpgrade(bool videoReady) {
     auto* db = DI::DependencyInjector::Resolve<DB>();
-    UserDataController* progress = gd ? gd->userDataController() : nullptr;
+    UserDataController* progress = Progress();
     if (!progress || !db) return std::nullopt;
     int best = INT_MAX;
-    std::optional<engine::Vector2> at;
+    std::optional<Upgrade> choice;
     for (CarUpgradeButton* button : engine::World::Get().FindObjectsOfType<CarUpgradeButton>()) {
         const CarUpgrade* upgrade = db->GetCarUpgrade(button->type);
         if (!upgrade) continue;
         int level = progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, button->type);
         if (level >= upgrade->maxLvl) continue;
         int price = upgrade->GetGemsPriceForLvl(level + 1);
-        if (price <= 0 || price > progress->hardMoney() || price >= best) continue;
+        const bool video = price == CarUpgrade::WATCH_VIDEO_PRICE;
+        if (video && !videoReady) continue;
+        int gems = video ? 0 : price;
+        if (!video && (price <= 0 || price > progress->hardMoney())) continue;
+        if (gems >= best) continue;
         auto centre = ButtonLocator::PressableCenter(button->gameObject());
         if (!centre) continue;
-        best = price;
-        at = centre;
+        best = gems;
+        choice = Upgrade{*centre, button->type, video};
     }
-    return at;
+    return choice;
 }
 
 } // namespace drift

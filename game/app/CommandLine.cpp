@@ -1,14 +1,15 @@
 #include "game/app/CommandLine.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/core/FloatChars.h"
 
 namespace drift {
 
 namespace {
 template <class T> bool ParseNumber(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 // Not from_chars: the web toolchain has no float version of it.

@@ -18,6 +18,7 @@
 #include "engine/sandbox/RenderSandbox.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
@@ -26,8 +27,10 @@
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
 #include "game/app/GameComponents.h"
+#include "game/app/PlayerNoticeScreen.h"
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
+#include "game/app/StartupFailureScene.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -61,12 +64,21 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 2;
     }
 
+    // Every option is checked before anything (the data folder, the log) is written.
+    SafeAreaFromFullScreenSetter::Insets insets{};
+    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
+        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
+        return 2;
+    }
+
     engine::Log::SetMinimumLevel(options.logLevel);
     auto [assets, where] = FindAssets(options, executablePath, sourceAssets);
     if (!fs::is_directory(assets)) {
         std::cerr << "driftrails: no content folder at " << assets << "\n";
         return 1;
     }
+    // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
+    const bool unattended = options.headless || options.frames >= 0;
 
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
@@ -95,24 +107,21 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
-    SafeAreaFromFullScreenSetter::Insets insets{};
-    if (!options.safeArea.empty() && !SafeAreaFromFullScreenSetter::ParseInsets(options.safeArea, insets)) {
-        std::cerr << "driftrails: --safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]] in pixels\n" << CommandLine::Usage();
-        return 2;
-    }
-    engine::ScriptedInput script;
+    // What the frame loop uses lives on the heap: in a browser the loop goes on after this function's
+    // stack is given back to the page.
+    auto script = std::make_unique<engine::ScriptedInput>();
     for (auto& t : options.taps)
-        script.AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+        script->AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
     std::unique_ptr<Autopilot> autopilot;
     if (options.autoplay) {
         autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
-        script.SetPolicy([pilot = autopilot.get()](long frame, engine::Vector2& position) {
+        script->SetPolicy([pilot = autopilot.get()](long frame, engine::Vector2& position) {
             return pilot->Decide(frame, position);
         });
     }
-    if (!script.empty()) app.SetScriptedInput(&script);
-    RaceSummary summary(options.seed.value_or(0));
-    summary.writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    if (!script->empty()) app.SetScriptedInput(script.get());
+    auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
+    summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
     // An autopilot run without a frame count or a race count plays one race, reward and all.
     if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
 
@@ -130,6 +139,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterRenderSandboxScene();
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
+    PlayerNoticeScreen::Install();
     if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
@@ -142,15 +152,27 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
+    if (!engine::SceneManager::SceneExists(config.firstScene)) {
+        std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
+                             (options.assetsDir.empty() ? "" : " (--assets)");
+        engine::Log::Error(reason);
+        std::cerr << "driftrails: " << reason << "\n";
+        if (unattended) {
+            app.Shutdown();
+            return 1;
+        }
+        StartupFailureScene::Register(reason);
+        app.SetFirstScene(StartupFailureScene::SCENE_NAME);
+    }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
     engine::StartAudio(app, options.headless);
     UISounds::Install();
     app.AddSystem(&engine::PhysicsSystem::Get());
     // After the 3D renderer, so the interface draws on top.
-    engine::UISystem ui;
-    ui.SetRenderingEnabled(!options.headless);
-    app.AddSystem(&ui);
-    app.AddSystem(&summary);
+    auto ui = std::make_unique<engine::UISystem>();
+    ui->SetRenderingEnabled(!options.headless);
+    app.AddSystem(ui.get());
+    app.AddSystem(summary.get());
 
     FrameStatsFile stats;
     if (!options.statsFile.empty()) {
@@ -167,15 +189,15 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     } catch (...) {
         engine::LogCurrentException("Fatal: ");
         app.Shutdown();
-        app.RemoveSystem(&ui);
-        app.RemoveSystem(&summary);
+        app.RemoveSystem(ui.get());
+        app.RemoveSystem(summary.get());
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
         app.SetFrameObserver(nullptr);
         return 1;
     }
-    app.RemoveSystem(&ui);
-    app.RemoveSystem(&summary);
+    app.RemoveSystem(ui.get());
+    app.RemoveSystem(summary.get());
     if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
     app.SetFrameObserver(nullptr);

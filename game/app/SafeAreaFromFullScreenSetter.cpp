@@ -2,10 +2,10 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -32,7 +32,7 @@ bool SafeAreaFromFullScreenSetter::ParseInsets(std::string_view text, Insets& ou
         size_t comma = text.find(',', start);
         std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         float v = 0;
-        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        auto [end, ec] = engine::FromChars(part.data(), part.data() + part.size(), v);
         if (part.empty() || ec != std::errc() || end != part.data() + part.size() || !(v >= 0)) return false;
         values.push_back(v);
         if (comma == std::string_view::npos) break;

@@ -1,5 +1,7 @@
 #include "game/design_data/DB.h"
 
+#include "game/util/PlayerNotices.h"
+
 #include <algorithm>
 
 #include "engine/core/Error.h"
@@ -20,6 +22,7 @@ void DB::LoadDictionariesFromResources() {
         } catch (const engine::Error& e) {
             Log::Error(std::string("Cant finish load dictionaries msg = ") + e.what() + "\n" + e.stackTrace());
         }
+        PlayerNotices::Post(PlayerNotices::GAME_DATA_DAMAGED);
         return;
     }
     FinishLoadDictionaries(asset->text);
@@ -34,6 +37,7 @@ void DB::FinishLoadDictionaries(std::string_view data) {
     } catch (...) {
         Log::Error("Cant finish load dictionaries msg = " + engine::CurrentExceptionMessage() + "\n" +
                    engine::CurrentExceptionStack());
+        PlayerNotices::Post(PlayerNotices::GAME_DATA_DAMAGED);
         return;
     }
     onLoadDictionaries.Raise(); // a throwing listener is logged and does not undo the load

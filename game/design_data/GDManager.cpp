@@ -79,6 +79,11 @@ void GDManager::SetPause(bool pause) {
     if (pause && m_racing) onPauseRequestedInRace.Raise();
     engine::Time::setTimeScale(pause ? 0.f : 1.f);
     onPauseChanged.Raise(pause);
+    if (pause) SaveProgress(); // a paused game is often the last thing the player sees before it is killed
+}
+
+void GDManager::SaveProgress() {
+    if (m_userDataController) m_userDataController->SaveUserDataLocalAndOnCloud();
 }
 
 void GDManager::SetTargetFrameRate(int n) {
@@ -125,12 +130,17 @@ void GDManager::CloseApplication() {
 }
 
 void GDManager::OnApplicationFocus(bool hasFocus) {
-    if (!hasFocus && !m_isPaused && m_racing) SetPause(true);
+    if (hasFocus) return;
+    // A phone may kill a game it has sent to the background without another word.
+    if (!m_isPaused && m_racing) SetPause(true);
+    else SaveProgress();
 }
 
-void GDManager::OnApplicationQuit() {
-    if (m_userDataController) m_userDataController->SaveUserDataLocalAndOnCloud();
+void GDManager::OnApplicationPause(bool paused) {
+    if (paused) SaveProgress();
 }
+
+void GDManager::OnApplicationQuit() { SaveProgress(); }
 
 void GDManager::Register() {
     engine::ComponentRegistry::Get().Add<GDManager>("GDManager").Field("targetFrameRate", &GDManager::targetFrameRate);

@@ -57,6 +57,9 @@ public:
     void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+    // The progress save point (see UserDataController::SaveUserDataLocalAndOnCloud).
+    void SaveProgress();
     void OnApplicationQuit() override;
 
     DI_DECLARE_DEPENDENCIES();

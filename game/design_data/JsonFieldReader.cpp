@@ -1,5 +1,6 @@
 #include "game/design_data/JsonFieldReader.h"
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -21,14 +22,30 @@ void JsonTextPosition(std::string_view text, std::size_t offset, int& line, int&
     }
 }
 
+namespace {
+void Fill(JsonTextError& error, std::string_view text, std::size_t offset, const std::string& what) {
+    JsonTextPosition(text, offset, error.line, error.column);
+    error.message = "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
+}
+} // namespace
+
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error) {
+    if (text.size() > engine::limits::MAX_JSON_TEXT_BYTES) {
+        error = {"the text is " + std::to_string(text.size()) + " bytes, more than the " +
+                     std::to_string(engine::limits::MAX_JSON_TEXT_BYTES) + " allowed",
+                 1, 1};
+        return false;
+    }
+    if (std::size_t at = engine::JsonNestingTooDeepAt(text, engine::limits::MAX_JSON_DEPTH); at != std::string_view::npos) {
+        Fill(error, text, at, "nested deeper than " + std::to_string(engine::limits::MAX_JSON_DEPTH) + " levels");
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // `byte` is 1-based and points at the character that could not be read (size + 1 at the end).
         std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        JsonTextPosition(text, offset, error.line, error.column);
         // nlohmann's text carries its own position prefix; keep only the reason.
         std::string what = e.what();
         std::size_t at = what.find("parse error");
@@ -36,8 +53,18 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& er
             std::size_t colon = what.find(": ", at);
             what = colon != std::string::npos ? what.substr(colon + 2) : what.substr(at);
         }
-        error.message =
-            "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + what;
+        Fill(error, text, offset, what);
+        return false;
+    } catch (const std::exception& e) {
+        // A number too large for a double ("number overflow parsing '1e999'"): placed at that number.
+        std::string what = e.what();
+        if (auto bracket = what.find("] "); what.rfind("[json.exception", 0) == 0 && bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        std::size_t offset = 0;
+        if (auto q = what.find('\''); q != std::string::npos)
+            if (auto q2 = what.find('\'', q + 1); q2 != std::string::npos)
+                offset = std::min(text.find(what.substr(q + 1, q2 - q - 1)), text.size());
+        Fill(error, text, offset, what);
         return false;
     }
 }

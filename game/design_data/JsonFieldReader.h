@@ -33,8 +33,9 @@ struct JsonTextError {
     int column = 0;
 };
 
-// Parses text strictly (no comments). On failure fills `error` with "line L, column C: ..." and returns
-// false.
+// Parses text strictly (no comments), within the size and nesting bounds of engine/core/DataLimits.h.
+// Never throws: on any failure fills `error` with "line L, column C: ..." and returns false. Readers of
+// records built on it throw only engine::Error, the one exception type that leaves the JSON layer.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error);
 
 // 1-based line and column of a byte offset (0-based) in text.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/GameServices.h"
+#include "engine/platform/PreferenceStorage.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/framework/TimeHelper.h"
 #include "game/progress/GPGSCloudSaver.h"
@@ -9,6 +10,7 @@
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/util/Format.h"
+#include "game/util/PlayerNotices.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
@@ -17,6 +19,14 @@ using engine::Log;
 
 namespace {
 bool SignedIn() { return engine::GameServices::Current().IsAuthenticated(); }
+
+bool StoreStartedFromDamagedFile() {
+    try {
+        return engine::PreferenceStorage::Current().StartedFromDamagedFile();
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 std::function<void()> AndroidCloudSaveProvider::Weak(std::function<void(AndroidCloudSaveProvider&)> f) {
@@ -36,8 +46,12 @@ void AndroidCloudSaveProvider::Initialize() {
 }
 
 UserDataSaveHolderPtr AndroidCloudSaveProvider::GetLocalSavedData() const {
-    return std::make_shared<const UserDataSaveHolder>(
-        TryCatchPrefs::LoadObjectOrCreateDefault<UserDataSaveHolder>(USER_SAVED_DATA_KEY));
+    bool damaged = false;
+    auto stored = TryCatchPrefs::LoadObject<UserDataSaveHolder>(USER_SAVED_DATA_KEY, &damaged);
+    // Only asked for when the local record is the one the game goes on with: the player must know why
+    // the progress is gone (the unreadable text itself is kept aside).
+    if (damaged || (!stored && StoreStartedFromDamagedFile())) PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
+    return std::make_shared<const UserDataSaveHolder>(stored ? std::move(*stored) : UserDataSaveHolder{});
 }
 
 void AndroidCloudSaveProvider::SetLocalSavedData(UserDataSaveHolderPtr record) {

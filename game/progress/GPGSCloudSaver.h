@@ -34,6 +34,9 @@ public:
     void LoadFromCloud();
     void SaveToCloud();
 
+    // The bytes of the cloud saved game as read: decoded, parsed and merged, then the load is finished.
+    void ProcessCloudData(const std::vector<std::uint8_t>& data);
+
     size_t pendingLoadCallbacks() const { return loadFromCloudCallbacks.size(); }
     void ResetForTests();
 
@@ -41,7 +44,6 @@ private:
     void OnSavedGameOpened(engine::SavedGameRequestStatus status, const engine::SavedGameMetadata& metadata);
     void OnSavedGameDataRead(engine::SavedGameRequestStatus status, const std::vector<std::uint8_t>& data);
     void OnSavedGameWritten(engine::SavedGameRequestStatus status, const engine::SavedGameMetadata& metadata);
-    void ProcessCloudData(const std::vector<std::uint8_t>& data);
     void MergeWith(const std::string& text);
     void CallAndClearAllCallbacks();
 

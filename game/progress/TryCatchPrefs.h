@@ -2,27 +2,37 @@
 // Guarded access to the preference storage: every persisted value of the game goes through here, and
 // nothing here ever throws. A record type T is stored as text through two functions found next to it:
 //     std::string ToJsonText(const T&);
-//     void FromJsonText(std::string_view, T&);   // throws when the text is unreadable
+//     void FromJsonText(std::string_view, T&);   // throws engine::Error when the text is unreadable
+//
+// Commit() is the one place where the game's writes reach the disk; a Transaction groups the writes of
+// one save point (the save record and the track record) into one commit.
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
+
 namespace drift {
 
 class TryCatchPrefs {
 public:
-    // Stores the record's JSON text under key and writes it to disk at once. A failure is logged
-    // ("SaveObject error: ...") and the game goes on.
+    // How many copies of unreadable records are kept per key ("<key>.damaged.1" ... ".N", reused in turn).
+    static constexpr int MAX_DAMAGED_COPIES = 5;
+
+    // Stores the record's JSON text under key and writes it to disk at once (at the end of the open
+    // transaction, if any). A failure is logged ("SaveObject error: ...") and the game goes on.
     template <class T> static void SaveObject(std::string_view key, const T& obj) {
         SaveText(key, [&obj] { return ToJsonText(obj); });
     }
 
-    // None when the key is absent or holds an empty text, and when it cannot be read (the failure is
-    // reported through ErrorReporter).
-    template <class T> static std::optional<T> LoadObject(std::string_view key) {
+    // None when the key is absent or holds an empty text, and when it cannot be read: the failure is
+    // reported through ErrorReporter, the unreadable text is kept aside under a numbered key before
+    // anything can overwrite it, and onDamagedRecord is raised.
+    // `damaged`, when given, tells an unreadable record from an absent one.
+    template <class T> static std::optional<T> LoadObject(std::string_view key, bool* damaged = nullptr) {
         std::optional<T> result;
-        LoadText(key, [&result](std::string_view text) {
+        LoadText(key, damaged, [&result](std::string_view text) {
             T record{};
             FromJsonText(text, record);
             result = std::move(record);
@@ -43,10 +53,32 @@ public:
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
 
+    // Writes every pending preference change to disk in one transaction and raises onCommitted when it
+    // is durable. Failures are logged; the changes stay pending for the next commit.
+    static void Commit();
+
+    // While one is alive, SaveObject only stages; the outermost one commits once when it ends.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
+
+    // Raised after every successful commit (main thread).
+    static engine::Event<>& onCommitted();
+    // Raised with the key of a stored record that could not be read (after its copy is kept).
+    static engine::Event<std::string>& onDamagedRecord();
+
+    // The key a damaged copy goes to: "<key>.damaged.<slot>", slot 1 ... MAX_DAMAGED_COPIES.
+    static std::string DamagedCopyKey(std::string_view key, int slot);
+
 private:
     static void SaveText(std::string_view key, const std::function<std::string()>& makeText);
     // Calls parse with the stored non-empty text; anything thrown is reported and swallowed.
-    static void LoadText(std::string_view key, const std::function<void(std::string_view)>& parse);
+    static void LoadText(std::string_view key, bool* damaged, const std::function<void(std::string_view)>& parse);
+    static void KeepDamagedCopy(std::string_view key, const std::string& text, const std::string& reason);
 };
 
 } // namespace drift

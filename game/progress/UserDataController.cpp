@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 #include "game/design_data/DB.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/util/Format.h"
 
@@ -31,13 +33,24 @@ const CarColor* UserDataController::FindColor(int colorId) const {
     return nullptr;
 }
 
+namespace {
+int ClampCount(int value, int maxValue) { return std::clamp(value, 0, maxValue); }
+} // namespace
+
+void UserDataController::setCurrentTrack(int value) {
+    // A stored or advanced number outside 1 ... the maximum would overflow or name no track.
+    m_currentTrack = std::clamp(value, 1, engine::limits::MAX_TRACK_NUMBER);
+}
+
 void UserDataController::setHardMoney(int value) {
+    value = ClampCount(value, engine::limits::MAX_MONEY);
     if (value == m_hardMoney) return;
     m_hardMoney = value;
     onHardMoneyChanged.Raise(value);
 }
 
 void UserDataController::setSoftMoney(int value) {
+    value = ClampCount(value, engine::limits::MAX_MONEY);
     if (value == m_softMoney) return;
     m_softMoney = value;
     onSoftMoneyChanged.Raise(value);
@@ -54,7 +67,7 @@ void UserDataController::setZombiesCounter(int value) {
 
 void UserDataController::setFirstPlacePointsToUnlockCar(int value) {
     if (value == m_firstPlacePointsToUnlockCar) return;
-    m_firstPlacePointsToUnlockCar = std::max(0, value);
+    m_firstPlacePointsToUnlockCar = ClampCount(value, engine::limits::MAX_COUNTER);
     onFirstPlacePointsToUnlockCar.Raise(m_firstPlacePointsToUnlockCar);
 }
 
@@ -77,7 +90,7 @@ void UserDataController::ApplySavedUserData(UserDataSaveHolderPtr savedUserData)
     setSoftMoney(r.softMoney);
     setZombiesCounter(r.zombiesCounter);
     setFirstPlacePointsToUnlockCar(r.firstPlacePointsToUnlockCar);
-    m_currentTrack = r.currentTrack;
+    setCurrentTrack(r.currentTrack);
     userSettings = r.userSettings.Clone();
 
     unlockedCars = r.unlockedCars;
@@ -87,10 +100,11 @@ void UserDataController::ApplySavedUserData(UserDataSaveHolderPtr savedUserData)
                                     : CommonSettings{}.unlockedByDefaultCarId);
     }
     LastSelectedCarId = IsCarUnlocked(r.LastSelectedCarId) ? r.LastSelectedCarId : unlockedCars.front();
-    m_watchedAdForCars = r.watchedAdForCars;
+    m_watchedAdForCars = ClampCount(r.watchedAdForCars, engine::limits::MAX_COUNTER);
 
     firstPlaceMissedCarIds = r.firstPlaceMissedCarIds;
     carUpgardeLvls = r.carUpgardeLvls;
+    for (auto& h : carUpgardeLvls) h.lvl = ClampCount(h.lvl, engine::limits::MAX_UPGRADE_LEVEL);
     carsUnlockedColors = r.carsUnlockedColors;
     if (const auto* data = Data())
         for (const auto& car : data->cars) AddUnlockedCarColor(car.id, car.defaultColorId);
@@ -99,10 +113,10 @@ void UserDataController::ApplySavedUserData(UserDataSaveHolderPtr savedUserData)
     lastTrackRateUsWasShowed = r.lastTrackRateUsWasShowed;
     rateUsWasRated = r.rateUsWasRated;
     policyAccepted = r.policyAccepted;
-    totalZombiesCounter = r.totalZombiesCounter;
-    lastAvailableCarsCountShowed = r.lastAvailableCarsCountShowed;
-    totalGemsCounter = r.totalGemsCounter;
-    totalBallsCounter = r.totalBallsCounter;
+    totalZombiesCounter = ClampCount(r.totalZombiesCounter, engine::limits::MAX_COUNTER);
+    lastAvailableCarsCountShowed = ClampCount(r.lastAvailableCarsCountShowed, engine::limits::MAX_COUNTER);
+    totalGemsCounter = ClampCount(r.totalGemsCounter, engine::limits::MAX_COUNTER);
+    totalBallsCounter = ClampCount(r.totalBallsCounter, engine::limits::MAX_COUNTER);
     m_savedDataApplied = true;
 }
 
@@ -144,6 +158,7 @@ void UserDataController::SaveUserDataLocalAndOnCloud() {
         return;
     }
     UserDataSaveHolderPtr record = MakeSaveRecord();
+    TryCatchPrefs::Transaction commit; // the local record reaches the disk once, whole
     provider->SetLocalSavedData(record);
     provider->SaveUserSavedDataOnCloud(record);
 }

@@ -20,6 +20,7 @@ public:
 
     int Scores() const { return _scores; }
     int hardMoney() const { return m_hardMoney; }
+    // Money and counters are clamped to 0 ... their limit (engine/core/DataLimits.h).
     void setHardMoney(int value);
     int softMoney() const { return m_softMoney; }
     void setSoftMoney(int value);
@@ -29,7 +30,8 @@ public:
     int firstPlacePointsToUnlockCar() const { return m_firstPlacePointsToUnlockCar; }
     void setFirstPlacePointsToUnlockCar(int value);
     int currentTrack() const { return m_currentTrack; }
-    void setCurrentTrack(int value) { m_currentTrack = value; }
+    // Clamped to 1 ... limits::MAX_TRACK_NUMBER, so advancing past the last track stays on it.
+    void setCurrentTrack(int value);
     int watchedAdForCars() const { return m_watchedAdForCars; }
     void setWatchedAdForCars(int value) { m_watchedAdForCars = value; }
     void AddWatchedAdForCars() { ++m_watchedAdForCars; }
@@ -58,9 +60,11 @@ public:
     // Start-up: applies the record the save provider chose (a default record when null).
     void LoadSavedUserData(UserDataSaveHolderPtr userSavedData);
     void ApplySavedUserData(UserDataSaveHolderPtr savedUserData);
-    // Writes the local record and, when signed in, the cloud record. Does nothing until the saved
-    // progress has been applied, so an early save can never overwrite the player's progress with the
-    // start-up defaults.
+    // The save point: writes the local record and, when signed in, the cloud record; locally one
+    // transaction (with whatever else the caller's TryCatchPrefs::Transaction holds, e.g. the track
+    // record). Called when a race finishes, when a reward is paid, on pause, focus loss and quit, and by
+    // the unlock operations. Does nothing until the saved progress has been applied, so an early save
+    // can never overwrite the player's progress with the start-up defaults.
     void SaveUserDataLocalAndOnCloud();
     bool savedDataApplied() const { return m_savedDataApplied; }
     UserDataSaveHolderPtr MakeSaveRecord() const;

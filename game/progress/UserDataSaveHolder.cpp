@@ -1,5 +1,6 @@
 #include "game/progress/UserDataSaveHolder.h"
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "game/design_data/JsonFieldReader.h"
 #include "game/util/JsonFloat.h"
@@ -85,7 +86,27 @@ std::string ToJsonText(const UserDataSaveHolder& r) {
     return j.dump();
 }
 
+namespace {
+void CheckList(std::size_t size, std::size_t limit, const char* key) {
+    if (size > limit)
+        throw engine::Error(std::string("The save record is over its bounds: ") + key + " has " +
+                            std::to_string(size) + " entries, at most " + std::to_string(limit) + " allowed");
+}
+
+void CheckBounds(const UserDataSaveHolder& r) {
+    using namespace engine::limits;
+    CheckList(r.unlockedCars.size(), MAX_SAVE_RECORD_LIST, "unlockedCars");
+    CheckList(r.firstPlaceMissedCarIds.size(), MAX_SAVE_RECORD_LIST, "firstPlaceMissedCarIds");
+    CheckList(r.carUpgardeLvls.size(), MAX_SAVE_RECORD_LIST, "carUpgardeLvls");
+    CheckList(r.carsUnlockedColors.size(), MAX_SAVE_RECORD_LIST, "carsUnlockedColors");
+    CheckList(r.lastSelectedCarColors.size(), MAX_SAVE_RECORD_LIST, "lastSelectedCarColors");
+    for (const auto& c : r.carsUnlockedColors) CheckList(c.unlockedColors.size(), MAX_COLORS_PER_CAR, "unlockedColors");
+}
+} // namespace
+
 void FromJsonText(std::string_view text, UserDataSaveHolder& out) {
+    if (text.size() > engine::limits::MAX_SAVE_RECORD_BYTES)
+        throw engine::Error("The save record is over its bounds: " + std::to_string(text.size()) + " bytes");
     nlohmann::json json;
     JsonTextError error;
     if (!ParseJsonText(text, json, error)) throw engine::Error("The save record is not JSON: " + error.message);
@@ -94,6 +115,7 @@ void FromJsonText(std::string_view text, UserDataSaveHolder& out) {
     UserDataSaveHolder record;
     JsonFieldReader reader("save record");
     ReadJsonRecord(json, record, reader, "");
+    CheckBounds(record);
     out = std::move(record);
 }
 

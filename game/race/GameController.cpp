@@ -105,13 +105,18 @@ void GameController::InputPanel_onGettingInputChange(bool gettingInput) {
 
 void GameController::GameController_onGameStateChanged(GameState newState) {
     if (newState != GameState::RaceFinished) return;
-    Car* car = playerCar();
-    bool threeStarsAlive = scoresController->GetCurrentLevelScoresStars() == 3 && car && !car->isDead();
-    if (!threeStarsAlive && currentGameMode() != GameMode::BonusLvl) return;
     UserDataController* progress = userData();
     if (!progress) return;
-    progress->setCurrentTrack(progress->currentTrack() + 1);
-    LeaderboardHelper::SendLeaderboardScore(LeaderboardHelper::LeaderboardType::TrackNum, progress->currentTrack());
+    Car* car = playerCar();
+    bool threeStarsAlive = scoresController->GetCurrentLevelScoresStars() == 3 && car && !car->isDead();
+    if (threeStarsAlive || currentGameMode() == GameMode::BonusLvl) {
+        progress->setCurrentTrack(progress->currentTrack() + 1);
+        LeaderboardHelper::SendLeaderboardScore(LeaderboardHelper::LeaderboardType::TrackNum,
+                                                progress->currentTrack());
+    }
+    // A save point: this handler runs before any result screen, so a won race survives the game being
+    // killed on that screen.
+    progress->SaveUserDataLocalAndOnCloud();
 }
 
 // ---- ranking ----

@@ -1,7 +1,10 @@
 #include "game/race/GeneratedTrackData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/design_data/JsonFieldReader.h"
@@ -72,7 +75,44 @@ DRIFT_JSON_RECORD(GeneratedTrackData::TrackPartDataHolder, trackPartId, xMirrore
 DRIFT_JSON_RECORD(GeneratedTrackData, trackLength, trackNum, trackSettingsId, botSettingsId, gameMode,
                   generatedTrack, decorPositions, objectsPositions, ambientPresetId)
 
+namespace {
+[[noreturn]] void OverBounds(const std::string& what) {
+    throw engine::Error("currentTrackGeneratedData is over its bounds: " + what);
+}
+
+void CheckString(const std::string& s, const char* key) {
+    if (s.size() > engine::limits::MAX_RECORD_STRING)
+        OverBounds(std::string(key) + " is " + std::to_string(s.size()) + " characters long");
+}
+
+void CheckBounds(const GeneratedTrackData& r) {
+    using namespace engine::limits;
+    if (!std::isfinite(r.trackLength) || r.trackLength < 0 || r.trackLength > MAX_TRACK_COORDINATE)
+        OverBounds("trackLength " + std::to_string(r.trackLength));
+    CheckString(r.trackSettingsId, "trackSettingsId");
+    CheckString(r.botSettingsId, "botSettingsId");
+    CheckString(r.ambientPresetId, "ambientPresetId");
+    if (r.generatedTrack.size() > MAX_TRACK_PIECES)
+        OverBounds("generatedTrack has " + std::to_string(r.generatedTrack.size()) + " pieces");
+    for (const auto& p : r.generatedTrack) CheckString(p.trackPartId, "trackPartId");
+    std::size_t groups = r.decorPositions.size() + r.objectsPositions.size(), positions = 0;
+    if (groups > MAX_TRACK_OBJECT_GROUPS) OverBounds(std::to_string(groups) + " object groups");
+    for (const auto* list : {&r.decorPositions, &r.objectsPositions})
+        for (const auto& g : *list) {
+            CheckString(g.prefabId, "prefabId");
+            positions += std::max(g.positions.size(), g.yRotations.size());
+            for (const auto& v : g.positions)
+                if (!(std::abs(v.x) <= MAX_TRACK_COORDINATE && std::abs(v.y) <= MAX_TRACK_COORDINATE &&
+                      std::abs(v.z) <= MAX_TRACK_COORDINATE))
+                    OverBounds("a position of " + g.prefabId + " is out of range");
+        }
+    if (positions > MAX_TRACK_POSITIONS) OverBounds(std::to_string(positions) + " object positions");
+}
+} // namespace
+
 void FromJsonText(std::string_view text, GeneratedTrackData& record) {
+    if (text.size() > engine::limits::MAX_TRACK_RECORD_BYTES)
+        OverBounds(std::to_string(text.size()) + " bytes");
     nlohmann::json j;
     JsonTextError error;
     if (!ParseJsonText(text, j, error)) throw engine::Error("currentTrackGeneratedData: " + error.message);
@@ -81,6 +121,7 @@ void FromJsonText(std::string_view text, GeneratedTrackData& record) {
     GeneratedTrackData read;
     JsonFieldReader reader("currentTrackGeneratedData");
     ReadJsonRecord(j, read, reader, "");
+    CheckBounds(read);
     record = std::move(read);
 }
 

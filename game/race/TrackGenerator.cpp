@@ -4,11 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/DataLimits.h"
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/TrackPartHolder.h"
 #include "game/race/TrackRecordPrefs.h"
@@ -336,11 +338,30 @@ engine::Task TrackGenerator::Generate(GeneratedTrackData& record) {
     m_record = nullptr;
 }
 
+std::string TrackGenerator::UnknownPiece(const GeneratedTrackData& record, const JSONDataHolder* data) {
+    if (record.generatedTrack.empty()) return "(no pieces)";
+    for (const auto& piece : record.generatedTrack) {
+        if (piece.trackPartId == START_AND_FINISH_PART_ID) continue;
+        bool known = false;
+        if (data)
+            for (const auto& meta : data->trackParts) known = known || meta.trackPartId == piece.trackPartId;
+        if (!known) return piece.trackPartId.empty() ? "(empty id)" : piece.trackPartId;
+    }
+    return {};
+}
+
 engine::Task TrackGenerator::LoadOrGenerateCurrentPatternSequence(TrackGenerationContext context,
                                                                   GeneratedTrackData& record) {
     if (auto stored = TrackRecordPrefs::Load(); stored && stored->trackNum == context.currentTrack) {
-        record = std::move(*stored);
-        co_return;
+        if (std::string unknown = UnknownPiece(*stored, context.dataHolder); unknown.empty()) {
+            record = std::move(*stored);
+            co_return;
+        } else {
+            // Replayed for ever otherwise: every launch would build the same road without it.
+            engine::Log::Warning("The stored track " + std::to_string(stored->trackNum) +
+                                 " names a road piece the game does not have (\"" + engine::Excerpt(unknown) +
+                                 "\"); a new road is generated");
+        }
     }
     TrackGenerator generator(std::move(context));
     co_await generator.Generate(record);
@@ -348,6 +369,7 @@ engine::Task TrackGenerator::LoadOrGenerateCurrentPatternSequence(TrackGeneratio
     engine::Log::Info("Track " + std::to_string(record.trackNum) + " generated: " +
                       std::to_string(record.generatedTrack.size()) + " pieces, " + std::to_string(s.stepBacks) +
                       " step backs, " + std::to_string(s.frames) + " frames");
+    TryCatchPrefs::Transaction commit; // the road and the progress that names it reach the disk together
     TrackRecordPrefs::Save(record);
     UtilsCommon::SafeCall(generator.context().saveUserDataLocalAndOnCloud);
 }

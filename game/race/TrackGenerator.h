@@ -82,6 +82,9 @@ public:
     // The stored record when it belongs to the current track; otherwise a new one, stored, then the
     // progress saved. `record` must outlive the task (the race controller's own field).
     static engine::Task LoadOrGenerateCurrentPatternSequence(TrackGenerationContext context, GeneratedTrackData& record);
+    // The first piece of a stored record the design data does not know (or a note when it has none);
+    // empty when every piece can be built.
+    static std::string UnknownPiece(const GeneratedTrackData& record, const JSONDataHolder* data);
 
     // A new record for the context's track, objects planned, nothing stored. `record` must outlive the task.
     engine::Task Generate(GeneratedTrackData& record);

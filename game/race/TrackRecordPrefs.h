@@ -12,9 +12,10 @@ class TrackRecordPrefs {
 public:
     static constexpr std::string_view CURRENT_TRACK_GENERATED_DATA_KEY = "currentTrackGeneratedData";
 
-    // None when nothing (or an empty text) is stored, or when it cannot be read (reported).
+    // None when nothing (or an empty text) is stored, or when it cannot be read (reported, and the text
+    // kept aside).
     static std::optional<GeneratedTrackData> Load();
-    // Stores the record and writes it to disk at once.
+    // Stores the record and writes it to disk at once, or with the open save point.
     static void Save(const GeneratedTrackData& record);
 };
 

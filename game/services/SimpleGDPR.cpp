@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Error.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HttpClient.h"
 #include "game/framework/TimeHelper.h"
@@ -49,7 +50,8 @@ void SimpleGDPR::IsGDPRApplicable(std::function<void(bool)> onFinish) {
 engine::Task SimpleGDPR::CheckGDPR(std::function<void(bool)> onFinish) {
     bool answer = true;
     try {
-        auto request = engine::HttpClient::Get(ConsentHost(), CONSENT_PATH, GameConfig::Get().consentTimeoutSeconds);
+        auto request = engine::HttpClient::Get(ConsentHost(), CONSENT_PATH, GameConfig::Get().consentTimeoutSeconds,
+                                               engine::limits::MAX_CONSENT_REPLY_BYTES);
         co_await request;
         const engine::HttpResponse& response = request->response();
         if (response.isNetworkError) {

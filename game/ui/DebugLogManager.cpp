@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ui/DevTools.h"
+#include "game/ui/DrivingTuningPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LogsPanel.h"
 
@@ -147,11 +148,14 @@ void DebugLogManager::PlaceButton() {
     engine::RectTransform* rt = m_buttonRect.get();
     if (!rt) return;
     engine::Vector2 screen{float(engine::Input::screenWidth()), float(engine::Input::screenHeight())};
-    if (buttonRect == m_placedRect && screen == m_placedScreen) return;
-    m_placedRect = buttonRect;
+    engine::Rect want = buttonRect;
+    if (engine::GameObject* button = m_buttonObject.get(); button && button->activeSelf())
+        if (GUIManager* gui = m_guiManager.get(); gui && gui->IsActive<DrivingTuningPanel>()) want = buttonRectOverTuning;
+    if (want == m_placedRect && screen == m_placedScreen) return;
+    m_placedRect = want;
     m_placedScreen = screen;
-    rt->sizeDelta = {buttonRect.width, buttonRect.height};
-    rt->SetAnchoredPosition({buttonRect.x, -buttonRect.y});
+    rt->sizeDelta = {want.width, want.height};
+    rt->SetAnchoredPosition({want.x, -want.y});
 }
 
 void DebugLogManager::Register() {

@@ -42,6 +42,9 @@ public:
     engine::Event<const LogEntry&> onNewLogAdded;
     // Screen pixels from the top-left corner, like the platform's immediate-mode GUI.
     engine::Rect buttonRect{20, 220, 100, 100};
+    // Where the button steps aside to while the tuning panel is open: its rows run under buttonRect,
+    // its title band's left end is free.
+    engine::Rect buttonRectOverTuning{20, 45, 100, 90};
 
     static constexpr const char* BUTTON_LABEL = "LOGS";
 

@@ -57,6 +57,8 @@ void DrivingTricksSubPanel::OnDisable() {
 }
 
 void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
+    // The car rolls on past the line; what it does there is not news on the result screen.
+    if (GameController* gc = GameController::Instance(); gc && gc->currentState() == GameState::RaceFinished) return;
     DrivingTrickItem* item = nullptr;
     for (auto& r : tricksPool)
         if (DrivingTrickItem* i = r.get(); i && !i->gameObject()->activeSelf()) {
@@ -82,6 +84,11 @@ void DrivingTricksSubPanel::Update() {
     for (auto& r : tricksPool)
         if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal)
             i->gameObject()->SetActive(false);
+}
+
+void DrivingTricksSubPanel::HideAll() {
+    for (auto& r : tricksPool)
+        if (DrivingTrickItem* i = r.get()) i->gameObject()->SetActive(false);
 }
 
 void DrivingTricksSubPanel::Register() {

@@ -27,6 +27,8 @@ public:
     void Update() override;
 
     void OnTrickDone(DrivingTricks trick);
+    // Clears the screen of messages: the result screen comes up under the top bar that holds them.
+    void HideAll();
 
     static void Register();
 };

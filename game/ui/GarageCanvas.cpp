@@ -10,6 +10,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DrivingTricksSubPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
@@ -20,6 +21,8 @@
 #include "game/ui/UserPlacePanel.h"
 #include "game/util/UtilsCommon.h"
 
+#include <string>
+
 namespace drift {
 
 using engine::Log;
@@ -28,6 +31,7 @@ DI_DEFINE_DEPENDENCIES(GarageCanvas, BaseCanvas, m_gdManager, m_dbManager)
 
 engine::Event<> GarageCanvas::onGarageGUILoaded;
 std::vector<engine::Action> GarageCanvas::callbackOnLoadGarageGUI;
+int GarageCanvas::lastTrackNumCarOfferShowed = 0;
 
 namespace {
 using StateHandler = engine::Delegate<void(GameState)>;
@@ -127,6 +131,7 @@ void GarageCanvas::CheckStarterCarOffer() {
                                progress->IsCarUnlocked(settings->carIdToGetForAdToNovice)))
         return;
     lastTrackNumCarOfferShowed = n;
+    Log::Info("Starter car offered on track " + std::to_string(n));
     m_guiManager->Show<GetCarPanel>();
 }
 
@@ -141,6 +146,9 @@ void GarageCanvas::OnGameStateChanged(GameState state) {
         gui->Hide<InputPanel>();
         gui->Hide<PausePanel>();
         gui->Show<RaceFinishedPanel>();
+        // The top bar comes to the front for the reward's gems to fly to; its trick messages go.
+        if (auto* top = gui->GetPanelFromInstances<MainTopPanel>())
+            if (auto* tricks = top->gameObject()->GetComponentInChildren<DrivingTricksSubPanel>()) tricks->HideAll();
         gui->BringToFront<MainTopPanel>();
     }
 }

@@ -25,7 +25,9 @@ public:
     static std::vector<engine::Action> callbackOnLoadGarageGUI;
     static void AddActionOnGarageGUILoaded(engine::Action callback);
 
-    int lastTrackNumCarOfferShowed = 0;
+    // Kept across garage scenes: the garage reloads after every race and every visit to the shop,
+    // and the offer must not come back each time on the same track.
+    static int lastTrackNumCarOfferShowed;
     const JSONDataHolder* dataDict() const;
     bool garageLoaded() const { return m_loaded; }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Log.h"
 #include "game/services/ResHelper.h"
 
@@ -96,6 +97,11 @@ bool LocalizationManager::TryLoad(SystemLanguage language) {
     auto text = ResHelper::Load<TextAsset>(file);
     if (!text) {
         engine::Log::Error("Cant load locales: " + file);
+        return false;
+    }
+    if (text->text.size() > engine::limits::MAX_LANGUAGE_FILE_BYTES) {
+        engine::Log::Error("Cant load locales: " + file + " is over its bounds (" + std::to_string(text->text.size()) +
+                           " bytes)");
         return false;
     }
     LoadLocales(s_locales, text->text);

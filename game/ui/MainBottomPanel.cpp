@@ -105,7 +105,10 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
         if (!AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
         engine::Ref<MainBottomPanel> self(this);
         AdsManager::ShowAds(engine::Action([self, type, carId, c] {
-            if (MainBottomPanel* panel = self.get()) panel->BuyLevel(type, carId, c + 1);
+            if (MainBottomPanel* panel = self.get()) {
+                panel->BuyLevel(type, carId, c + 1);
+                Log::Info(Format("Upgrade {0} bought: level {1} for a video", int(type), c + 1));
+            }
         }));
         return UpgradeOutcome::VideoAsked;
     }

@@ -7,12 +7,21 @@
 #include "engine/ui/Text.h"
 #include "game/cars/Car.h"
 #include "game/race/GameController.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/util/Format.h"
 #include "game/util/UtilsCommon.h"
 
 namespace drift {
 
 GameController* UserPlacePanel::gameController() const {
     return GameController::Instance();
+}
+
+std::string UserPlacePanel::PlaceText(int place) {
+    std::string key = place >= 1 && place <= 3 ? "hud_place_" + std::to_string(place) : "hud_place_n";
+    std::string text = LocalizationManager::GetLocale(key);
+    if (text == key) return UtilsCommon::GetPlaceString(place);
+    return Format(text, place);
 }
 
 void UserPlacePanel::OnEnable() {
@@ -32,7 +41,7 @@ void UserPlacePanel::Refresh() {
     if (auto* crown = userPlaceCrown.get()) crown->gameObject()->SetActive(first);
     if (auto* text = userPlaceText.get()) {
         text->gameObject()->SetActive(!first);
-        text->text = UtilsCommon::GetPlaceString(car->Place());
+        text->text = PlaceText(car->Place());
     }
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return;

@@ -2,6 +2,8 @@
 #include "engine/core/Ref.h"
 #include "game/ui/BaseGUIPanel.h"
 
+#include <string>
+
 namespace engine {
 class Image;
 class Text;
@@ -20,6 +22,9 @@ public:
     float positionUpDelta = 3;
 
     GameController* gameController() const;
+    // The place in the interface language: "hud_place_1" to "hud_place_3", then "hud_place_n" filled
+    // with the number; the English forms if a text is missing.
+    static std::string PlaceText(int place);
 
     void OnEnable() override;
     void LateUpdate() override;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/FloatChars.h"
+
 namespace drift {
 
 namespace {
@@ -84,7 +86,7 @@ std::string FixedDigits(double v, int decimals) {
     // far closer than the next rounding boundary, so it rounds the same way as "away from zero".
     if (ExactFractionDigits(v) == decimals + 1) v = std::nextafter(v, std::numeric_limits<double>::infinity());
     char buf[512];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    auto [end, ec] = engine::FloatToChars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "?";
     return std::string(buf, end);
 }
@@ -143,7 +145,7 @@ std::string LayoutGeneral(const Decimal& d, int limit, bool lowerExponent) {
 template <typename T>
 std::string ShortestDigits(T v, bool lowerExponent) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    auto [end, ec] = engine::FloatToChars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     if (ec != std::errc()) return "?";
     constexpr int limit = std::is_same_v<T, float> ? 7 : 15;
     return LayoutGeneral(ParseScientific(buf, end), limit, lowerExponent);
@@ -151,7 +153,7 @@ std::string ShortestDigits(T v, bool lowerExponent) {
 
 std::string SignificantDigits(double v, int precision, bool lowerExponent) {
     char buf[128];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    auto [end, ec] = engine::FloatToChars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
     if (ec != std::errc()) return "?";
     return LayoutGeneral(ParseScientific(buf, end), precision, lowerExponent);
 }

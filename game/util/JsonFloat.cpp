@@ -1,6 +1,6 @@
 #include "game/util/JsonFloat.h"
 
-#include <charconv>
+#include "engine/core/FloatChars.h"
 #include <cmath>
 
 namespace drift {
@@ -8,9 +8,9 @@ namespace drift {
 double ShortestFloatForJson(float value) {
     if (!std::isfinite(value)) return 0.0;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = engine::FloatToChars(buf, buf + sizeof buf, value);
     double d = value;
-    if (ec == std::errc()) std::from_chars(buf, end, d);
+    if (ec == std::errc()) engine::FromChars(buf, end, d);
     return d;
 }
 

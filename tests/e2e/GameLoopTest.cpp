@@ -97,6 +97,7 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     EXPECT_NE(first.log.find("(video)"), std::string::npos)
         << "with a video ready the multiplied reward is taken";
     EXPECT_GT(first.upgradesCost, 0) << "the garage's upgrades were bought with the gems";
+    EXPECT_NE(first.log.find("for a video"), std::string::npos) << "a video level is watched for, not skipped";
     EXPECT_NE(first.log.find("Played 5 races: quitting"), std::string::npos);
     ExpectTracksFollowTheAdvances(first, 1);
     EXPECT_EQ(first.savedGems, first.rewardsPaid - first.upgradesCost);
@@ -105,6 +106,7 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
     ASSERT_EQ(second.exitCode, 0) << second.log;
     ASSERT_EQ(second.races.size(), 2u) << second.log;
     EXPECT_EQ(second.log.find("(video)"), std::string::npos) << "no video without ads";
+    EXPECT_EQ(second.log.find("for a video"), std::string::npos);
     ExpectTracksFollowTheAdvances(second, first.savedTrack);
     EXPECT_EQ(second.savedGems, first.savedGems + second.rewardsPaid - second.upgradesCost);
 }

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
@@ -43,7 +46,7 @@ TEST_F(HeadlessRunTest, RunsTheFramesAndQuitsThroughTheNormalPath) {
     // The preference store was committed at quit and opens cleanly.
     ASSERT_TRUE(fs::exists(dir / "prefs.sqlite3"));
     engine::SqlitePreferenceStorage prefs(dir);
-    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.corrupt.1"));
 }
 
 // The start-up sequence, in order, ending in the garage state with "Main" loaded.
@@ -132,6 +135,57 @@ TEST_F(HeadlessRunTest, CommandLineErrors) {
             EXPECT_NE(r.out.find("Usage: driftrails"), std::string::npos) << c.args;
         }
     }
+    // Options are all checked before anything is written.
+    for (const char* bad : {"--safe-area x", "--frames 5 --bogus", "--tap 0:1,1"}) {
+        fs::path untouched = dir / "never-created";
+        EXPECT_EQ(Run(std::string(bad) + " --data-dir " + untouched.string()).exitCode, 2) << bad;
+        EXPECT_FALSE(fs::exists(untouched)) << bad;
+    }
+}
+
+// Content without the first scene, or a first scene nobody knows: one error line and exit code 1 in an
+// unattended run, never a black window that waits for ever.
+TEST_F(HeadlessRunTest, AMissingFirstSceneEndsWithAnError) {
+    fs::create_directories(dir / "empty-assets");
+    const std::string cases[] = {
+        "--headless --assets " + (dir / "empty-assets").string(),
+        "--frames 30 --assets " + (dir / "empty-assets").string(),
+        "--headless --scene NoSuchScene",
+    };
+    for (const auto& args : cases) {
+        auto r = Run(args + " --data-dir " + (dir / "data").string());
+        EXPECT_EQ(r.exitCode, 1) << args;
+        EXPECT_NE(r.out.find("is not in the content at"), std::string::npos) << args << "\n" << r.out;
+    }
+}
+
+// SIGTERM (a phone or a shell stopping the game) quits through the normal path: progress is saved and
+// the previous run's log is kept beside the new one.
+TEST_F(HeadlessRunTest, AQuitSignalSavesAndThePreviousLogIsKept) {
+    ASSERT_EQ(Run("--headless --frames 30 --data-dir " + dir.string()).exitCode, 0);
+    const std::string first = LogText();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string exe = DRIFTRAILS_EXE, data = dir.string();
+        execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the garage is up (the progress has been applied), then the signal.
+    for (int i = 0; i < 600 && LogText().find("Loading garage scene is done!") == std::string::npos; ++i)
+        usleep(50 * 1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of quitting";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Quit signal received"), std::string::npos) << log;
+    std::ifstream previous(dir / "driftrails.log.1");
+    std::stringstream ss;
+    ss << previous.rdbuf();
+    EXPECT_EQ(ss.str(), first);
+    engine::SqlitePreferenceStorage prefs(dir);
+    EXPECT_TRUE(prefs.HasKey("user_saved_data"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // starts from a clean process; the child reports what it saw through a small result file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +17,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SqlitePreferenceStorage.h"
 #include "game/app/GameMain.h"
 #include "game/cars/Car.h"
 #include "game/cars/ScoresController.h"
 #include "game/progress/UserDataController.h"
+#include "game/progress/UserDataSaveHolder.h"
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
 
@@ -46,9 +49,19 @@ struct RaceObservation {
     int exitCode = -1;
 };
 
+void WriteObservation(const fs::path& file, const RaceObservation& obs) {
+    std::ofstream out(file);
+    out << obs.readyFrame << ' ' << obs.racingFrame << ' ' << obs.finishedFrame << ' ' << obs.presses << ' '
+        << obs.sideSwaps << ' ' << obs.tBackwards << ' ' << obs.finalT << ' ' << obs.rideLength << ' '
+        << obs.trackLength << ' ' << obs.place << ' ' << obs.hp << ' ' << obs.carFinishedFlag << ' '
+        << obs.stars << ' ' << obs.trackBefore << ' ' << obs.trackAfter << ' ' << obs.exitCode << '\n';
+}
+
 // Runs the program in a child process: presses in the steering area every `pressPeriod` frames once
-// the ride is ready, `frames` frames in all.
-RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, long pressPeriod) {
+// the ride is ready, `frames` frames in all. With killAtFinish the child kills itself with SIGKILL at
+// the first frame after the race has ended, as a phone may kill a game on its result screen.
+RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, long pressPeriod,
+                        bool killAtFinish = false) {
     fs::create_directories(dataDir);
     fs::path resultFile = dataDir / "race-result.txt";
     pid_t pid = fork();
@@ -83,6 +96,10 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
                 if (gc->currentState() == drift::GameState::Racing) obs.racingFrame = frame;
                 if (gc->currentState() == drift::GameState::RaceFinished) obs.finishedFrame = frame;
                 lastState = gc->currentState();
+                if (killAtFinish && obs.finishedFrame >= 0) {
+                    WriteObservation(resultFile, obs);
+                    kill(getpid(), SIGKILL);
+                }
             }
             if (obs.readyFrame < 0 || gc->currentState() == drift::GameState::RaceFinished) return false;
             // As a new player: accept the privacy dialog, hold the ride button, then steer.
@@ -104,19 +121,15 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
         std::vector<std::string> args{"--headless", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
                                       "--data-dir", dataDir.string()};
         obs.exitCode = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        std::ofstream out(resultFile);
-        out << obs.readyFrame << ' ' << obs.racingFrame << ' ' << obs.finishedFrame << ' ' << obs.presses << ' '
-            << obs.sideSwaps << ' ' << obs.tBackwards << ' ' << obs.finalT << ' ' << obs.rideLength << ' '
-            << obs.trackLength << ' ' << obs.place << ' ' << obs.hp << ' ' << obs.carFinishedFlag << ' '
-            << obs.stars << ' ' << obs.trackBefore << ' ' << obs.trackAfter << ' ' << obs.exitCode << '\n';
-        out.close();
+        WriteObservation(resultFile, obs);
         std::fflush(nullptr);
         _exit(0);
     }
     RaceObservation obs;
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the race process crashed";
+    if (killAtFinish) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the race never ended";
+    else EXPECT_TRUE(WIFEXITED(status)) << "the race process crashed";
     std::ifstream in(resultFile);
     in >> obs.readyFrame >> obs.racingFrame >> obs.finishedFrame >> obs.presses >> obs.sideSwaps >> obs.tBackwards >>
         obs.finalT >> obs.rideLength >> obs.trackLength >> obs.place >> obs.hp >> obs.carFinishedFlag >>
@@ -193,6 +206,26 @@ TEST_F(RaceTest, TheSameSeedAndPressesGiveTheSameRace) {
     EXPECT_FLOAT_EQ(a.rideLength, b.rideLength);
     EXPECT_EQ(a.hp, b.hp);
     EXPECT_GT(a.finalT, 0.f);
+}
+
+} // namespace
+
+namespace {
+
+// The race's outcome is on disk as soon as it has ended: killed before any screen, the player keeps it.
+TEST_F(RaceTest, AFinishedRaceIsCommittedBeforeAnyScreen) {
+    bool won = false;
+    for (unsigned seed = 1; seed <= 16 && !won; ++seed) {
+        fs::path data = dir / ("k" + std::to_string(seed));
+        RaceObservation r = RunRace(data, seed, 4800, 60, true);
+        ASSERT_GE(r.finishedFrame, 0) << "the race did not end, seed " << seed;
+        engine::SqlitePreferenceStorage store(data);
+        drift::UserDataSaveHolder saved;
+        drift::FromJsonText(store.GetString("user_saved_data"), saved);
+        EXPECT_EQ(saved.currentTrack, r.trackAfter) << "seed " << seed;
+        won = r.trackAfter == 2;
+    }
+    EXPECT_TRUE(won) << "no seed won its race, so a lost advance could not show";
 }
 
 } // namespace

@@ -105,6 +105,21 @@ TEST_F(ShopFlowTest, TooFewGemsChangeNothingAndAVideoCountsForEveryCar) {
     EXPECT_EQ(rec["LastSelectedCarId"], 1) << "play on a locked car keeps the selection";
 }
 
+TEST_F(ShopFlowTest, TheStarterCarIsOfferedOncePerTrackNotOnEveryReturnFromTheShop) {
+    auto offers = [](const std::string& out) {
+        int n = 0;
+        for (size_t at = out.find("Starter car offered on track 6"); at != std::string::npos;
+             at = out.find("Starter car offered on track 6", at + 1))
+            ++n;
+        return n;
+    };
+    // The garage of track 6 offers the car; the shop, then play, brings the garage back on track 6.
+    auto r = Run("--frames 900 --open shop" + Tap(560, PLAY_BUTTON));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_GE(r.out.rfind("ENTER: MainState"), r.out.find("ENTER: ShopState")) << r.out;
+    EXPECT_EQ(offers(r.out), 1) << r.out;
+}
+
 // The shop drawn offscreen: the showroom shows the car under the scroll bar in its paint, and the
 // panel its buttons. Pixels are read from the screenshot at points of the layout.
 TEST_F(ShopFlowTest, TheShowroomDrawsTheChosenCarInItsPaint) {

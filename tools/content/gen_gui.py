@@ -295,7 +295,7 @@ def upgrade_button(kind, type_id, method, icon_kids):
 def video_icon(prefix, pos, size, color):
     """A screen with a play sign."""
     return [node(prefix + "Screen", rect(pos=pos, size=(size * 1.4, size)), [img("RoundedRectangle", color, size * 0.18)], [
-        node(prefix + "Play", rect(pos=(size * 0.05, 0), size=(size * 0.5, size * 0.5)), [img("Arrow", GREEN_EDGE, aspect=True)])])]
+        node(prefix + "Play", rect(pos=(size * 0.05, 0), size=(size * 0.5, size * 0.5)), [img("Triangle", GREEN_EDGE, aspect=True)])])]
 
 
 engine_icon = [node("EngineBolt", fill(), [img("Arrow", ACCENT, aspect=True)])]
@@ -414,39 +414,51 @@ result = panel_root("RaceFinishedPanel", [
      "gameIconForGemsAnimationFromJusrClaim": "#ClaimGemsGem", "noHPImageGO": "#NoHP", "activeStarGO": "#StarOn",
      "passiveStarGO": "#StarOff", "starsParent": "#Stars", "scoresPanelGO": "#ResultScorePanel",
      "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton"}],
-    window("ResultWindow", (940, 1260), [
-        label("ResultHeader", rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-100, 100)), "race_finished_header", TITLE, ACCENT),
-        node("ResultTrack", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(420, 70)), [
+    # The window grows to what it holds: without a video the claim button moves up under the score
+    # and the window closes in around it instead of leaving the video's place empty.
+    [node("ResultWindow", rect(size=(940, 1260)), [
+        {"type": "VerticalLayoutGroup", "spacing": 20, "childAlignment": "UpperCenter",
+         "padding": {"left": 0, "right": 0, "top": 50, "bottom": 60},
+         "childControlWidth": False, "childControlHeight": False,
+         "childForceExpandWidth": False, "childForceExpandHeight": False},
+        {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+        node("ResultWindowShadow", rect((0, 0), (1, 1), pos=(0, -18), size=(0, 0)), [img("RoundedRectangle", "#00000073", 60),
+                                                                      {"type": "LayoutElement", "ignoreLayout": True}]),
+        node("ResultWindowBack", fill(), [img("RoundedRectangle", WINDOW, 60, 6, WINDOW_EDGE, raycast=True),
+                                          {"type": "LayoutElement", "ignoreLayout": True}]),
+        label("ResultHeader", rect(size=(840, 100)), "race_finished_header", TITLE, ACCENT),
+        node("ResultTrack", rect(size=(420, 70)), [
             {"type": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": "MiddleCenter",
              "childControlWidth": False, "childControlHeight": False,
              "childForceExpandWidth": False, "childForceExpandHeight": False}], [
             node("ResultTrackLabel", rect(size=(220, 70)), [text(BODY, TEXT_DIM, "MiddleRight"), loc("garage_track", True)]),
             node("ResultTrackValue", rect(size=(160, 70)), [text(TITLE, "#ffffff", "MiddleLeft")]),
         ]),
-        node("Stars", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -240), size=(700, 220)), [
+        node("Stars", rect(size=(700, 220)), [
             {"type": "HorizontalLayoutGroup", "spacing": 24, "childAlignment": "MiddleCenter",
              "childControlWidth": False, "childControlHeight": False,
              "childForceExpandWidth": False, "childForceExpandHeight": False}], [
             star("StarOn", ACCENT), star("StarOff", STAR_OFF)]),
-        node("NoHP", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -240), size=(700, 220)), [], [
+        node("NoHP", rect(size=(700, 220)), [], [
             icon("NoHPHeart", "Heart", RED_DARK, rect(pos=(0, 30), size=(150, 135)), 6, RED),
             label("NoHPLabel", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 60)), "race_finished_no_hp", BODY, RED),
         ], active=False),
-        node("ResultScorePanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -480), size=(700, 150)), [], [
-            label("ResultScoreLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "hud_score", CAPTION, TEXT_DIM),
-            node("ResultScoreValue", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 100)), [text(HERO, "#ffffff")]),
-        ]),
-        node("ResultGemsPanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -290), size=(700, 170)), [], [
+        # a bonus level shows its gems in the stars' place
+        node("ResultGemsPanel", rect(size=(700, 170)), [], [
             label("ResultGemsLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "race_finished_collected_gems",
                   CAPTION, TEXT_DIM),
             gem_amount("ResultGemsAmount", "ResultGemsValue", rect((0.5, 0), pivot=(0.5, 0), size=(500, 100)), HERO, "#ffffff"),
         ], active=False),
-        node("UnlockTip", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -640), size=(800, 110)),
+        node("ResultScorePanel", rect(size=(700, 150)), [], [
+            label("ResultScoreLabel", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 50)), "hud_score", CAPTION, TEXT_DIM),
+            node("ResultScoreValue", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 100)), [text(HERO, "#ffffff")]),
+        ]),
+        node("UnlockTip", rect(size=(800, 110)),
              [img("RoundedRectangle", "#10173a", 30)], [
             label("UnlockTipLabel", fill(16), "race_finished_unlock_tip", CAPTION, TEXT, upper=False, wrap=True)],
              active=False),
         # the video doubles (or more) the reward; the claim button comes a moment later
-        button("VideoButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 230), size=(760, 190)), "RaceFinishedPanel",
+        button("VideoButton", rect(size=(760, 190)), "RaceFinishedPanel",
                "OnWatchBonusAddButtonClick", GREEN, GREEN_EDGE,
                video_icon("VideoBtn", (-270, 0), 70, "#ffffff") + [
                    node("VideoBonusLabel", rect((0.5, 0.5), pivot=(0.5, 0.5), pos=(10, 34), size=(330, 70)),
@@ -454,14 +466,16 @@ result = panel_root("RaceFinishedPanel", [
                    gem_amount("VideoGems", "VideoGemsValue", rect((0.5, 0.5), pivot=(0.5, 0.5), pos=(40, -40), size=(360, 70)),
                               TITLE, "#ffffff"),
                ], radius=60),
-        button("ClaimButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(620, 140)), "RaceFinishedPanel",
-               "OnJustClaimButtonClick", YELLOW, YELLOW_EDGE, [
-                   node("ClaimLabel", rect((0, 0), (0, 1), (0, 0.5), (36, 0), (300, -30)),
-                        [text(BUTTON, YELLOW_TEXT, "MiddleLeft"), loc("race_finished_claim", True)]),
-                   gem_amount("ClaimGems", "ClaimGemsValue", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(250, 80)),
-                              TITLE, YELLOW_TEXT),
-               ], active=False),
-    ]), raycast_backdrop=True)
+        # its place is kept while it waits, so the window does not jump when it comes
+        node("ClaimSlot", rect(size=(620, 140)), [], [
+            button("ClaimButton", fill(), "RaceFinishedPanel",
+                   "OnJustClaimButtonClick", YELLOW, YELLOW_EDGE, [
+                       node("ClaimLabel", rect((0, 0), (0, 1), (0, 0.5), (36, 0), (300, -30)),
+                            [text(BUTTON, YELLOW_TEXT, "MiddleLeft"), loc("race_finished_claim", True)]),
+                       gem_amount("ClaimGems", "ClaimGemsValue", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(250, 80)),
+                                  TITLE, YELLOW_TEXT),
+                   ], active=False)]),
+    ])], raycast_backdrop=True)
 write("RaceFinishedPanel", result)
 
 

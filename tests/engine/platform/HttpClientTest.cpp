@@ -73,6 +73,56 @@ TEST(HttpClientTest, ASlowServerTimesOutAndTheLateReplyIsDropped) {
     EXPECT_TRUE(request->isDone());
 }
 
+TEST(HttpClientTest, RedirectsAreFollowedOnlyOnTheSameHost) {
+    LocalHttpServer server, other;
+    other.Reply("/elsewhere", 200, "{\"from\":\"other\"}");
+    server.Reply("/final", 200, "{\"ok\":true}");
+    auto redirect = [&](const std::string& path, std::string location) {
+        server.server().Get(path, [location](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", location);
+        });
+    };
+    redirect("/here", "/final");
+    redirect("/absolute", server.url() + "/final");
+    redirect("/away", other.url() + "/elsewhere");
+    redirect("/lookalike", server.url() + ".evil.example/final");
+    redirect("/loop", "/loop");
+    HttpResponse here = HttpClient::GetBlocking(server.url(), "/here", 2.f);
+    EXPECT_EQ(here.status, 200);
+    EXPECT_EQ(std::string(here.body.begin(), here.body.end()), "{\"ok\":true}");
+    EXPECT_EQ(HttpClient::GetBlocking(server.url(), "/absolute", 2.f).status, 200);
+    for (const char* refused : {"/away", "/lookalike", "/loop"}) {
+        HttpResponse r = HttpClient::GetBlocking(server.url(), refused, 2.f);
+        EXPECT_TRUE(r.isNetworkError) << refused;
+        EXPECT_TRUE(r.body.empty()) << refused;
+    }
+    EXPECT_EQ(other.requests(), 0);
+}
+
+TEST(HttpClientTest, ABodyOverTheLimitIsANetworkError) {
+    LocalHttpServer server;
+    server.Reply("/big", 200, std::string(70000, 'x'));
+    HttpResponse r = HttpClient::GetBlocking(server.url(), "/big", 2.f, 64 * 1024);
+    EXPECT_TRUE(r.isNetworkError);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(HttpClient::GetBlocking(server.url(), "/big", 2.f, 70000).body.size(), 70000u);
+}
+
+TEST(HttpClientTest, CancellingCutsOffASlowServerAtOnce) {
+    LocalHttpServer server;
+    server.ReplySlowly("/slow", std::chrono::seconds(20), "{}");
+    auto request = HttpClient::Get(server.url(), "/slow", 30.f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the worker is waiting on the reply
+    auto start = std::chrono::steady_clock::now();
+    HttpClient::CancelAll();
+    HttpResponse r = AwaitDone(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(r.isNetworkError);
+    EXPECT_TRUE(HttpClient::GetBlocking(server.url(), "/slow", 1.f).isNetworkError) << "new requests are refused";
+    HttpClient::ResetForTests();
+}
+
 TEST(HttpClientTest, HostsAndPathsThatAreNotPlainAreRefusedWithoutARequest) {
     LocalHttpServer server;
     server.Reply("/p", 200, "{}");

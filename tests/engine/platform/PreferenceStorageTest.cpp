@@ -179,7 +179,7 @@ class SqlitePrefs : public testing::Test {
 protected:
     TempDir dir;
     fs::path File() const { return dir.path / "prefs.sqlite3"; }
-    fs::path Corrupt() const { return dir.path / "prefs.sqlite3.corrupt"; }
+    fs::path Corrupt(int n = 1) const { return dir.path / ("prefs.sqlite3.corrupt." + std::to_string(n)); }
 };
 
 TEST_F(SqlitePrefs, AllKindsSurviveReopenIncludingExtremes) {
@@ -354,6 +354,22 @@ TEST_P(SqlitePrefsDamaged, IsMovedAsideAndAnEmptyStoreStarts) {
     SqlitePreferenceStorage s(dir.path);
     EXPECT_EQ(s.GetInt("fresh"), 1);
     EXPECT_FALSE(s.HasKey("old"));
+}
+
+TEST_F(SqlitePrefs, EveryDamagedFileIsKeptUnderItsOwnNumberUpToTheLimit) {
+    const int files = int(SqlitePreferenceStorage::MAX_CORRUPT_FILES) + 2;
+    for (int i = 1; i <= files; ++i) {
+        { std::ofstream(File(), std::ios::binary | std::ios::trunc) << "damaged store " << i; }
+        LogCapture log;
+        SqlitePreferenceStorage s(dir.path);
+        s.SetInt("run", i);
+        s.Save();
+    }
+    // The two oldest went; the others are intact, each with its own content.
+    EXPECT_FALSE(fs::exists(Corrupt(1)));
+    EXPECT_FALSE(fs::exists(Corrupt(2)));
+    for (int i = 3; i <= files; ++i) EXPECT_EQ(ReadFile(Corrupt(i)), "damaged store " + std::to_string(i));
+    EXPECT_EQ(SqlitePreferenceStorage(dir.path).GetInt("run"), files);
 }
 
 void FillStore(const fs::path& dir, int keys) {

@@ -94,6 +94,14 @@ TEST_F(RenderTemplateTest, BadDescriptionsNameTheFileAndKey) {
         {R"({"type": "MeshRenderer", "material": {"shader": "Unlit", "_MaskedColor": [1, 0, 0]}})",
          "the shader \"Unlit\" has no property _MaskedColor"},
         {R"({"type": "Camera", "clearFlags": "Sky"})", "components[0].clearFlags: expected \"Skybox\""},
+        // Numbers small in text, huge in memory or time: refused before they are built.
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "group", "parts": [)"
+         R"({"shape": "plane", "columns": 1024, "rows": 1024}]}})",
+         "more than 400000 vertices"},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "cone", "segments": 4294967299}})", "expected 3 to 256"},
+        {R"({"type": "MeshRenderer", "mesh": {"shape": "strip", "points": [[0,0,0],[0,0,100]], "width": 8,)"
+         R"( "markings": [{"dash": 1e-30, "gap": 0}]}})",
+         "markings[0].dash: expected 0 (solid) or at least"},
     };
     for (const Case& c : cases) {
         std::string text = std::string(R"({"name": "X", "components": [)") + c.component + "]}";
@@ -104,6 +112,31 @@ TEST_F(RenderTemplateTest, BadDescriptionsNameTheFileAndKey) {
             std::string what = e.what();
             EXPECT_NE(what.find("Test/Car.prefab.json"), std::string::npos) << what;
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(RenderTemplateTest, TemplatesOverTheirBoundsAreRefused) {
+    std::string deep = R"({"name": "X")";
+    for (int i = 0; i < 40; ++i) deep += R"(, "children": [{"name": "C")";
+    for (int i = 0; i < 40; ++i) deep += "}]";
+    deep += "}";
+    std::string wide = R"({"name": "X", "children": [)";
+    for (int i = 0; i < 10001; ++i) wide += std::string(i ? "," : "") + "{}";
+    wide += "]}";
+    const std::pair<std::string, const char*> cases[] = {
+        {deep, "nested deeper than"},
+        {std::string(200, '[') + std::string(200, ']'), "nested deeper than"},
+        {wide, "more than 10000 objects"},
+        {R"({"name": "X", "layer": 4000})", "expected a layer from 0 to 31"},
+        {R"({"name": "X", "transform": {"position": [1e999, 0, 0]}})", "not valid JSON"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Parse(text);
+            ADD_FAILURE() << "accepted " << text.substr(0, 60);
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }

@@ -223,6 +223,29 @@ TEST_F(GlDrawTest, ShapesTexturesTextAndClipping) {
     EXPECT_TRUE(Near(At(120, 280), 0, 0, 0)) << "rendering disabled draws nothing";
 }
 
+// Letters first seen after the atlas is on the GPU, then a size never drawn before: each frame
+// must show exactly what a renderer that uploads the whole atlas from scratch shows.
+TEST_F(GlDrawTest, LettersAddedInLaterFramesDrawLikeAFreshUpload) {
+    auto* label = MakeRect("Label", canvas, {0, 0}, {1000, 300});
+    auto* text = Add<Text>(label);
+    text->alignment = TextAnchor::MiddleCenter;
+    text->fontSize = 60;
+    text->text = "Drift";
+    Draw();
+    for (auto [letters, size] : {std::pair{"ДРИФТ İı Şğ 0123456789 +%", 60}, {"ДРИФТ Drift", 87}}) {
+        text->text = letters;
+        text->fontSize = size;
+        Draw();
+        std::vector<uint8_t> later = pixels;
+        ui->ReleaseGraphics();
+        Draw();
+        int lit = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] >= 128;
+        EXPECT_GT(lit, 1000) << letters;
+        EXPECT_TRUE(later == pixels) << letters << " at " << size << " differs from a fresh upload";
+    }
+}
+
 } // namespace
 } // namespace uitest
 

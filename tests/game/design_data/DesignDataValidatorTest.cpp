@@ -302,6 +302,9 @@ TEST(DesignDataValidatorTool, ExitCodes) {
     broken["trackSettingsByNum"][0]["trackSettingsId"] = "nope";
     std::ofstream(dir / "broken.json") << broken.dump(2);
     std::ofstream(dir / "not-json.json") << "{\"cars\": [\n}";
+    // Inputs that once aborted the tool: a number beyond a double, nesting deeper than any document.
+    std::ofstream(dir / "huge-number.json") << "{\"cars\": [{\"gemsCost\": 1e999}]}";
+    std::ofstream(dir / "deep.json") << std::string(100000, '[') << std::string(100000, ']');
 
     auto run = [&](const std::string& args, std::string& output) {
         std::string command = "'" + tool + "' " + args + " 2>&1";
@@ -323,6 +326,11 @@ TEST(DesignDataValidatorTool, ExitCodes) {
     EXPECT_EQ(run("validate-data '" + (dir / "not-json.json").string() + "'", out), 1) << out;
     EXPECT_NE(out.find("not-json.json:2:1: error:"), std::string::npos) << out;
     EXPECT_EQ(run("validate-data '" + (dir / "missing.json").string() + "'", out), 1) << out;
+    for (const char* file : {"huge-number.json", "deep.json"}) {
+        EXPECT_EQ(run("validate-data '" + (dir / file).string() + "'", out), 1) << file << ": " << out;
+        EXPECT_NE(out.find(std::string(file) + ":1:"), std::string::npos) << out;
+        EXPECT_EQ(out.find("json.exception"), std::string::npos) << out;
+    }
     EXPECT_EQ(run("validate-data --frobnicate", out), 2) << out;
     EXPECT_NE(out.find("usage:"), std::string::npos) << out;
     EXPECT_EQ(run("validate-data a.json b.json", out), 2) << out;

@@ -19,6 +19,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/services/AssetBundlesLoader.h"
+#include "game/util/PlayerNotices.h"
 #include "support/WorldFixture.h"
 
 namespace progress_test {
@@ -55,6 +56,7 @@ inline void ResetGameStatics() {
     drift::GPGSCloudSaver::Instance().ResetForTests();
     drift::UserSaveDataManager::ResetForTests();
     drift::AssetBundlesLoader::ResetForTests();
+    drift::PlayerNotices::ResetForTests();
     engine::GameServices::SetCurrent(nullptr);
     engine::PreferenceStorage::SetCurrent(nullptr);
 }

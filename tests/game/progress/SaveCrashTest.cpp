@@ -99,7 +99,7 @@ TEST(SaveCrashTest, KilledWhileSavingNeverLeavesAnUnreadableStore) {
         // The next start: the store opens as it is, and the record parses whole.
         std::unique_ptr<engine::SqlitePreferenceStorage> store;
         ASSERT_NO_THROW(store = std::make_unique<engine::SqlitePreferenceStorage>(dir.path));
-        ASSERT_FALSE(fs::exists(dir.path / "prefs.sqlite3.corrupt")) << "the store had to be thrown away";
+        ASSERT_FALSE(fs::exists(dir.path / "prefs.sqlite3.corrupt.1")) << "the store had to be thrown away";
         if (!store->HasKey("user_saved_data")) {
             ASSERT_EQ(reported, 1) << "a returned save vanished";
             continue;

@@ -120,8 +120,9 @@ TEST_F(TrackRecordPrefsTest, StoresUnderTheKeyAndReadsBackOrNothing) {
     LogCapture log;
     prefs.SetString("currentTrackGeneratedData", "{broken");
     EXPECT_FALSE(TrackRecordPrefs::Load());
-    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.Count("currentTrackGeneratedData"), 2) << "the failure, then where its copy was kept";
     EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(prefs.GetString("currentTrackGeneratedData.damaged.1"), "{broken");
 }
 
 } // namespace

@@ -252,9 +252,9 @@ TEST_F(TrackGeneratorTest, RestoresTheStoredTrackAndGeneratesAnewWhenTheTrackAdv
     const std::string stored = prefs.GetString("currentTrackGeneratedData");
     EXPECT_EQ(stored, drift::ToJsonText(first));
 
-    // Replaying track 1 reuses the record as stored, even after the catalogue changed; nothing is saved.
+    // Replaying track 1 reuses the record as stored, even after the catalogue grew; nothing is saved.
     drift::JSONDataHolder changed = DesignData();
-    changed.trackParts.clear();
+    changed.trackParts.push_back({"new-piece", false});
     auto replay = ContextFor(changed, 1);
     replay.saveUserDataLocalAndOnCloud = [&] { ++saves; };
     GeneratedTrackData again;
@@ -280,6 +280,21 @@ TEST_F(TrackGeneratorTest, RestoresTheStoredTrackAndGeneratesAnewWhenTheTrackAdv
     EXPECT_EQ(regenerated.trackNum, 2);
     EXPECT_EQ(saves, 3);
     EXPECT_GE(log.Count("currentTrackGeneratedData"), 1);
+
+    // A stored road naming a piece the game no longer has would be replayed for ever: a new one replaces it.
+    drift::JSONDataHolder fewer = DesignData();
+    std::erase_if(fewer.trackParts, [&](const auto& p) {
+        for (const auto& piece : regenerated.generatedTrack)
+            if (piece.trackPartId == p.trackPartId && p.trackPartId != TrackGenerator::START_AND_FINISH_PART_ID) return true;
+        return false;
+    });
+    auto stuck = ContextFor(fewer, 2);
+    stuck.saveUserDataLocalAndOnCloud = [&] { ++saves; };
+    GeneratedTrackData replaced;
+    ASSERT_GE(Run(TrackGenerator::LoadOrGenerateCurrentPatternSequence(stuck, replaced)), 0);
+    EXPECT_EQ(saves, 4);
+    EXPECT_EQ(log.Count("names a road piece the game does not have"), 1);
+    EXPECT_EQ(TrackGenerator::UnknownPiece(replaced, &fewer), "");
 }
 
 TEST_F(TrackGeneratorTest, APieceWithoutTemplateIsLoggedAndLeftOut) {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
+#include "game/ui/DrivingTuningPanel.h"
 
 using drift::DebugLogManager;
 using drift::LogType;
@@ -109,4 +111,33 @@ TEST_F(ConsoleTest, TheButtonFollowsItsRectangleAndAScriptedPress) {
     EXPECT_TRUE(PanelOpen()) << "pressed once";
 }
 
+} // namespace
+
+// On a small phone the tuning rows run under the button's usual place: the button steps up into the
+// panel's title band while it is open, and goes back when it closes.
+namespace {
+TEST_F(ConsoleTest, TheButtonCoversNoTuningRow) {
+    engine::Input::SetScreenSize(540, 960);
+    auto* scaler = gui->GetAnyCanvasGO()->GetComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 1;
+    auto* tuning = gui->Show<drift::DrivingTuningPanel>();
+    ASSERT_TRUE(tuning);
+    Frames(2);
+    auto rectOf = [](engine::GameObject* go) { return go->GetComponent<engine::RectTransform>()->screenRect(); };
+    engine::Rect button = rectOf(logs->buttonObject());
+    int rows = 0;
+    for (engine::Transform* row : tuning->itemsParent->transform()->children()) {
+        if (!row->gameObject()->activeInHierarchy()) continue;
+        ++rows;
+        engine::Rect r = rectOf(row->gameObject());
+        bool apart = r.y >= button.y + button.height || button.y >= r.y + r.height || r.x >= button.x + button.width ||
+                     button.x >= r.x + r.width;
+        EXPECT_TRUE(apart) << "row " << rows << " at y " << r.y << ", the button at y " << button.y;
+    }
+    EXPECT_GT(rows, 2);
+    gui->Hide<drift::DrivingTuningPanel>();
+    Frames(1);
+    EXPECT_EQ(rectOf(logs->buttonObject()), (engine::Rect{20, 960 - 320.f, 100, 100}));
+}
 } // namespace

@@ -218,6 +218,35 @@ TEST_F(GarageScreensTest, TheClaimButtonComesAfterItsDelay) {
     EXPECT_TRUE(panel->justClaimBonusButtonGO->activeSelf());
 }
 
+// Without a video the claim button comes up into the video button's place and the window closes in
+// around it, leaving no empty gap.
+TEST_F(GarageScreensTest, WithoutAVideoTheClaimButtonTakesItsPlaceAndTheWindowShrinks) {
+    struct Layout {
+        engine::Rect window, video, claim;
+        bool videoShown;
+    };
+    auto layout = [&](bool videoReady) {
+        sdk->available = videoReady;
+        auto* panel = manager->Show<RaceFinishedPanel>();
+        RunSeconds(1.7); // the claim button is up
+        auto rectOf = [&](const char* path) {
+            auto* t = panel->transform()->Find(path);
+            return t ? t->gameObject()->GetComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
+        };
+        Layout r{rectOf("ResultWindow"), rectOf("ResultWindow/VideoButton"), rectOf("ResultWindow/ClaimSlot/ClaimButton"),
+                 panel->watchAdButtonGO->activeSelf()};
+        panel->Hide();
+        return r;
+    };
+    Layout with = layout(true), without = layout(false);
+    ASSERT_TRUE(with.videoShown);
+    ASSERT_FALSE(without.videoShown);
+    auto top = [](const engine::Rect& r) { return r.y + r.height; }; // screen y grows upwards
+    EXPECT_NEAR(top(without.window) - top(without.claim), top(with.window) - top(with.video), 1.f);
+    EXPECT_NEAR(without.window.height, with.window.height - with.video.height - 20, 1.f);
+    EXPECT_GT(without.claim.y, without.window.y) << "the claim button stays inside the window";
+}
+
 TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAndSnapsAtTheEnd) {
     auto* go = engine::GameObject::Create("Counter");
     go->AddComponent<engine::RectTransform>();

@@ -5,6 +5,7 @@
 
 #include "engine/content/Resources.h"
 #include "game/ui/LocalizationManager.h"
+#include "game/ui/UserPlacePanel.h"
 #include "game/util/ExtensionsCommon.h"
 #include "support/LogCapture.h"
 
@@ -90,4 +91,25 @@ TEST(LocalizationStartupTest, StoredChoiceThenSystemLanguageThenEnglish) {
         EXPECT_EQ(LocalizationManager::ChooseStartupLanguage(c.stored, c.locale), c.expected) << c.stored << " " << c.locale;
 }
 
+} // namespace
+
+namespace {
+// The place badge's text comes from the interface files, so it reads right in Russian too.
+TEST(PlaceTextTest, ThePlaceFollowsTheInterfaceLanguage) {
+    LocalizationManager::ResetForTests();
+    engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
+    struct Case {
+        SystemLanguage language;
+        int place;
+        const char* text;
+    } cases[] = {{SystemLanguage::English, 2, "2nd"}, {SystemLanguage::English, 3, "3rd"},
+                 {SystemLanguage::English, 5, "5th"}, {SystemLanguage::English, 11, "11th"},
+                 {SystemLanguage::Russian, 2, "2-е"}, {SystemLanguage::Russian, 5, "5-е"},
+                 {SystemLanguage::Russian, 11, "11-е"}};
+    for (const Case& c : cases) {
+        LocalizationManager::SetLanguage(c.language);
+        EXPECT_EQ(drift::UserPlacePanel::PlaceText(c.place), c.text) << LocalizationManager::EnumName(c.language);
+    }
+    LocalizationManager::ResetForTests();
+}
 } // namespace

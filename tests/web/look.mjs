@@ -1,0 +1,44 @@
+// Reading the game's screenshots the way a person glances at them.
+
+// What a screenshot shows of the ride: the red car's centre, and where the road's yellow centre line
+// passes the car's row (the camera follows the car, so which side of the line the car is on tells the
+// sides apart). The loading screen has no centre line.
+// `tab` is a page of its own, opened before the game's: opening one later would hide the game's
+// page, and a hidden page gets no animation frames.
+export async function look(tab, png) {
+  return tab.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const at = (x, y) => (y * c.width + x) * 4;
+    let n = 0, sx = 0, sy = 0;
+    for (let y = Math.floor(c.height * 0.45); y < c.height; y += 2)
+      for (let x = 0; x < c.width; x += 2) {
+        const i = at(x, y);
+        if (px[i] > 170 && px[i + 1] < 70 && px[i + 2] < 70) { n++; sx += x; sy += y; }
+      }
+    const car = n < 50 ? null : { x: sx / n, y: sy / n };
+    // The line is straight on screen along a straight piece: fit x = a + b*y and read it at the car.
+    let ln = 0, my = 0, mx = 0, myy = 0, mxy = 0;
+    for (let y = Math.floor(c.height * 0.4); y < c.height; y += 2)
+      for (let x = 0; x < c.width; x += 2) {
+        const i = at(x, y);
+        if (px[i] > 180 && px[i + 1] > 120 && px[i + 2] < 90 && px[i] - px[i + 2] > 120) {
+          ln++; mx += x; my += y; myy += y * y; mxy += x * y;
+        }
+      }
+    let line = null;
+    if (ln >= 20) {
+      const vy = myy / ln - (my / ln) ** 2, cxy = mxy / ln - (mx / ln) * (my / ln);
+      const b = vy > 1e-6 ? cxy / vy : 0, a = mx / ln - b * (my / ln);
+      line = a + b * (car ? car.y : c.height);
+    }
+    return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
+  }, png.toString('base64'));
+}
