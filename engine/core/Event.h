@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
 
     void Raise(Args... args) const {
         if (m_handlers.empty()) return;
+        // Most events have a handful of handlers, raised every frame: their snapshot stays on the stack.
+        constexpr size_t kOnStack = 8;
+        if (m_handlers.size() <= kOnStack) {
+            std::array<Handler, kOnStack> snapshot;
+            const size_t n = m_handlers.size();
+            std::copy(m_handlers.begin(), m_handlers.end(), snapshot.begin());
+            for (size_t i = 0; i < n; ++i) GuardedCall([&] { snapshot[i](args...); });
+            return;
+        }
         auto snapshot = m_handlers;
         for (auto& h : snapshot) GuardedCall([&] { h(args...); });
     }

@@ -158,6 +158,12 @@ void TaskScheduler::Sweep() {
     if (m_depth > 0) return;
     // A stopped task's frame is destroyed here, never from inside its own resumption, and only
     // after the list is settled: a frame's destructors may stop or start other tasks.
+    bool anyDone = false;
+    for (auto& s : m_tasks) {
+        if (!s->finished && s->stopRequested && !s->running) s->finished = true;
+        anyDone |= s->finished && !s->running;
+    }
+    if (!anyDone) return; // most frames: nothing to drop, nothing to allocate
     std::vector<std::shared_ptr<TaskState>> keep, dead;
     keep.reserve(m_tasks.size());
     for (auto& s : m_tasks) {

@@ -35,7 +35,7 @@ public:
         for (auto& go : m_objects) {
             if (!go->isAlive() || go->destroyQueuedInHierarchy() || !go->activeInHierarchy()) continue;
             for (auto& c : go->m_components)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyQueued) return t;
+                if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyQueued) return t;
         }
         return nullptr;
     }
@@ -44,7 +44,7 @@ public:
         for (auto& go : m_objects) {
             if (!go->isAlive() || go->destroyQueuedInHierarchy() || !go->activeInHierarchy()) continue;
             for (auto& c : go->m_components)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyQueued) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyQueued) out.push_back(t);
         }
         return out;
     }

@@ -223,7 +223,9 @@ void ContactTracker::Send(const Event& e, bool fromA) {
     Collider* them = other.collider.get();
     if (Dying(me) || Dying(them)) return;
 
-    std::vector<Ref<Component>> receivers;
+    // The list is this tracker's, reused event after event; handlers cannot reach Send again.
+    std::vector<Ref<Component>>& receivers = m_receivers;
+    receivers.clear();
     for (auto& c : me->gameObject()->components())
         receivers.emplace_back(c.get());
     if (GameObject* bodyObject = self.bodyObject.get())
@@ -269,6 +271,7 @@ void ContactTracker::Send(const Event& e, bool fromA) {
             LogCurrentException();
         }
     }
+    receivers.clear();
 }
 
 } // namespace engine::detail

@@ -87,6 +87,7 @@ private:
     std::vector<Key> m_solidPairs;
     PairTable m_solidSet;
     std::vector<Event> m_events;
+    std::vector<Ref<Component>> m_receivers; // Send's
     // This step's, kept between steps for their memory.
     std::vector<Key> m_newTriggers;
     PairTable m_newTriggerSet;

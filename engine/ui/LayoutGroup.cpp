@@ -27,8 +27,9 @@ float Preferred(RectTransform* rt, int a) {
 }
 } // namespace
 
-std::vector<LayoutGroup::Item> LayoutGroup::Items() const {
-    std::vector<Item> items;
+std::vector<LayoutGroup::Item>& LayoutGroup::Items() const {
+    std::vector<Item>& items = m_items;
+    items.clear();
     for (Transform* child : transform()->children()) {
         GameObject* go = child->gameObject();
         if (!go->activeSelf()) continue;
@@ -44,7 +45,7 @@ std::vector<LayoutGroup::Item> LayoutGroup::Items() const {
 }
 
 Vector2 LayoutGroup::PreferredSize() const {
-    auto items = Items();
+    auto& items = Items();
     int main = m_axis, cross = 1 - m_axis;
     Vector2 total;
     for (auto& it : items) {
@@ -60,7 +61,7 @@ Vector2 LayoutGroup::PreferredSize() const {
 void LayoutGroup::ArrangeChildren() {
     auto* self = gameObject()->GetComponent<RectTransform>();
     if (!self) return;
-    auto items = Items();
+    auto& items = Items();
     if (items.empty()) return;
     int main = m_axis, cross = 1 - m_axis;
     Vector2 inner = self->size();

@@ -37,8 +37,10 @@ private:
         RectTransform* rect;
         Vector2 size;
     };
-    std::vector<Item> Items() const;
+    // Fills m_items, kept between passes so a layout pass does not allocate.
+    std::vector<Item>& Items() const;
     int m_axis;
+    mutable std::vector<Item> m_items;
 };
 
 } // namespace engine

@@ -28,7 +28,7 @@ std::vector<UISystem*>& Live() {
 
 template <class H> bool HasHandler(GameObject* go) {
     for (auto& c : go->components())
-        if (c->isAlive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+        if (c->isAlive() && c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return true;
     return false;
 }
 
@@ -44,18 +44,18 @@ template <class H, class F> void Execute(GameObject* go, F&& f) {
     if (!go || !go->isAlive() || !go->activeInHierarchy()) return;
     std::vector<Ref<Component>> targets;
     for (auto& c : go->components())
-        if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+        if (ComponentCast<H>(c.get())) targets.emplace_back(c.get());
     for (auto& r : targets) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        GuardedCall([&] { f(*dynamic_cast<H*>(c)); }, "UI event: ");
+        GuardedCall([&] { f(*ComponentCast<H>(c)); }, "UI event: ");
     }
 }
 
 // Enabled components of a type on one object, without building a list (runs per node per frame).
 template <class T, class F> void ForEachEnabled(GameObject* go, F&& f) {
     for (auto& c : go->components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive() && c->enabled()) f(t);
+        if (auto* t = ComponentCast<T>(c.get()); t && c->isAlive() && c->enabled()) f(t);
 }
 
 UIClipRect Intersect(const UIClipRect& a, const Rect& r) {
@@ -82,12 +82,12 @@ uint8_t UISystem::KindsOf(GameObject* go) {
     uint8_t kinds = 0;
     for (auto& c : go->components()) {
         Component* p = c.get();
-        if (dynamic_cast<ContentSizeFitter*>(p)) kinds |= kFitter;
-        if (dynamic_cast<LayoutGroup*>(p)) kinds |= kLayoutGroup;
-        if (dynamic_cast<RectTransform*>(p)) kinds |= kRect;
-        if (dynamic_cast<CanvasGroup*>(p)) kinds |= kGroup;
-        if (dynamic_cast<Graphic*>(p)) kinds |= kGraphic;
-        if (dynamic_cast<RectMask2D*>(p)) kinds |= kMask;
+        if (ComponentCast<ContentSizeFitter>(p)) kinds |= kFitter;
+        if (ComponentCast<LayoutGroup>(p)) kinds |= kLayoutGroup;
+        if (ComponentCast<RectTransform>(p)) kinds |= kRect;
+        if (ComponentCast<CanvasGroup>(p)) kinds |= kGroup;
+        if (ComponentCast<Graphic>(p)) kinds |= kGraphic;
+        if (ComponentCast<RectMask2D>(p)) kinds |= kMask;
     }
     k = {go->componentsStamp(), kinds};
     return kinds;

@@ -121,8 +121,9 @@ void GameController::GameController_onGameStateChanged(GameState newState) {
 
 // ---- ranking ----
 
-std::vector<IPlacableCar*> GameController::CollectPlacableCars() const {
-    std::vector<IPlacableCar*> cars;
+std::vector<IPlacableCar*>& GameController::CollectPlacableCars() {
+    std::vector<IPlacableCar*>& cars = m_placableCars;
+    cars.clear();
     for (const auto& bot : carBotInstances)
         if (CarBot* b = bot.get()) cars.push_back(b);
     if (Car* car = playerCar()) cars.push_back(car);
@@ -138,7 +139,7 @@ int GameController::CarPosComparer(const IPlacableCar& x, const IPlacableCar& y)
 void GameController::UpdateCarPlaces() {
     if (m_currentState == GameState::RaceFinished) return;
     if (engine::Time::frameCount() % 3 != 0) return;
-    std::vector<IPlacableCar*> cars = CollectPlacableCars();
+    std::vector<IPlacableCar*>& cars = CollectPlacableCars();
     int finished = int(std::count_if(cars.begin(), cars.end(), [](IPlacableCar* c) { return c && c->Finished(); }));
     std::erase_if(cars, [](IPlacableCar* c) { return !c || c->Finished(); });
     std::sort(cars.begin(), cars.end(),

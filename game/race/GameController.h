@@ -146,7 +146,8 @@ public:
     DI_DECLARE_DEPENDENCIES();
 
 private:
-    std::vector<IPlacableCar*> CollectPlacableCars() const;
+    // Fills m_placableCars, reused every ranking.
+    std::vector<IPlacableCar*>& CollectPlacableCars();
     void DropDestroyedBots();
     void DestroyBotsFarBehind();
     const CarMeta* FindCarMeta(int id) const;
@@ -160,6 +161,7 @@ private:
     CarMeta m_playerCarMeta;
     engine::Ref<engine::GameObject> m_decorationsHolder;
     std::vector<engine::Ref<TrackPartHolder>> m_builtParts;
+    std::vector<IPlacableCar*> m_placableCars;
 };
 
 } // namespace drift
