@@ -66,6 +66,7 @@ void DebugLogManager::OnLogMessage(const std::string& condition, const std::stri
 
 void DebugLogManager::Record(LogEntry entry) {
     logs.push_back(std::move(entry));
+    if (logs.size() > MAX_LOGS) logs.pop_front();
     onNewLogAdded.Raise(logs.back()); // guarded: a failing listener is logged, the others still run
 }
 

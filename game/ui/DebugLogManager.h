@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,8 +38,10 @@ public:
     DI::Dependency<GUIManager> m_guiManager;
     DI_DECLARE_DEPENDENCIES();
 
-    // Never trimmed: the console shows the whole session.
-    std::vector<LogEntry> logs;
+    // The newest MAX_LOGS lines, oldest first. A long session logs about a hundred lines a race, so
+    // an untrimmed list would grow for as long as the game runs.
+    static constexpr size_t MAX_LOGS = 2000;
+    std::deque<LogEntry> logs;
     engine::Event<const LogEntry&> onNewLogAdded;
     // Screen pixels from the top-left corner, like the platform's immediate-mode GUI.
     engine::Rect buttonRect{20, 220, 100, 100};

@@ -59,6 +59,14 @@ void LogsPanel::AddLogItem(const DebugLogManager::LogEntry& logEntry) {
         rt->SetAnchoredPosition({rt->anchoredPosition().x, -itemHeight * index});
     }
     items.push_back(item);
+    // An open console keeps as many rows as the manager keeps lines; the layout pass closes the gap.
+    if (items.size() > DebugLogManager::MAX_LOGS) {
+        if (LogsEntryGUIItem* oldest = items.front().get()) {
+            oldest->gameObject()->SetActive(false);
+            engine::Destroy(oldest->gameObject());
+        }
+        items.erase(items.begin());
+    }
 }
 
 void LogsPanel::OnNewLogAdded(const DebugLogManager::LogEntry& entry) { m_incoming.push_back(entry); }

@@ -65,6 +65,14 @@ TEST_F(ConsoleTest, LinesFromOtherThreadsAreRecordedOnTheMainThreadInOrder) {
     EXPECT_EQ(Since(*logs, from), (std::vector<std::string>{"3:worker 0|", "3:worker 1|", "3:worker 2|"}));
 }
 
+TEST_F(ConsoleTest, AFullConsoleDropsItsOldestLinesSoALongSessionDoesNotGrow) {
+    const size_t extra = 5;
+    for (size_t i = 0; i < DebugLogManager::MAX_LOGS + extra; ++i) engine::Log::Info("line " + std::to_string(i));
+    ASSERT_EQ(logs->logs.size(), DebugLogManager::MAX_LOGS);
+    EXPECT_EQ(logs->logs.front().condition, "line " + std::to_string(extra));
+    EXPECT_EQ(logs->logs.back().condition, "line " + std::to_string(DebugLogManager::MAX_LOGS + extra - 1));
+}
+
 TEST_F(ConsoleTest, TheLogsButtonOpensAndThenClosesTheConsole) {
     engine::GameObject* button = logs->buttonObject();
     ASSERT_TRUE(button);

@@ -62,6 +62,18 @@ TEST_F(LogsPanelTest, ShowsOneRowPerStoredMessageInOrderAndKeepsGrowingWhileOpen
     EXPECT_EQ(Top(p->items[3].get()), -300.f);
 }
 
+TEST_F(LogsPanelTest, AnOpenConsoleKeepsNoMoreRowsThanTheManagerKeepsLines) {
+    SetHistory(int(DebugLogManager::MAX_LOGS));
+    LogsPanel* p = Open();
+    ASSERT_TRUE(p);
+    engine::Log::Info("newest");
+    Frames(2);
+    ASSERT_EQ(p->items.size(), DebugLogManager::MAX_LOGS);
+    EXPECT_EQ(TextOf(p->items.front().get()), logs->logs.front().condition + "\n") << "the same oldest line";
+    EXPECT_EQ(TextOf(p->items.back().get()), "newest\n");
+    EXPECT_EQ(size_t(p->logsParent->transform()->childCount()), DebugLogManager::MAX_LOGS) << "the dropped row is gone";
+}
+
 TEST_F(LogsPanelTest, TheLayoutPassStacksRowsByTheirHeightsAndSizesTheContainer) {
     SetHistory(4);
     LogsPanel* p = Open();
