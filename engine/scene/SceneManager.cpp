@@ -2,6 +2,9 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
@@ -122,6 +125,11 @@ bool SceneManager::isLoading() { return !S().pending.empty(); }
 void SceneManager::LoadNow(const std::string& name) {
     World& world = World::Get();
     world.DestroySceneObjects();
+#if defined(__GLIBC__)
+    // Hand the old scene's pages back: glibc keeps freed memory resident in its arenas, so the
+    // process would otherwise stay as large as the biggest race it has played.
+    malloc_trim(0);
+#endif
     world.setCurrentSceneId(S().nextSceneId++);
     S().active = name;
     if (auto it = S().builders.find(name); it != S().builders.end()) {
