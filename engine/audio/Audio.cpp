@@ -108,41 +108,32 @@ SoundHandle Audio::Play(const std::shared_ptr<const AudioClip>& clip, const Play
     return SoundHandle{c.id};
 }
 
-void Audio::SetVolume(SoundHandle sound, float volume, float fadeSeconds) {
-    if (!sound) return;
+namespace {
+// A command aimed at one playing sound.
+AudioCommand SoundCommand(AudioCommand::Kind kind, SoundHandle sound, float value, float seconds) {
     AudioCommand c;
-    c.kind = AudioCommand::Kind::SetVolume;
+    c.kind = kind;
     c.id = sound.id;
-    c.value = volume;
-    c.seconds = fadeSeconds;
-    Submit(c);
+    c.value = value;
+    c.seconds = seconds;
+    return c;
+}
+} // namespace
+
+void Audio::SetVolume(SoundHandle sound, float volume, float fadeSeconds) {
+    if (sound) Submit(SoundCommand(AudioCommand::Kind::SetVolume, sound, volume, fadeSeconds));
 }
 
 void Audio::SetPitch(SoundHandle sound, float pitch) {
-    if (!sound) return;
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::SetPitch;
-    c.id = sound.id;
-    c.value = pitch;
-    Submit(c);
+    if (sound) Submit(SoundCommand(AudioCommand::Kind::SetPitch, sound, pitch, 0));
 }
 
 void Audio::SetPan(SoundHandle sound, float pan) {
-    if (!sound) return;
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::SetPan;
-    c.id = sound.id;
-    c.value = pan;
-    Submit(c);
+    if (sound) Submit(SoundCommand(AudioCommand::Kind::SetPan, sound, pan, 0));
 }
 
 void Audio::Stop(SoundHandle sound, float fadeSeconds) {
-    if (!sound) return;
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::Stop;
-    c.id = sound.id;
-    c.seconds = fadeSeconds;
-    Submit(c);
+    if (sound) Submit(SoundCommand(AudioCommand::Kind::Stop, sound, 0, fadeSeconds));
 }
 
 void Audio::StopAll(float fadeSeconds) {

@@ -369,15 +369,7 @@ void Car::ThrowBall(engine::GameObject* ball) {
 }
 
 CarDriveState Car::GetDriveState() const {
-    CarDriveState s;
-    s.currentSpeed = m_currentSpeed;
-    s.currentT = currentT;
-    s.splineDtCurrentFrame = splineDtCurrentFrame;
-    if (GameController* gc = GameController::Instance()) {
-        s.roadSplineCenter = gc->RoadSplineCenter.get();
-        s.roadSplineDrift = gc->RoadSplineDrift.get();
-        s.raceControllerExists = true;
-    }
+    CarDriveState s = DriveStateOnRoad(m_currentSpeed, currentT, splineDtCurrentFrame);
     s.isGettingInput = InputPanel::IsGettingInput;
     return s;
 }

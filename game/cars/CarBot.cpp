@@ -290,15 +290,7 @@ void CarBot::OnTriggerExit(engine::Collider* other) {
 }
 
 CarDriveState CarBot::GetDriveState() const {
-    CarDriveState s;
-    s.currentSpeed = m_currentSpeed;
-    s.currentT = currentT;
-    s.splineDtCurrentFrame = splineDtCurrentFrame;
-    if (GameController* gc = GameController::Instance()) {
-        s.roadSplineCenter = gc->RoadSplineCenter.get();
-        s.roadSplineDrift = gc->RoadSplineDrift.get();
-        s.raceControllerExists = true;
-    }
+    CarDriveState s = DriveStateOnRoad(m_currentSpeed, currentT, splineDtCurrentFrame);
     // Drift smoke lingers like a pressed player's; the idle puffs are short.
     s.isGettingInput = DriftIsEnabled();
     return s;

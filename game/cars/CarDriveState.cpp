@@ -7,6 +7,19 @@
 
 namespace drift {
 
+CarDriveState DriveStateOnRoad(float currentSpeed, float currentT, float splineDtCurrentFrame) {
+    CarDriveState s;
+    s.currentSpeed = currentSpeed;
+    s.currentT = currentT;
+    s.splineDtCurrentFrame = splineDtCurrentFrame;
+    if (GameController* gc = GameController::Instance()) {
+        s.roadSplineCenter = gc->RoadSplineCenter.get();
+        s.roadSplineDrift = gc->RoadSplineDrift.get();
+        s.raceControllerExists = true;
+    }
+    return s;
+}
+
 namespace {
 
 engine::GameObject* FindActive(engine::GameObject* go, bool (*match)(const engine::GameObject*)) {

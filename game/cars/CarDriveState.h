@@ -21,6 +21,9 @@ struct CarDriveState {
     bool raceControllerExists = false;
 };
 
+// A car's state on the live race's road (no road when no race runs); the car fills in the input.
+CarDriveState DriveStateOnRoad(float currentSpeed, float currentT, float splineDtCurrentFrame);
+
 class ICarDriveSource {
 public:
     virtual ~ICarDriveSource() = default;
