@@ -210,8 +210,9 @@ void PhysicsWorld::Attach(ColliderProxy& c, BodyProxy* body, bool trigger) {
     flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     c.object->setCollisionFlags(flags);
     c.object->setCollisionShape(c.shape.get());
-    // Triggers stay awake so they are tested every step; static solids sleep like the ground.
-    c.object->forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // A pair is tested while either side is awake: a static object (solid or trigger) sleeps like
+    // the ground and is still met by whatever moves into it; one on a body sleeps and wakes with it.
+    c.object->forceActivationState(body && !body->asleep ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::RebuildCompound(BodyProxy* b) {
