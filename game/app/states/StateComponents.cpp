@@ -5,6 +5,7 @@
 #include "game/app/states/LoadingProgressBar.h"
 #include "game/app/states/MainState.h"
 #include "game/app/states/RootState.h"
+#include "game/app/states/ScreenCover.h"
 #include "game/app/states/ShopState.h"
 #include "game/app/states/StartState.h"
 #include "game/app/states/States.h"
@@ -25,6 +26,7 @@ void RegisterStateComponents() {
     StartState::Register();
     LoadSceneState::Register();
     LoadingProgressBar::Register();
+    ScreenCover::Register();
 }
 
 } // namespace drift

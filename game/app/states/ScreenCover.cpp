@@ -1,0 +1,56 @@
+#include "game/app/states/ScreenCover.h"
+
+#include <algorithm>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+
+namespace drift {
+
+void ScreenCover::OnEnable() { HoldWhatIsHidden(); }
+
+void ScreenCover::LateUpdate() { HoldWhatIsHidden(); }
+
+void ScreenCover::OnDisable() { ReleaseAll(); }
+
+void ScreenCover::HoldWhatIsHidden() {
+    // Without a GPU nothing is drawn to save, and layout and visibility stay exactly as they were.
+    if (!engine::RenderSystem::Get().backend()) return;
+    engine::Canvas* own = gameObject()->GetComponent<engine::Canvas>();
+    if (!own || !own->isActiveAndEnabled()) return;
+
+    for (engine::Camera* cam : engine::Camera::allCameras()) {
+        const bool held = std::any_of(m_cameras.begin(), m_cameras.end(),
+                                      [cam](const HeldCamera& h) { return h.camera.get() == cam; });
+        if (held) continue;
+        // Kept enabled, so Camera::main and screen-point conversions still answer under the cover.
+        m_cameras.push_back({engine::Ref<engine::Camera>(cam), cam->cullingMask, cam->clearFlags});
+        cam->cullingMask = 0;
+        cam->clearFlags = engine::CameraClearFlags::Nothing;
+    }
+
+    engine::Canvas::RootCanvasesInOrder(m_scratch);
+    for (engine::Canvas* canvas : m_scratch) {
+        if (canvas == own) break;
+        m_canvases.emplace_back(canvas);
+        canvas->setEnabled(false);
+    }
+}
+
+void ScreenCover::ReleaseAll() {
+    for (auto& ref : m_canvases)
+        if (engine::Canvas* canvas = ref.get()) canvas->setEnabled(true);
+    m_canvases.clear();
+    for (auto& h : m_cameras)
+        if (engine::Camera* cam = h.camera.get()) {
+            cam->cullingMask = h.cullingMask;
+            cam->clearFlags = h.clearFlags;
+        }
+    m_cameras.clear();
+}
+
+void ScreenCover::Register() { engine::ComponentRegistry::Get().Add<ScreenCover>("ScreenCover"); }
+
+} // namespace drift
