@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -18,25 +19,6 @@ Event<const std::string&> SceneManager::sceneLoaded;
 
 namespace {
 
-struct PendingLoad {
-    std::string name;
-    std::shared_ptr<AsyncOperation> op; // null for a synchronous load
-    std::shared_ptr<Template> parsed;   // the scene file as one template tree
-    int framesWaited = 0;
-};
-
-struct SceneState {
-    std::map<std::string, SceneManager::Builder> builders;
-    std::string active;
-    std::vector<PendingLoad> pending;
-    bool inFrame = false;
-    int nextSceneId = 2;
-};
-SceneState& S() {
-    static SceneState s;
-    return s;
-}
-
 // A scene file is {"objects": [ {"template": "Path", "name": ..., "transform": ...,
 // "active": ..., "persistent": ...} | <inline object> ]}.
 struct SceneEntry {
@@ -49,6 +31,27 @@ struct SceneEntry {
     bool active = true;
     bool persistent = false;
 };
+
+struct PendingLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> op; // null for a synchronous load
+    // An async load reads the file a frame ahead; the switch builds from that reading.
+    std::optional<std::vector<SceneEntry>> parsed;
+    int framesWaited = 0;
+};
+
+struct SceneState {
+    std::map<std::string, SceneManager::Builder> builders;
+    std::string active;
+    std::vector<PendingLoad> pending;
+    bool inFrame = false;
+    int nextSceneId = 2;
+    int trimInFrames = 0; // frame ends until freed memory is handed back; 0: nothing to do
+};
+SceneState& S() {
+    static SceneState s;
+    return s;
+}
 
 std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
     std::string path = "Scenes/" + name + ".scene";
@@ -110,6 +113,29 @@ void BuildEntries(const std::vector<SceneEntry>& entries) {
     }
 }
 
+// parsed: the scene file as read ahead by an async load, else it is read now.
+void SwitchTo(const std::string& name, std::optional<std::vector<SceneEntry>>* parsed) {
+    World& world = World::Get();
+    world.DestroySceneObjects();
+#if defined(__GLIBC__)
+    // Hand the old scene's pages back: glibc keeps freed memory resident in its arenas, so the
+    // process would otherwise stay as large as the biggest race it has played. Done a couple of
+    // frames later, when the new scene has started, so the frame of the switch does not pay for it.
+    S().trimInFrames = 2;
+#endif
+    world.setCurrentSceneId(S().nextSceneId++);
+    S().active = name;
+    if (auto it = S().builders.find(name); it != S().builders.end()) {
+        it->second();
+    } else if (parsed && *parsed) {
+        BuildEntries(**parsed);
+    } else {
+        BuildEntries(ParseSceneFile(name));
+    }
+    Log::Info("Scene loaded: " + name);
+    SceneManager::sceneLoaded.Raise(name);
+}
+
 } // namespace
 
 void SceneManager::RegisterScene(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
@@ -122,24 +148,7 @@ bool SceneManager::SceneExists(const std::string& name) {
 const std::string& SceneManager::activeSceneName() { return S().active; }
 bool SceneManager::isLoading() { return !S().pending.empty(); }
 
-void SceneManager::LoadNow(const std::string& name) {
-    World& world = World::Get();
-    world.DestroySceneObjects();
-#if defined(__GLIBC__)
-    // Hand the old scene's pages back: glibc keeps freed memory resident in its arenas, so the
-    // process would otherwise stay as large as the biggest race it has played.
-    malloc_trim(0);
-#endif
-    world.setCurrentSceneId(S().nextSceneId++);
-    S().active = name;
-    if (auto it = S().builders.find(name); it != S().builders.end()) {
-        it->second();
-    } else {
-        BuildEntries(ParseSceneFile(name));
-    }
-    Log::Info("Scene loaded: " + name);
-    sceneLoaded.Raise(name);
-}
+void SceneManager::LoadNow(const std::string& name) { SwitchTo(name, nullptr); }
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!SceneExists(name)) {
@@ -150,7 +159,7 @@ void SceneManager::LoadScene(const std::string& name) {
         LoadNow(name);
         return;
     }
-    S().pending.push_back({name, nullptr, nullptr, 0});
+    S().pending.push_back({name, nullptr, std::nullopt, 0});
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
@@ -161,13 +170,16 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->progress = 1;
         return op;
     }
-    S().pending.push_back({name, op, nullptr, 0});
+    S().pending.push_back({name, op, std::nullopt, 0});
     return op;
 }
 
 void SceneManager::SetInFrame(bool inFrame) { S().inFrame = inFrame; }
 
 void SceneManager::ProcessEndOfFrame() {
+#if defined(__GLIBC__)
+    if (S().trimInFrames > 0 && --S().trimInFrames == 0) malloc_trim(0);
+#endif
     auto& pending = S().pending;
     if (pending.empty()) return;
     PendingLoad& p = pending.front();
@@ -176,7 +188,7 @@ void SceneManager::ProcessEndOfFrame() {
         ++p.framesWaited;
         if (p.framesWaited == 1) {
             try {
-                if (!S().builders.count(p.name)) ParseSceneFile(p.name); // warms the template cache
+                if (!S().builders.count(p.name)) p.parsed = ParseSceneFile(p.name);
             } catch (...) {
                 // The switch below reports it; the load still ends so nobody waits forever.
             }
@@ -190,9 +202,10 @@ void SceneManager::ProcessEndOfFrame() {
     }
     std::string name = p.name;
     auto op = p.op;
+    std::optional<std::vector<SceneEntry>> parsed = std::move(p.parsed);
     pending.erase(pending.begin());
     try {
-        LoadNow(name);
+        SwitchTo(name, &parsed);
     } catch (...) {
         LogCurrentException("Scene load failed: ");
     }
