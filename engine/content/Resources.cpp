@@ -14,6 +14,7 @@ namespace {
 struct ResourceState {
     std::filesystem::path root = "assets";
     std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+    unsigned generation = 0;
     std::mutex mutex;
 };
 ResourceState& State() {
@@ -34,6 +35,7 @@ void Resources::SetRoot(std::filesystem::path root) {
     std::lock_guard lock(State().mutex);
     State().root = std::move(root);
     State().templates.clear();
+    ++State().generation;
 }
 
 const std::filesystem::path& Resources::Root() { return State().root; }
@@ -93,6 +95,12 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view resourc
 void Resources::ClearCache() {
     std::lock_guard lock(State().mutex);
     State().templates.clear();
+    ++State().generation;
+}
+
+unsigned Resources::cacheGeneration() {
+    std::lock_guard lock(State().mutex);
+    return State().generation;
 }
 
 } // namespace engine

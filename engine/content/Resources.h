@@ -29,6 +29,9 @@ public:
     // template throws engine::Error naming the file and key.
     static std::shared_ptr<const Template> LoadTemplate(std::string_view resourcePath);
     static void ClearCache();
+    // Changes whenever cached content is dropped (ClearCache, SetRoot): caches built from content
+    // elsewhere compare it to know they are stale.
+    static unsigned cacheGeneration();
 };
 
 } // namespace engine

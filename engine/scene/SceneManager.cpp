@@ -1,7 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -32,11 +31,11 @@ struct SceneEntry {
     bool persistent = false;
 };
 
+using SceneEntries = std::vector<SceneEntry>;
+
 struct PendingLoad {
     std::string name;
     std::shared_ptr<AsyncOperation> op; // null for a synchronous load
-    // An async load reads the file a frame ahead; the switch builds from that reading.
-    std::optional<std::vector<SceneEntry>> parsed;
     int framesWaited = 0;
 };
 
@@ -47,13 +46,17 @@ struct SceneState {
     bool inFrame = false;
     int nextSceneId = 2;
     int trimInFrames = 0; // frame ends until freed memory is handed back; 0: nothing to do
+    // Scene files as read, kept like templates are: every race reloads "Main", and reading it
+    // again compiles its inline objects' meshes again. Dropped with the template cache.
+    std::map<std::string, std::shared_ptr<const SceneEntries>> read;
+    unsigned readGeneration = 0;
 };
 SceneState& S() {
     static SceneState s;
     return s;
 }
 
-std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
+SceneEntries ParseSceneFile(const std::string& name) {
     std::string path = "Scenes/" + name + ".scene";
     auto text = Resources::LoadText(path);
     if (!text) throw Error("Scene \"" + name + "\" not found (" + path + ".json)");
@@ -66,7 +69,7 @@ std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw Error(file + ": expected {\"objects\": [...]}");
-    std::vector<SceneEntry> out;
+    SceneEntries out;
     for (size_t i = 0; i < j["objects"].size(); ++i) {
         const json& o = j["objects"][i];
         std::string where = "$.objects[" + std::to_string(i) + "]";
@@ -99,7 +102,18 @@ std::vector<SceneEntry> ParseSceneFile(const std::string& name) {
     return out;
 }
 
-void BuildEntries(const std::vector<SceneEntry>& entries) {
+std::shared_ptr<const SceneEntries> ReadScene(const std::string& name) {
+    SceneState& s = S();
+    if (s.readGeneration != Resources::cacheGeneration()) {
+        s.read.clear();
+        s.readGeneration = Resources::cacheGeneration();
+    }
+    auto& slot = s.read[name];
+    if (!slot) slot = std::make_shared<const SceneEntries>(ParseSceneFile(name));
+    return slot;
+}
+
+void BuildEntries(const SceneEntries& entries) {
     for (auto& e : entries) {
         const Template* t = e.tmpl ? e.tmpl.get() : e.inlineObject.get();
         GameObject* go = t->InstantiateAs(e.name);
@@ -113,8 +127,7 @@ void BuildEntries(const std::vector<SceneEntry>& entries) {
     }
 }
 
-// parsed: the scene file as read ahead by an async load, else it is read now.
-void SwitchTo(const std::string& name, std::optional<std::vector<SceneEntry>>* parsed) {
+void SwitchTo(const std::string& name) {
     World& world = World::Get();
     world.DestroySceneObjects();
 #if defined(__GLIBC__)
@@ -127,10 +140,8 @@ void SwitchTo(const std::string& name, std::optional<std::vector<SceneEntry>>* p
     S().active = name;
     if (auto it = S().builders.find(name); it != S().builders.end()) {
         it->second();
-    } else if (parsed && *parsed) {
-        BuildEntries(**parsed);
     } else {
-        BuildEntries(ParseSceneFile(name));
+        BuildEntries(*ReadScene(name));
     }
     Log::Info("Scene loaded: " + name);
     SceneManager::sceneLoaded.Raise(name);
@@ -148,7 +159,7 @@ bool SceneManager::SceneExists(const std::string& name) {
 const std::string& SceneManager::activeSceneName() { return S().active; }
 bool SceneManager::isLoading() { return !S().pending.empty(); }
 
-void SceneManager::LoadNow(const std::string& name) { SwitchTo(name, nullptr); }
+void SceneManager::LoadNow(const std::string& name) { SwitchTo(name); }
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!SceneExists(name)) {
@@ -159,7 +170,7 @@ void SceneManager::LoadScene(const std::string& name) {
         LoadNow(name);
         return;
     }
-    S().pending.push_back({name, nullptr, std::nullopt, 0});
+    S().pending.push_back({name, nullptr, 0});
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
@@ -170,7 +181,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->progress = 1;
         return op;
     }
-    S().pending.push_back({name, op, std::nullopt, 0});
+    S().pending.push_back({name, op, 0});
     return op;
 }
 
@@ -188,7 +199,7 @@ void SceneManager::ProcessEndOfFrame() {
         ++p.framesWaited;
         if (p.framesWaited == 1) {
             try {
-                if (!S().builders.count(p.name)) p.parsed = ParseSceneFile(p.name);
+                if (!S().builders.count(p.name)) ReadScene(p.name);
             } catch (...) {
                 // The switch below reports it; the load still ends so nobody waits forever.
             }
@@ -202,10 +213,9 @@ void SceneManager::ProcessEndOfFrame() {
     }
     std::string name = p.name;
     auto op = p.op;
-    std::optional<std::vector<SceneEntry>> parsed = std::move(p.parsed);
     pending.erase(pending.begin());
     try {
-        SwitchTo(name, &parsed);
+        SwitchTo(name);
     } catch (...) {
         LogCurrentException("Scene load failed: ");
     }
@@ -219,6 +229,7 @@ void SceneManager::Reset() {
     S().pending.clear();
     S().active.clear();
     S().inFrame = false;
+    S().read.clear();
 }
 
 } // namespace engine

@@ -4,7 +4,12 @@
 #include "engine/core/Error.h"
 #include "engine/input/ScriptedInput.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
+
+#include "engine/content/Resources.h"
 
 namespace {
 
@@ -120,6 +125,34 @@ TEST_F(SceneTest, LoadSceneAsyncReportsProgressOverSeveralFrames) {
     EXPECT_FALSE(SceneManager::isLoading());
     ASSERT_GT(doneAt, 0);
     EXPECT_LE(resumedAt - doneAt, 1) << "a task awaiting the load resumes right after it";
+}
+
+// A scene file is read once per run, like templates; dropping the template cache drops it too, so a
+// reload after it reads the file afresh.
+TEST_F(SceneTest, ASceneFileIsReadOnceUntilTheContentCacheIsDropped) {
+    namespace fs = std::filesystem;
+    const fs::path oldRoot = engine::Resources::Root();
+    const fs::path root = fs::temp_directory_path() / ("scene-read-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Scenes");
+    auto write = [&](const char* objectName) {
+        std::ofstream(root / "Scenes" / "CoreTestFile.scene.json")
+            << R"({"objects": [{"name": ")" << objectName << R"("}]})";
+    };
+    engine::Resources::SetRoot(root);
+    write("First");
+    SceneManager::LoadScene("CoreTestFile");
+    write("Second");
+    auto op = SceneManager::LoadSceneAsync("CoreTestFile");
+    Frame(5);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_NE(World::Get().Find("First"), nullptr);
+    EXPECT_EQ(World::Get().Find("Second"), nullptr);
+
+    engine::Resources::ClearCache();
+    SceneManager::LoadScene("CoreTestFile");
+    EXPECT_NE(World::Get().Find("Second"), nullptr);
+    engine::Resources::SetRoot(oldRoot);
+    fs::remove_all(root);
 }
 
 // ENGINE BUG (SceneManager.cpp, ProcessEndOfFrame): when the scene build throws, the failed load was
