@@ -117,6 +117,13 @@ TEST_F(TrackRecordPrefsTest, StoresUnderTheKeyAndReadsBackOrNothing) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(drift::ToJsonText(*loaded), drift::ToJsonText(SmallRecord()));
 
+    // Whatever else writes the key is what the next read gives.
+    GeneratedTrackData other = SmallRecord();
+    other.trackNum = 4;
+    prefs.SetString("currentTrackGeneratedData", drift::ToJsonText(other));
+    ASSERT_TRUE(TrackRecordPrefs::Load());
+    EXPECT_EQ(TrackRecordPrefs::Load()->trackNum, 4);
+
     LogCapture log;
     prefs.SetString("currentTrackGeneratedData", "{broken");
     EXPECT_FALSE(TrackRecordPrefs::Load());
