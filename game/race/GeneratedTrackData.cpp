@@ -14,30 +14,69 @@ namespace drift {
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
-
-ordered_json ToJson(const TrackObjectsInstances& r) {
-    ordered_json positions = ordered_json::array();
-    for (const auto& p : r.positions) {
-        ordered_json v = ordered_json::object();
-        v["x"] = ShortestFloatForJson(p.x);
-        v["y"] = ShortestFloatForJson(p.y);
-        v["z"] = ShortestFloatForJson(p.z);
-        positions.push_back(std::move(v));
+// The record is written straight into its text, each value as the JSON library writes it (so the
+// text stays what it always was): building a document of every roadside position first cost the
+// frame that stores a new track as much again.
+class RecordWriter {
+public:
+    void Key(const char* key) {
+        Separate();
+        m_out += '"';
+        m_out += key;
+        m_out += "\":";
+        m_first = true; // the value follows without a comma
     }
-    ordered_json yaws = ordered_json::array();
-    for (float y : r.yRotations) yaws.push_back(ShortestFloatForJson(y));
-    ordered_json j = ordered_json::object();
-    j["prefabId"] = r.prefabId;
-    j["positions"] = std::move(positions);
-    j["yRotations"] = std::move(yaws);
-    return j;
-}
+    void Value(const nlohmann::json& scalar) {
+        Separate();
+        m_out += scalar.dump();
+    }
+    void Float(float value) { Value(ShortestFloatForJson(value)); }
+    void Open(char bracket) {
+        Separate();
+        m_out += bracket;
+        m_first = true;
+    }
+    void Close(char bracket) {
+        m_out += bracket;
+        m_first = false;
+    }
+    std::string Take() { return std::move(m_out); }
 
-ordered_json ToJson(const std::vector<TrackObjectsInstances>& list) {
-    ordered_json a = ordered_json::array();
-    for (const auto& e : list) a.push_back(ToJson(e));
-    return a;
+private:
+    void Separate() {
+        if (!m_first) m_out += ',';
+        m_first = false;
+    }
+    std::string m_out;
+    bool m_first = true;
+};
+
+void Write(RecordWriter& w, const std::vector<TrackObjectsInstances>& list) {
+    w.Open('[');
+    for (const auto& e : list) {
+        w.Open('{');
+        w.Key("prefabId");
+        w.Value(e.prefabId);
+        w.Key("positions");
+        w.Open('[');
+        for (const auto& p : e.positions) {
+            w.Open('{');
+            w.Key("x");
+            w.Float(p.x);
+            w.Key("y");
+            w.Float(p.y);
+            w.Key("z");
+            w.Float(p.z);
+            w.Close('}');
+        }
+        w.Close(']');
+        w.Key("yRotations");
+        w.Open('[');
+        for (float y : e.yRotations) w.Float(y);
+        w.Close(']');
+        w.Close('}');
+    }
+    w.Close(']');
 }
 
 } // namespace
@@ -47,25 +86,39 @@ std::string GeneratedTrackData::TrackPartDataHolder::GetPrefPathById() const {
 }
 
 std::string ToJsonText(const GeneratedTrackData& r) {
-    ordered_json track = ordered_json::array();
+    RecordWriter w;
+    w.Open('{');
+    w.Key("trackLength");
+    w.Float(r.trackLength);
+    w.Key("trackNum");
+    w.Value(r.trackNum);
+    w.Key("trackSettingsId");
+    w.Value(r.trackSettingsId);
+    w.Key("botSettingsId");
+    w.Value(r.botSettingsId);
+    w.Key("gameMode");
+    w.Value(static_cast<int>(r.gameMode));
+    w.Key("generatedTrack");
+    w.Open('[');
     for (const auto& part : r.generatedTrack) {
-        ordered_json p = ordered_json::object();
-        p["trackPartId"] = part.trackPartId;
-        p["xMirrored"] = part.xMirrored;
-        p["finishDecoration"] = part.finishDecoration;
-        track.push_back(std::move(p));
+        w.Open('{');
+        w.Key("trackPartId");
+        w.Value(part.trackPartId);
+        w.Key("xMirrored");
+        w.Value(part.xMirrored);
+        w.Key("finishDecoration");
+        w.Value(part.finishDecoration);
+        w.Close('}');
     }
-    ordered_json j = ordered_json::object();
-    j["trackLength"] = ShortestFloatForJson(r.trackLength);
-    j["trackNum"] = r.trackNum;
-    j["trackSettingsId"] = r.trackSettingsId;
-    j["botSettingsId"] = r.botSettingsId;
-    j["gameMode"] = static_cast<int>(r.gameMode);
-    j["generatedTrack"] = std::move(track);
-    j["decorPositions"] = ToJson(r.decorPositions);
-    j["objectsPositions"] = ToJson(r.objectsPositions);
-    j["ambientPresetId"] = r.ambientPresetId;
-    return j.dump();
+    w.Close(']');
+    w.Key("decorPositions");
+    Write(w, r.decorPositions);
+    w.Key("objectsPositions");
+    Write(w, r.objectsPositions);
+    w.Key("ambientPresetId");
+    w.Value(r.ambientPresetId);
+    w.Close('}');
+    return w.Take();
 }
 
 DRIFT_JSON_RECORD(TrackObjectsInstances, prefabId, positions, yRotations)

@@ -54,6 +54,7 @@ TEST(GeneratedTrackDataTest, ReadsBackExactlyWhatWasWritten) {
         many.yRotations.push_back(engine::Random::Range(0.f, 360.f));
     }
     r.objectsPositions.push_back(many);
+    r.ambientPresetId = "quote\" backslash\\ tab\t \u00e9\x01"; // escaped as JSON wants
     const std::string text = drift::ToJsonText(r);
 
     GeneratedTrackData back;
@@ -61,6 +62,7 @@ TEST(GeneratedTrackDataTest, ReadsBackExactlyWhatWasWritten) {
     EXPECT_EQ(drift::ToJsonText(back), text);
     EXPECT_EQ(back.generatedTrack, r.generatedTrack);
     EXPECT_EQ(back.gameMode, drift::GameMode::BonusLvl);
+    EXPECT_EQ(back.ambientPresetId, r.ambientPresetId);
     ASSERT_EQ(back.objectsPositions.size(), 2u);
     const auto& got = back.objectsPositions[1];
     ASSERT_EQ(got.positions.size(), many.positions.size());
