@@ -12,9 +12,10 @@ class Canvas;
 namespace drift {
 
 // Sits on a canvas that paints every pixel of the screen opaque (the loading screen). While its
-// object is active nothing it hides is drawn: the cameras draw nothing and the root canvases drawn
-// before it are switched off; when it goes, every one of them is given back as it was, the canvases
-// in their drawing order. Only frames that are really drawn are affected.
+// object is active the screen it covers is not drawn: the cameras that were up when it came draw
+// nothing, and every root canvas drawn before it (the next scene's too) is switched off; when it
+// goes, each is given back as it was, the canvases in their drawing order. Only frames that are
+// really drawn are affected.
 class ScreenCover : public engine::Component {
 public:
     static void Register();
@@ -29,8 +30,9 @@ private:
         int cullingMask = -1;
         engine::CameraClearFlags clearFlags = engine::CameraClearFlags::Skybox;
     };
-    // Called every frame: objects made under the cover (the next scene's) are held as they come.
-    void HoldWhatIsHidden();
+    bool Drawn() const;
+    // Every frame: canvases made under the cover (the next scene's) are held as they come.
+    void HoldCanvases();
     void ReleaseAll();
 
     std::vector<HeldCamera> m_cameras;

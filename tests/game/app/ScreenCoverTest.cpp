@@ -91,13 +91,21 @@ TEST_F(ScreenCoverTest, WhatTheCoverHidesIsNotDrawnAndComesBackAsItWas) {
     auto* coverCanvas = cover->GetComponent<engine::Canvas>();
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{coverCanvas, dialogs})) << "the dialogs above stay";
 
-    // The next scene arrives under the cover: held from its first drawn frame.
+    // The next scene arrives under the cover: its canvases are held from their first drawn frame,
+    // its camera draws (so its meshes reach the GPU before the cover goes).
     engine::Canvas* next = MakeCanvas("NextGarage", 10);
+    auto* nextCamera = engine::GameObject::Create("NextCamera")->AddComponent<engine::Camera>();
+    nextCamera->depth = 1;
     Frames(1);
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{coverCanvas, dialogs}));
+    engine::RenderSystem::Get().Render();
+    ASSERT_EQ(backend->passes.size(), 2u);
+    EXPECT_EQ(backend->passes[0].items.size(), 0u);
+    EXPECT_EQ(backend->passes[1].items.size(), 1u);
 
     cover->SetActive(false);
     EXPECT_EQ(ItemsDrawn(), 1u);
+    EXPECT_EQ(backend->passes.at(1).items.size(), 1u);
     EXPECT_EQ(camera->cullingMask, 0x5);
     EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::SolidColor);
     std::vector<engine::Canvas*> after = before;
