@@ -211,14 +211,9 @@ void Audio::Update(float unscaledDeltaTime, float timeScale) {
 }
 
 void Audio::RenderSilent(int frames) {
+    // Nobody hears the silent output: the mixer moves on without making samples.
     if (m_output->pulledByDevice() || frames <= 0) return;
-    constexpr int CHUNK = 1024;
-    m_scratch.resize(size_t(CHUNK) * 2);
-    while (frames > 0) {
-        int n = std::min(frames, CHUNK);
-        m_mixer->Render(m_scratch.data(), n);
-        frames -= n;
-    }
+    m_mixer->Advance(frames);
 }
 
 uint64_t Audio::mixedFrames() const {
