@@ -174,7 +174,8 @@ void Mixer::MixVoice(Voice& v, const VoiceBlock& b, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const float g0 = b.g0, g1 = b.g1, s0 = b.s0, s1 = b.s1, panL = b.panL, panR = b.panR;
     const long length = clip.frames();
-    const float* data = clip.samples.data();
+    const int16_t* data = clip.samples.data();
+    constexpr float K = AudioClip::SCALE;
     const bool stereo = clip.channels == 2;
     double pos = v.position;
     const float inv = 1.f / float(frames);
@@ -187,12 +188,13 @@ void Mixer::MixVoice(Voice& v, const VoiceBlock& b, float* out, int frames) {
         if (i1 >= length) i1 = v.loop ? 0 : -1;
         float l, r;
         if (stereo) {
-            float a0 = data[i0 * 2], b0 = data[i0 * 2 + 1];
-            float a1 = i1 >= 0 ? data[i1 * 2] : 0.f, b1 = i1 >= 0 ? data[i1 * 2 + 1] : 0.f;
+            float a0 = float(data[i0 * 2]) * K, b0 = float(data[i0 * 2 + 1]) * K;
+            float a1 = i1 >= 0 ? float(data[i1 * 2]) * K : 0.f,
+                  b1 = i1 >= 0 ? float(data[i1 * 2 + 1]) * K : 0.f;
             l = a0 + (a1 - a0) * frac;
             r = b0 + (b1 - b0) * frac;
         } else {
-            float a0 = data[i0], a1 = i1 >= 0 ? data[i1] : 0.f;
+            float a0 = float(data[i0]) * K, a1 = i1 >= 0 ? float(data[i1]) * K : 0.f;
             l = r = a0 + (a1 - a0) * frac;
         }
         out[i * 2] += l * gain * panL;

@@ -26,14 +26,14 @@ std::shared_ptr<AudioClip> Sine(float hz, float seconds, int rate = RATE, float 
     c->sampleRate = rate;
     c->samples.resize(size_t(seconds * float(rate)));
     for (size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate));
+        c->samples[i] = AudioClip::ToSample(amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate)));
     return c;
 }
 
 std::shared_ptr<AudioClip> Constant(float value, float seconds) {
     auto c = std::make_shared<AudioClip>();
     c->sampleRate = RATE;
-    c->samples.assign(size_t(seconds * RATE), value);
+    c->samples.assign(size_t(seconds * RATE), AudioClip::ToSample(value));
     return c;
 }
 
@@ -176,7 +176,7 @@ TEST(MixerTest, TheGameClockHoldsEffectsButNotTheInterface) {
     auto ramp = std::make_shared<AudioClip>(); // the sample value tells how far the voice has played
     ramp->sampleRate = RATE;
     for (int i = 0; i < RATE; ++i)
-        ramp->samples.push_back(float(i) / RATE * 0.5f);
+        ramp->samples.push_back(AudioClip::ToSample(float(i) / RATE * 0.5f));
     auto ui = Constant(0.25f, 2);
     Rig rig;
     rig.Play(*ramp, PlayParams{.bus = AudioBus::Effects});
@@ -236,7 +236,7 @@ TEST(MixerTest, AdvancingMovesEveryVoiceAsRenderingDoes) {
         c->channels = channels;
         for (int i = 0; i < int(seconds * float(rate)); ++i)
             for (int ch = 0; ch < channels; ++ch)
-                c->samples.push_back((ch ? -0.4f : 0.4f) * float(i % 64) / 64);
+                c->samples.push_back(AudioClip::ToSample((ch ? -0.4f : 0.4f) * float(i % 64) / 64));
         return c;
     };
     auto mono = ramp(22050, 1, 0.7f), stereo = ramp(RATE, 2, 0.3f), shortClip = ramp(44100, 1, 0.05f);
