@@ -4,13 +4,12 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
 #include "engine/content/Resources.h"
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -76,9 +75,8 @@ std::shared_ptr<const AudioClip> Audio::LoadClip(std::string_view resourcePath) 
     if (!file) {
         Log::Warning("Sound not found: " + std::string(resourcePath));
     } else {
-        std::ifstream in(*file, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes;
+        ReadFileBytes(*file, bytes); // nothing read: FromWav says what is wrong
         std::string error;
         clip = AudioClip::FromWav(bytes, std::string(resourcePath), error);
         if (!clip) Log::Warning("Sound " + std::string(resourcePath) + " cannot be read: " + error);
@@ -211,14 +209,9 @@ void Audio::Update(float unscaledDeltaTime, float timeScale) {
 }
 
 void Audio::RenderSilent(int frames) {
+    // Nobody hears the silent output: the mixer moves on without making samples.
     if (m_output->pulledByDevice() || frames <= 0) return;
-    constexpr int CHUNK = 1024;
-    m_scratch.resize(size_t(CHUNK) * 2);
-    while (frames > 0) {
-        int n = std::min(frames, CHUNK);
-        m_mixer->Render(m_scratch.data(), n);
-        frames -= n;
-    }
+    m_mixer->Advance(frames);
 }
 
 uint64_t Audio::mixedFrames() const {
