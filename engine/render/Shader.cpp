@@ -84,13 +84,50 @@ void main() {
 }
 )";
 
-const char* kParticles = R"(
+// Puffs and skid marks are blended over many pixels for their few vertices, so their colour and
+// fog are found per vertex: across a puff or a mark's segment the fog changes by a hair, and each
+// pixel is left with the disc's falloff (puffs) or nothing at all (marks).
+const char* kVertexFog = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams; // start, end, on
 uniform vec4 _Color;
+out vec4 vColor;
+out vec2 vDisc;
 void main() {
-    float r = length(vUV * 2.0 - 1.0);
-    vec4 c = _Color * vColor;
-    fragColor = vec4(ApplyFog(c.rgb), c.a * (1.0 - smoothstep(0.35, 1.0, r)));
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 c = _Color * aColor;
+    if (uFogParams.z >= 0.5) {
+        float d = distance(world.xyz, uCameraPos);
+        float f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, f);
+    }
+    vColor = c;
+    vDisc = aUV * 2.0 - 1.0;
+    gl_Position = uViewProj * world;
 }
+)";
+
+const char* kParticlesFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+in vec2 vDisc;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.35, 1.0, length(vDisc))));
+}
+)";
+
+const char* kVertexColorFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 // The view ray is an affine function of the screen position (the inverse projection's w does not
@@ -138,9 +175,8 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
         add({"CarPaint", kMeshVertex, Frag(kCarPaint),
              {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
              2000, BlendMode::Opaque, true, true, false});
-        add({"Particles", kMeshVertex, Frag(kParticles), {color}, 3100, BlendMode::Alpha, false, false, false});
-        add({"SkidMarks", kMeshVertex, Frag(kUnlit), {{"_Color", Kind::Color, {1, 1, 1, 1}}}, 2400,
-             BlendMode::Alpha, false, false, true});
+        add({"Particles", kVertexFog, kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});
+        add({"SkidMarks", kVertexFog, kVertexColorFragment, {color}, 2400, BlendMode::Alpha, false, false, true});
         add({"Skybox",
              kSkyVertex,
              kSkyFragment,

@@ -184,6 +184,31 @@ TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {
     ExpectRgb(At(32, 60), {255, 255, 255});
 }
 
+// Puffs and marks find their fog per vertex: a far one still fades to the fog colour like a mesh.
+TEST_F(GlRenderTest, FogReachesPuffsAndSkidMarks) {
+    SolidCamera(Color(1, 1, 1));
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(Color(1, 1, 1));
+    RenderSettings::setFogStartDistance(5);
+    RenderSettings::setFogEndDistance(25);
+    auto* marks = World::Get().CreateGameObject("Marks")->AddComponent<SkidMarks>();
+    marks->color = Color(0, 0, 0, 1);
+    marks->markWidth = 2;
+    int last = -1;
+    for (int i = 0; i <= 6; ++i) last = marks->AddSkidMark({-4 + 0.5f * float(i), -1.5f, 15}, {0, 0, -1}, 1, last);
+    auto* smoke = World::Get().CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
+    smoke->Stop();
+    smoke->Emit(Vector3{2.5f, 0, 15}, std::nullopt, 10.f, 3.f, Color(0, 0, 0, 1));
+    Camera* cam = Camera::main();
+    for (Vector3 at : {Vector3{-2.5f, -1.5f, 15}, Vector3{2.5f, 0, 15}}) {
+        Vector3 s = cam->WorldToScreenPoint(at);
+        float d = at.magnitude();
+        Rgb got = At(int(s.x), int(s.y));
+        EXPECT_NEAR(got.r, 255 * (d - 5) / 20, 12) << "at " << at.x;
+        EXPECT_EQ(got.r, got.b);
+    }
+}
+
 TEST_F(GlRenderTest, ScreenshotIsAPngOfTheFrame) {
     SolidCamera(Color(0, 0, 0.2f));
     MakeBox({0, 0, 5}, Color(1, 0, 0), "Unlit");
