@@ -608,7 +608,7 @@ private:
         SetPolygonOffset(false);
         MaterialUniforms(*p, *pass.sky);
         glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(pass.sky->shader()->desc().skyVertices));
     }
 
     uint64_t m_generation = 0;

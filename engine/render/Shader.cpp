@@ -1,6 +1,7 @@
 #include "engine/render/Shader.h"
 
 #include <map>
+#include <string>
 
 namespace engine {
 
@@ -130,32 +131,59 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// The view ray is an affine function of the screen position (the inverse projection's w does not
-// depend on x and y), so it is found at the three corners and interpolated; each pixel only
-// normalises it.
-const char* kSkyVertex = R"(#version 300 es
+// The gradient depends on the view ray's height only, and the ray's height is an affine function of
+// the screen position, so the screen is cut into bands along the horizon: one below it (plain bottom
+// colour) and rows above it, thin near the horizon where the gradient bends most, with the colour
+// found at their corners and interpolated. A few dozen triangles keep every pixel within a step or
+// two of 8-bit colour of the exact gradient, and the pixels only pass their colour on.
+constexpr int kSkyColumns = 3, kSkyRows = 12;
+
+const std::string kSkyVertex = R"(#version 300 es
 uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+uniform vec4 _TopColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+out vec3 vColor;
+const int kColumns = )" + std::to_string(kSkyColumns) + R"(;
+const int kRows = )" + std::to_string(kSkyRows) + R"(;
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+vec3 Ray(vec2 p) {
     vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
+    return b.xyz / b.w - a.xyz / a.w;
+}
+void main() {
+    int cell = gl_VertexID / 6;
+    ivec2 corner = ivec2(cell % kColumns, cell / kColumns) + kCorners[gl_VertexID - cell * 6];
+    // Height of the ray = a + dot(g, p): n points up the sky, the horizon is dot(n, p) = h.
+    float a = Ray(vec2(0.0)).y;
+    vec2 g = vec2(Ray(vec2(1.0, 0.0)).y - a, Ray(vec2(0.0, 1.0)).y - a);
+    float len = length(g);
+    bool level = len > 1e-6;
+    vec2 n = level ? g / len : vec2(0.0, 1.0);
+    vec2 t = vec2(-n.y, n.x);
+    float h = level ? -a / len : (a > 0.0 ? -1e3 : 1e3);
+    float lo = abs(n.x) + abs(n.y), side = abs(t.x) + abs(t.y); // the screen spans -lo..lo along n
+    float across = mix(-side, side, float(corner.x) / float(kColumns));
+    float up;
+    if (corner.y == 0) {
+        up = min(-lo, h);
+    } else {
+        float from = max(-lo, h), f = float(corner.y - 1) / float(kRows);
+        up = from + f * f * (max(lo, from) - from);
+    }
+    vec2 p = n * up + t * across;
+    float k = pow(clamp(normalize(Ray(p)).y, 0.0, 1.0), _Exponent);
+    vColor = mix(_BottomColor.rgb, _TopColor.rgb, k);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec3 vDir;
-uniform vec4 _TopColor;
-uniform vec4 _BottomColor;
-uniform float _Exponent;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-    float k = pow(clamp(normalize(vDir).y, 0.0, 1.0), _Exponent);
-    fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, k), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 using Kind = ShaderProperty::Kind;
@@ -183,7 +211,7 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
              {{"_TopColor", Kind::Color, {0.32f, 0.55f, 0.86f, 1}},
               {"_BottomColor", Kind::Color, {0.85f, 0.9f, 0.95f, 1}},
               {"_Exponent", Kind::Float, {0.6f, 0, 0, 0}}},
-             1000, BlendMode::Opaque, false, false, false});
+             1000, BlendMode::Opaque, false, false, false, kSkyColumns * (kSkyRows + 1) * 6});
         return m;
     }();
     return lib;

@@ -32,6 +32,9 @@ public:
         bool depthWrite = true;
         bool cullBack = true;
         bool polygonOffset = false; // decals on a surface (skid marks)
+        // Drawn as the sky: this many vertices with no buffers, which its vertex shader places
+        // on the screen from gl_VertexID.
+        int skyVertices = 3;
     };
 
     // Null for an unknown name.
