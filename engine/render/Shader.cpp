@@ -134,8 +134,8 @@ void main() { fragColor = vColor; }
 // The gradient depends on the view ray's height only, and the ray's height is an affine function of
 // the screen position, so the screen is cut into bands along the horizon: one below it (plain bottom
 // colour) and rows above it, thin near the horizon where the gradient bends most, with the colour
-// found at their corners and interpolated. A few dozen triangles keep every pixel within a step or
-// two of 8-bit colour of the exact gradient, and the pixels only pass their colour on.
+// found at their corners and interpolated. A few dozen triangles keep a pixel within a step or two
+// of 8-bit colour of the exact gradient, and the pixels only pass their colour on.
 constexpr int kSkyColumns = 3, kSkyRows = 12;
 
 const std::string kSkyVertex = R"(#version 300 es
@@ -169,8 +169,9 @@ void main() {
     if (corner.y == 0) {
         up = min(-lo, h);
     } else {
+        // Thin rows near the horizon only when it is on the screen.
         float from = max(-lo, h), f = float(corner.y - 1) / float(kRows);
-        up = from + f * f * (max(lo, from) - from);
+        up = from + (h > -lo ? f * f : f) * (max(lo, from) - from);
     }
     vec2 p = n * up + t * across;
     float k = pow(clamp(normalize(Ray(p)).y, 0.0, 1.0), _Exponent);

@@ -1,6 +1,8 @@
 // Draws through GL ES 3 in SDL's offscreen driver (no display needed) and reads the pixels back.
 #include "RenderTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -127,6 +129,35 @@ TEST_F(GlRenderTest, SkyGradientFillsWhatNothingCovers) {
     EXPECT_LT(top.r, 140);
     EXPECT_EQ(top.b, 255);
     ExpectRgb(At(32, 32), {255, 0, 0});
+}
+
+// The sky is interpolated between points of the gradient: every pixel stays within three steps of
+// the exact colour of its view ray (a square view, wider than the game's), whether the horizon crosses the screen tilted, lies below it or
+// above it.
+TEST_F(GlRenderTest, SkyMatchesTheExactGradientAtEveryPixel) {
+    const Color top(0.1f, 0.2f, 0.9f), bottom(1, 0.6f, 0.2f);
+    for (Vector3 euler : {Vector3{10, 0, 12}, Vector3{-25, 30, -5}, Vector3{70, 0, 0}, Vector3{-80, 0, 0}}) {
+        SCOPED_TRACE(euler.x);
+        ResetWorld(W, H);
+        m_pixels.clear();
+        Camera* cam = MakeCamera({0, 0, 0}, euler, 60);
+        cam->clearFlags = CameraClearFlags::Skybox;
+        RenderSettings::SetSkyGradient(top, bottom);
+        int worst = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float up = cam->ScreenPointToRay({float(x) + 0.5f, float(y) + 0.5f}).direction.y;
+                float k = std::pow(std::clamp(up, 0.f, 1.f), 0.6f);
+                Rgb want{int(std::lround(255 * (bottom.r + (top.r - bottom.r) * k))),
+                         int(std::lround(255 * (bottom.g + (top.g - bottom.g) * k))),
+                         int(std::lround(255 * (bottom.b + (top.b - bottom.b) * k)))};
+                Rgb got = At(x, y);
+                int d = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(worst, 3);
+        World::Get().Clear();
+    }
 }
 
 TEST_F(GlRenderTest, CameraDrawsIntoARenderTexture) {
