@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -114,13 +116,13 @@ void main() {
 }
 )";
 
-const char* kParticlesFragment = R"(#version 300 es
+const std::string kParticlesFragment = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
 in vec2 vDisc;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.35, 1.0, length(vDisc))));
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep()" + std::to_string(Shader::kPuffSoftFrom) + R"(, 1.0, length(vDisc))));
 }
 )";
 
@@ -229,6 +231,21 @@ const Shader* Shader::Find(const std::string& name) {
 const Shader* Shader::Standard() {
     static const Shader* s = Find("Standard");
     return s;
+}
+
+const Shader* Shader::Particles() {
+    static const Shader* s = Find("Particles");
+    return s;
+}
+
+float Shader::PuffVisibleRadius(float alpha) {
+    // Half a step of 8-bit colour, against the largest possible difference of colours.
+    const float least = 0.5f / 255.f;
+    if (!(alpha > least)) return 0;
+    // The falloff is 1 - smoothstep; invert smoothstep(t) = 1 - least / alpha for t.
+    float s = 1 - least / alpha;
+    float t = 0.5f - std::sin(std::asin(std::clamp(1 - 2 * s, -1.f, 1.f)) / 3);
+    return std::min(1.f, kPuffSoftFrom + (1 - kPuffSoftFrom) * t);
 }
 
 std::vector<std::string> Shader::Names() {

@@ -41,6 +41,13 @@ public:
     static const Shader* Find(const std::string& name);
     static const Shader* Standard();
     static std::vector<std::string> Names();
+    static const Shader* Particles();
+
+    // The "Particles" puff is a disc at full alpha out to kPuffSoftFrom of its radius, then fading
+    // smoothly to nothing at the rim. PuffVisibleRadius is the fraction of the radius outside which
+    // a puff of this alpha moves no 8-bit pixel by half a step (0: the whole puff is invisible).
+    static constexpr float kPuffSoftFrom = 0.35f;
+    static float PuffVisibleRadius(float alpha);
 
     explicit Shader(Desc desc) : m_desc(std::move(desc)) {}
     const std::string& name() const { return m_desc.name; }

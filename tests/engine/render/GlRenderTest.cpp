@@ -16,6 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SdlWindow.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SkidMarks.h"
 #include "engine/render/Texture2D.h"
 
@@ -213,6 +214,37 @@ TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {
     ExpectRgb(At(int(m.x), int(m.y)), {0, 0, 0}, 6);
     ExpectRgb(At(int(p.x), int(p.y)), {255, 0, 0}, 6);
     ExpectRgb(At(32, 60), {255, 255, 255});
+}
+
+// A puff is drawn only as far out as it shows: every pixel, trimmed rim included, is what the
+// whole soft disc blends there.
+TEST_F(GlRenderTest, PuffsMatchTheirWholeSoftDisc) {
+    EXPECT_EQ(Shader::PuffVisibleRadius(0.5f / 255), 0);
+    EXPECT_GT(Shader::PuffVisibleRadius(1), 0.95f);
+    EXPECT_LT(Shader::PuffVisibleRadius(0.02f), Shader::PuffVisibleRadius(0.2f));
+    for (float alpha : {0.2f, 0.02f, 1.f}) {
+        SCOPED_TRACE(alpha);
+        ResetWorld(W, H);
+        m_pixels.clear();
+        Camera* cam = SolidCamera(Color(0, 0, 0));
+        auto* smoke = World::Get().CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
+        smoke->Stop();
+        const float size = 8;
+        smoke->Emit(Vector3{0.3f, -0.2f, 10}, std::nullopt, 10.f, size, Color(1, 1, 1, alpha));
+        float a = float(Color32::From(Color(1, 1, 1, alpha)).a) / 255;
+        int worst = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Camera::Ray ray = cam->ScreenPointToRay({float(x) + 0.5f, float(y) + 0.5f});
+                Vector3 at = ray.GetPoint((10 - ray.origin.z) / ray.direction.z);
+                float r = Vector2{at.x - 0.3f, at.y + 0.2f}.magnitude() / (size / 2);
+                float t = std::clamp((r - Shader::kPuffSoftFrom) / (1 - Shader::kPuffSoftFrom), 0.f, 1.f);
+                int want = int(std::lround(255 * a * (1 - t * t * (3 - 2 * t))));
+                worst = std::max(worst, std::abs(At(x, y).r - want));
+            }
+        EXPECT_LE(worst, 1);
+        World::Get().Clear();
+    }
 }
 
 // Puffs and marks find their fog per vertex: a far one still fades to the fog colour like a mesh.
