@@ -105,6 +105,26 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
             if (!sm->mesh()) continue;
             item.mesh = sm->mesh().get();
             item.material = sm->sharedMaterial() ? sm->sharedMaterial().get() : &DefaultMaterial("SkidMarks");
+            item.queue = item.material->renderQueue();
+            // Only the runs of the ring in view, in ring order as one draw would blend them.
+            const auto& chunks = sm->chunks();
+            auto inView = [&](size_t c) { return chunks[c].drawn && frustum.Intersects(chunks[c].bounds); };
+            for (size_t c = 0; c < chunks.size();) {
+                if (!inView(c)) {
+                    ++c;
+                    continue;
+                }
+                size_t end = c + 1;
+                while (end < chunks.size() && inView(end)) ++end;
+                size_t first = c * SkidMarks::kChunkMarks * 6;
+                item.firstIndex = uint32_t(first);
+                item.indexCount = uint32_t(std::min(item.mesh->indices().size() - first,
+                                                    (end - c) * SkidMarks::kChunkMarks * 6));
+                item.order = uint32_t(pass.items.size());
+                pass.items.push_back(item);
+                c = end;
+            }
+            continue;
         } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
             const auto& parts = ps->particles();
             if (parts.empty()) continue;
@@ -248,7 +268,9 @@ void RenderSystem::Render() {
         if (!draw) continue;
         for (const DrawItem& item : pass.items) {
             ++m_stats.drawCalls;
-            m_stats.triangles += long(item.mesh ? item.mesh->indices().size() : item.streamIndices->size()) / 3;
+            size_t indices = item.mesh ? (item.indexCount ? item.indexCount : item.mesh->indices().size())
+                                       : item.streamIndices->size();
+            m_stats.triangles += long(indices) / 3;
         }
         Guarded([&] { m_backend->RenderCamera(pass); });
     }

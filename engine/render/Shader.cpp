@@ -134,10 +134,11 @@ void main() { fragColor = vColor; }
 )";
 
 // The gradient depends on the view ray's height only, and the ray's height is an affine function of
-// the screen position, so the screen is cut into bands along the horizon: one below it (plain bottom
-// colour) and rows above it, thin near the horizon where the gradient bends most, with the colour
-// found at their corners and interpolated. A few dozen triangles keep a pixel within a step or two
-// of 8-bit colour of the exact gradient, and the pixels only pass their colour on.
+// the screen position. Below the horizon the sky is its plain bottom colour, which the camera's
+// clear leaves there for free; above it the screen is cut into bands along the horizon, thin near
+// it where the gradient bends most, with the colour found at their corners and interpolated. A few
+// dozen triangles keep a pixel within a step or two of 8-bit colour of the exact gradient, and the
+// pixels only pass their colour on.
 constexpr int kSkyColumns = 3, kSkyRows = 12;
 
 const std::string kSkyVertex = R"(#version 300 es
@@ -167,14 +168,10 @@ void main() {
     float h = level ? -a / len : (a > 0.0 ? -1e3 : 1e3);
     float lo = abs(n.x) + abs(n.y), side = abs(t.x) + abs(t.y); // the screen spans -lo..lo along n
     float across = mix(-side, side, float(corner.x) / float(kColumns));
-    float up;
-    if (corner.y == 0) {
-        up = min(-lo, h);
-    } else {
-        // Thin rows near the horizon only when it is on the screen.
-        float from = max(-lo, h), f = float(corner.y - 1) / float(kRows);
-        up = from + (h > -lo ? f * f : f) * (max(lo, from) - from);
-    }
+    // From the horizon, or the screen's edge when the horizon is below it; thin rows near the
+    // horizon only when it is on the screen. A horizon above the screen leaves no rows.
+    float from = max(-lo, h), f = float(corner.y) / float(kRows);
+    float up = from + (h > -lo ? f * f : f) * (max(lo, from) - from);
     vec2 p = n * up + t * across;
     float k = pow(clamp(normalize(Ray(p)).y, 0.0, 1.0), _Exponent);
     vColor = mix(_BottomColor.rgb, _TopColor.rgb, k);
@@ -214,7 +211,8 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
              {{"_TopColor", Kind::Color, {0.32f, 0.55f, 0.86f, 1}},
               {"_BottomColor", Kind::Color, {0.85f, 0.9f, 0.95f, 1}},
               {"_Exponent", Kind::Float, {0.6f, 0, 0, 0}}},
-             1000, BlendMode::Opaque, false, false, false, kSkyColumns * (kSkyRows + 1) * 6});
+             1000, BlendMode::Opaque, false, false, false, kSkyColumns * kSkyRows * 6,
+             "_BottomColor"});
         return m;
     }();
     return lib;

@@ -33,8 +33,10 @@ public:
         bool cullBack = true;
         bool polygonOffset = false; // decals on a surface (skid marks)
         // Drawn as the sky: this many vertices with no buffers, which its vertex shader places
-        // on the screen from gl_VertexID.
+        // on the screen from gl_VertexID, over a clear to its colour property skyClear (what it
+        // shows wherever it draws nothing; none: it draws everywhere).
         int skyVertices = 3;
+        std::string skyClear{};
     };
 
     // Null for an unknown name.

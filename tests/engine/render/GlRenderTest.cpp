@@ -216,6 +216,19 @@ TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {
     ExpectRgb(At(32, 60), {255, 255, 255});
 }
 
+// A long trail behind the camera is not drawn; the part in view still is.
+TEST_F(GlRenderTest, SkidMarksOutOfViewAreLeftOut) {
+    Camera* cam = SolidCamera(Color(1, 1, 1));
+    auto* marks = World::Get().CreateGameObject("Marks")->AddComponent<SkidMarks>();
+    marks->color = Color(0, 0, 0, 1);
+    marks->markWidth = 1;
+    int last = -1;
+    for (int i = 0; i <= 400; ++i) last = marks->AddSkidMark({0, -1, 8 - 0.5f * float(i)}, {0, 1, 0}, 1, last);
+    Vector3 s = cam->WorldToScreenPoint({0, -1, 6});
+    ExpectRgb(At(int(s.x), int(s.y)), {0, 0, 0}, 6);
+    EXPECT_LE(RenderSystem::Get().stats().triangles, 2 * 2 * SkidMarks::kChunkMarks);
+}
+
 // A puff is drawn only as far out as it shows: every pixel, trimmed rim included, is what the
 // whole soft disc blends there.
 TEST_F(GlRenderTest, PuffsMatchTheirWholeSoftDisc) {
