@@ -321,8 +321,12 @@ public:
             bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
             if (skyDrawn) {
                 const std::string& clear = pass.sky->shader()->desc().skyClear;
-                if (clear.empty()) bits = GL_DEPTH_BUFFER_BIT;
-                else clearColor = pass.sky->GetColor(clear);
+                if (clear.empty()) {
+                    bits = GL_DEPTH_BUFFER_BIT;
+                } else {
+                    clearColor = pass.sky->GetColor(clear);
+                    clearColor.a = 1; // the sky is opaque
+                }
             }
             break;
         case CameraClearFlags::SolidColor: bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT; break;
