@@ -90,7 +90,9 @@ void main() {
 // Puffs and skid marks are blended over many pixels for their few vertices, so their colour and
 // fog are found per vertex: across a puff or a mark's segment the fog changes by a hair, and each
 // pixel is left with the disc's falloff (puffs) or nothing at all (marks).
-const char* kVertexFog = R"(#version 300 es
+// A puff has one colour: its vertices differ only in fog, by a hair, so particles take it flat.
+std::string VertexFog(const char* colorQualifier) {
+    return std::string(R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
@@ -100,7 +102,7 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams; // start, end, on
 uniform vec4 _Color;
-out vec4 vColor;
+)") + colorQualifier + R"( out vec4 vColor;
 out vec2 vDisc;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -115,10 +117,11 @@ void main() {
     gl_Position = uViewProj * world;
 }
 )";
+}
 
 const std::string kParticlesFragment = R"(#version 300 es
 precision highp float;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec2 vDisc;
 out vec4 fragColor;
 void main() {
@@ -203,8 +206,8 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
         add({"CarPaint", kMeshVertex, Frag(kCarPaint),
              {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
              2000, BlendMode::Opaque, true, true, false});
-        add({"Particles", kVertexFog, kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});
-        add({"SkidMarks", kVertexFog, kVertexColorFragment, {color}, 2400, BlendMode::Alpha, false, false, true});
+        add({"Particles", VertexFog("flat"), kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});
+        add({"SkidMarks", VertexFog(""), kVertexColorFragment, {color}, 2400, BlendMode::Alpha, false, false, true});
         add({"Skybox",
              kSkyVertex,
              kSkyFragment,
