@@ -13,6 +13,8 @@ RectTransform::RectTransform() { NoteStructureChanged(); }
 RectTransform::~RectTransform() { NoteStructureChanged(); }
 void RectTransform::OnDestroy() { NoteStructureChanged(); }
 
+void RectTransform::Set(Vector2& field, Vector2 v) { SetLayoutInput(*this, field, v); }
+
 void RectTransform::RefreshLookups() const {
     const Transform* p = transform()->parent();
     if (m_lookupVersion == s_structureVersion && m_lookupParent == p) return;
@@ -39,18 +41,18 @@ Vector2 RectTransform::ParentSize() const {
 
 Rect RectTransform::rect() const {
     Vector2 s = size();
-    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    return {-m_pivot.x * s.x, -m_pivot.y * s.y, s.x, s.y};
 }
 
 Vector2 RectTransform::size() const {
     if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return canvas->canvasSize();
     Vector2 ps = ParentSize();
-    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return {ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x, ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
 }
 
 void RectTransform::SetSize(Vector2 s) {
     Vector2 ps = ParentSize();
-    sizeDelta = {s.x - ps.x * (anchorMax.x - anchorMin.x), s.y - ps.y * (anchorMax.y - anchorMin.y)};
+    SetSizeDelta({s.x - ps.x * (m_anchorMax.x - m_anchorMin.x), s.y - ps.y * (m_anchorMax.y - m_anchorMin.y)});
 }
 
 void RectTransform::SetSizeOnAxis(int axis, float s) {
@@ -63,12 +65,12 @@ void RectTransform::SetSizeOnAxis(int axis, float s) {
 Vector2 RectTransform::AnchorReference() const {
     Vector2 ps = ParentSize();
     Vector2 ppivot{0, 0};
-    if (RectTransform* p = parentRect()) ppivot = p->pivot;
+    if (RectTransform* p = parentRect()) ppivot = p->m_pivot;
     // Parent rectangle relative to the parent's pivot.
     float px = -ppivot.x * ps.x, py = -ppivot.y * ps.y;
-    Vector2 lo{px + ps.x * anchorMin.x, py + ps.y * anchorMin.y};
-    Vector2 hi{px + ps.x * anchorMax.x, py + ps.y * anchorMax.y};
-    return {lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
+    Vector2 lo{px + ps.x * m_anchorMin.x, py + ps.y * m_anchorMin.y};
+    Vector2 hi{px + ps.x * m_anchorMax.x, py + ps.y * m_anchorMax.y};
+    return {lo.x + (hi.x - lo.x) * m_pivot.x, lo.y + (hi.y - lo.y) * m_pivot.y};
 }
 
 void RectTransform::SyncFromTransform() const {

@@ -15,11 +15,22 @@ class Canvas;
 // through its Transform; the move is folded back into the anchored position.
 class RectTransform : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
+    // Set through the setters, which tell the canvas to lay out again.
+    Vector2 anchorMin() const { return m_anchorMin; }
+    Vector2 anchorMax() const { return m_anchorMax; }
+    Vector2 pivot() const { return m_pivot; }
     // The size minus the size of the anchor rectangle (equal to the size when both anchors meet).
-    Vector2 sizeDelta{100, 100};
+    Vector2 sizeDelta() const { return m_sizeDelta; }
+    void SetAnchorMin(Vector2 v) { Set(m_anchorMin, v); }
+    void SetAnchorMax(Vector2 v) { Set(m_anchorMax, v); }
+    // Both anchors at one point.
+    void SetAnchors(Vector2 v) { SetAnchors(v, v); }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        Set(m_anchorMin, min);
+        Set(m_anchorMax, max);
+    }
+    void SetPivot(Vector2 v) { Set(m_pivot, v); }
+    void SetSizeDelta(Vector2 v) { Set(m_sizeDelta, v); }
 
     Vector2 anchoredPosition() const;
     // Also places the Transform at once, so positions read back in the same frame are current.
@@ -51,6 +62,7 @@ public:
 
 private:
     friend void RegisterUIComponents();
+    void Set(Vector2& field, Vector2 v);
     // The parent's RectTransform and this object's Canvas, looked up again only when the parent
     // changes or the UI's structure does (layout asks for them many times per node and frame).
     void RefreshLookups() const;
@@ -59,6 +71,10 @@ private:
     Vector2 AnchorReference() const;
     void SyncFromTransform() const;
 
+    Vector2 m_anchorMin{0.5f, 0.5f};
+    Vector2 m_anchorMax{0.5f, 0.5f};
+    Vector2 m_pivot{0.5f, 0.5f};
+    Vector2 m_sizeDelta{100, 100};
     mutable Vector2 m_anchoredPosition;
     mutable Vector2 m_written;
     mutable bool m_hasWritten = false;
