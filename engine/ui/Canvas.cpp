@@ -54,7 +54,8 @@ void Canvas::UpdateRootTransform() {
     Vector2 pivot{0.5f, 0.5f};
     if (auto* rt = gameObject()->GetComponent<RectTransform>()) pivot = rt->pivot();
     Transform* t = transform();
-    Vector3 want{float(Input::screenWidth()) * pivot.x, float(Input::screenHeight()) * pivot.y, 0};
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    Vector3 want{w * pivot.x, h * pivot.y, 0};
     Vector3 scale{s, s, 1};
     if (Transform* p = t->parent()) {
         // An overlay ignores where its parent is; undo the parent's scale too.
@@ -66,7 +67,8 @@ void Canvas::UpdateRootTransform() {
     }
     if (!(t->localScale() == scale)) t->setLocalScale(scale);
     if (!(t->localRotation() == Quaternion::identity())) t->setLocalRotation(Quaternion::identity());
-    if (Vector2 size = canvasSize(); !(size == m_laidOutSize)) {
+    // The same sum as canvasSize().
+    if (Vector2 size{w / s, h / s}; !(size == m_laidOutSize)) {
         m_laidOutSize = size;
         m_dirty |= kLayoutDirty;
     }

@@ -63,7 +63,7 @@ UISystem* UISystem::Current() { return Live().empty() ? nullptr : Live().back();
 
 bool UISystem::IsPointerOverUI() {
     UISystem* s = Current();
-    return s && s->m_overUI;
+    return s && s->pointerOverUI();
 }
 
 void UISystem::ReleaseGraphics() {
@@ -198,7 +198,18 @@ void UISystem::RoutePointer() {
         Move(pos);
     }
     m_wasHeld = held;
-    m_overUI = Raycast(pos) != nullptr;
+    // Asked about while the pointer is down (a press on a button must not also steer): worked out
+    // now, against the tree the press was routed through. Other frames work it out when asked.
+    m_overUIKnown = held || downFlag || upFlag;
+    if (m_overUIKnown) m_overUI = Raycast(pos) != nullptr;
+}
+
+bool UISystem::pointerOverUI() {
+    if (!m_overUIKnown) {
+        m_overUI = Raycast(Input::mousePosition()) != nullptr;
+        m_overUIKnown = true;
+    }
+    return m_overUI;
 }
 
 // ---- frame --------------------------------------------------------------------------------

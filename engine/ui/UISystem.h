@@ -48,7 +48,7 @@ public:
 
     // The object of the top-most raycast target under a screen point (pixels), or null.
     GameObject* Raycast(Vector2 screenPoint);
-    bool pointerOverUI() const { return m_overUI; }
+    bool pointerOverUI();
     // Whether the press in progress began over a raycast target.
     bool pressStartedOverUI() const { return m_pressActive && m_pressOverUI; }
 
@@ -80,7 +80,7 @@ private:
     unsigned m_framebuffer = 0;
 
     bool m_wasHeld = false;
-    bool m_overUI = false;
+    bool m_overUI = false, m_overUIKnown = false;
     bool m_pressActive = false, m_pressOverUI = false, m_eligibleForClick = false, m_dragging = false;
     Vector2 m_pressPosition, m_lastPosition;
     Ref<GameObject> m_pressObject, m_dragObject;
