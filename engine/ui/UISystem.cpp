@@ -73,12 +73,8 @@ void UISystem::ReleaseGraphics() {
 // ---- layout and draw list ---------------------------------------------------------------
 
 void UISystem::Refresh() {
+    // A nested canvas hears of the changes inside it too, so it is up to date when it becomes a root.
     Canvas::RootCanvasesInOrder(m_canvases);
-    // A canvas that has just become a root one (enabled, or its canvas above gone) starts afresh.
-    for (Canvas* canvas : m_canvases)
-        if (std::find(m_lastCanvases.begin(), m_lastCanvases.end(), canvas) == m_lastCanvases.end())
-            canvas->MarkDirty(Canvas::kLayoutDirty | Canvas::kTreeDirty);
-    m_lastCanvases = m_canvases;
     for (Canvas* canvas : m_canvases) {
         GuardedCall(
             [&] {

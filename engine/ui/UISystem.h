@@ -71,7 +71,7 @@ private:
     void Release(Vector2 pos);
     PointerEventData EventAt(Vector2 pos);
 
-    std::vector<Canvas*> m_canvases, m_lastCanvases; // kept for their memory
+    std::vector<Canvas*> m_canvases; // this frame's root canvases, kept for its memory
     bool m_itemsValid = false;
     std::unique_ptr<UIAtlas> m_atlas;
     std::unique_ptr<UIRenderer> m_renderer;
