@@ -18,10 +18,14 @@ std::vector<Ref<Canvas>>& Registry() {
 }
 long g_serial = 0;
 
-void TreeChanged(Transform* t) { Canvas::MarkDirty(t, Canvas::kLayoutDirty | Canvas::kTreeDirty); }
+void TreeChanged(Transform* t) {
+    RectTransform::NoteStructureChanged(); // a canvas may have come above or gone from above a rectangle
+    Canvas::MarkDirty(t, Canvas::kLayoutDirty | Canvas::kTreeDirty);
+}
 } // namespace
 
 void Canvas::MarkDirty(const Transform* t, uint8_t what) {
+    RectTransform::NoteLayoutInputChanged();
     if (!t) return;
     for (auto& r : Registry())
         if (Canvas* c = r.get(); c && t->IsChildOf(c->transform())) c->m_dirty |= what;

@@ -47,14 +47,21 @@ void CanvasTree::Walk(Transform* t, int scope) {
         if (ComponentCast<CanvasGroup>(p)) hasGroup = true;
     }
     if (hasGroup) {
-        m_scopes.push_back({.parent = scope, .groups = go});
+        Scope group;
+        group.parent = scope;
+        group.groups = go;
+        m_scopes.push_back(group);
         scope = int(m_scopes.size() - 1);
     }
     for (auto& c : go->components())
         if (auto* g = ComponentCast<Graphic>(c.get()); g && Usable(g)) m_items.push_back({g, scope});
     if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled())
         if (auto* rt = go->GetComponent<RectTransform>()) {
-            m_scopes.push_back({.parent = scope, .mask = mask, .maskRect = rt});
+            Scope clip;
+            clip.parent = scope;
+            clip.mask = mask;
+            clip.maskRect = rt;
+            m_scopes.push_back(clip);
             scope = int(m_scopes.size() - 1);
         }
     for (auto& c : go->components())
@@ -70,6 +77,10 @@ void CanvasTree::Walk(Transform* t, int scope) {
 }
 
 void CanvasTree::Layout() {
+    struct Pass {
+        Pass() { RectTransform::BeginLayoutPass(); }
+        ~Pass() { RectTransform::EndLayoutPass(); }
+    } pass;
     for (ContentSizeFitter* f : m_fitters)
         if (Usable(f)) f->Fit();
     for (const LayoutStep& s : m_steps) {

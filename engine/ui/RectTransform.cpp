@@ -8,6 +8,7 @@
 namespace engine {
 
 uint32_t RectTransform::s_structureVersion = 1;
+uint32_t RectTransform::s_passEpoch = 0, RectTransform::s_lastEpoch = 0;
 
 RectTransform::RectTransform() { NoteStructureChanged(); }
 RectTransform::~RectTransform() { NoteStructureChanged(); }
@@ -21,12 +22,18 @@ void RectTransform::RefreshLookups() const {
     m_lookupParent = p;
     m_parentRect = p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
     m_canvas = gameObject()->GetComponent<Canvas>();
+    m_isRootCanvas = m_canvas && m_canvas->isRootCanvas();
     m_lookupVersion = s_structureVersion;
 }
 
 Canvas* RectTransform::ownCanvas() const {
     RefreshLookups();
     return m_canvas;
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    RefreshLookups();
+    return m_isRootCanvas ? m_canvas : nullptr;
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -45,9 +52,13 @@ Rect RectTransform::rect() const {
 }
 
 Vector2 RectTransform::size() const {
-    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return canvas->canvasSize();
+    if (Canvas* canvas = rootCanvas()) return canvas->canvasSize();
+    if (s_passEpoch && m_passSizeEpoch == s_passEpoch) return m_passSize;
     Vector2 ps = ParentSize();
-    return {ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x, ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
+    Vector2 size{ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x, ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
+    m_passSize = size;
+    m_passSizeEpoch = s_passEpoch;
+    return size;
 }
 
 void RectTransform::SetSize(Vector2 s) {
@@ -95,7 +106,7 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 }
 
 void RectTransform::ApplyLayout() {
-    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return;
+    if (rootCanvas()) return;
     SyncFromTransform();
     Vector2 ref = AnchorReference();
     Vector2 want = ref + m_anchoredPosition;

@@ -59,6 +59,13 @@ public:
     void OnDestroy() override;
     // A RectTransform or Canvas came or went somewhere: every cached lookup is made again.
     static void NoteStructureChanged() { ++s_structureVersion; }
+    // Between these, sizes are worked out once per rectangle until a layout input changes (a layout
+    // pass asks for the same parents' sizes over and over).
+    static void BeginLayoutPass() { s_passEpoch = ++s_lastEpoch; }
+    static void EndLayoutPass() { s_passEpoch = 0; }
+    static void NoteLayoutInputChanged() {
+        if (s_passEpoch) s_passEpoch = ++s_lastEpoch;
+    }
 
 private:
     friend void RegisterUIComponents();
@@ -67,6 +74,8 @@ private:
     // changes or the UI's structure does (layout asks for them many times per node and frame).
     void RefreshLookups() const;
     Canvas* ownCanvas() const;
+    // This object's canvas when it is a root one (its size is then the screen's).
+    Canvas* rootCanvas() const;
     Vector2 ParentSize() const;
     Vector2 AnchorReference() const;
     void SyncFromTransform() const;
@@ -81,8 +90,12 @@ private:
     mutable const Transform* m_lookupParent = nullptr;
     mutable RectTransform* m_parentRect = nullptr;
     mutable Canvas* m_canvas = nullptr;
+    mutable bool m_isRootCanvas = false;
     mutable uint32_t m_lookupVersion = 0;
+    mutable Vector2 m_passSize;
+    mutable uint32_t m_passSizeEpoch = 0;
     static uint32_t s_structureVersion;
+    static uint32_t s_passEpoch, s_lastEpoch;
 };
 
 } // namespace engine
