@@ -1,5 +1,6 @@
 // The mixer's cost: 10 ms of audio (480 frames at 48 kHz) with 24 voices of the real sounds, each
-// retuned every frame as the cars do. What the device's audio thread pays per 10 ms.
+// retuned every frame as the cars do. What the device's audio thread pays per 10 ms, and what the
+// silent output (headless runs) pays to keep the same voices moving.
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-void BM_Mix10msWith24Voices(benchmark::State& state) {
+void Mix10msWith24Voices(benchmark::State& state, bool heard) {
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
     auto& audio = engine::Audio::Get();
     std::vector<std::shared_ptr<const engine::AudioClip>> clips;
@@ -43,13 +44,23 @@ void BM_Mix10msWith24Voices(benchmark::State& state) {
             c.value = 0.03f + 0.001f * float(frame % 10);
             mixer.Submit(c);
         }
-        mixer.Render(out.data(), 480);
+        if (heard)
+            mixer.Render(out.data(), 480);
+        else
+            mixer.Advance(480);
         benchmark::DoNotOptimize(out.data());
         ++frame;
     }
     state.counters["voices"] = mixer.playingVoices();
 }
+void BM_Mix10msWith24Voices(benchmark::State& state) {
+    Mix10msWith24Voices(state, true);
+}
+void BM_Advance10msWith24Voices(benchmark::State& state) {
+    Mix10msWith24Voices(state, false);
+}
 BENCHMARK(BM_Mix10msWith24Voices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Advance10msWith24Voices)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -76,9 +75,12 @@ std::shared_ptr<const AudioClip> Audio::LoadClip(std::string_view resourcePath) 
     if (!file) {
         Log::Warning("Sound not found: " + std::string(resourcePath));
     } else {
-        std::ifstream in(*file, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+        // Read at its size in one go: the music is the largest single allocation of a load.
+        std::ifstream in(*file, std::ios::binary | std::ios::ate);
+        std::vector<unsigned char> bytes(in ? size_t(std::max<std::streamoff>(0, in.tellg())) : 0);
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
         std::string error;
         clip = AudioClip::FromWav(bytes, std::string(resourcePath), error);
         if (!clip) Log::Warning("Sound " + std::string(resourcePath) + " cannot be read: " + error);
@@ -211,14 +213,9 @@ void Audio::Update(float unscaledDeltaTime, float timeScale) {
 }
 
 void Audio::RenderSilent(int frames) {
+    // Nobody hears the silent output: the mixer moves on without making samples.
     if (m_output->pulledByDevice() || frames <= 0) return;
-    constexpr int CHUNK = 1024;
-    m_scratch.resize(size_t(CHUNK) * 2);
-    while (frames > 0) {
-        int n = std::min(frames, CHUNK);
-        m_mixer->Render(m_scratch.data(), n);
-        frames -= n;
-    }
+    m_mixer->Advance(frames);
 }
 
 uint64_t Audio::mixedFrames() const {

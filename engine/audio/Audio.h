@@ -70,7 +70,7 @@ public:
     int sampleRate() const;
     int playingVoices() const;
     uint64_t clippedSamples() const;
-    // Renders directly (tests and benchmarks on the silent output).
+    // Moves the silent output on by `frames` at once (tests and benchmarks).
     void RenderSilent(int frames);
 
     ~Audio();
@@ -89,7 +89,6 @@ private:
     float m_busVolumes[AUDIO_BUS_COUNT] = {1, 1, 1};
     float m_lastTimeScale = 1;
     double m_silentFrameDebt = 0;
-    std::vector<float> m_scratch;
     SoundHandle m_music;
     std::string m_musicPath;
     bool m_droppedLogged = false;

@@ -1,9 +1,15 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
+
+int16_t AudioClip::ToSample(float value) {
+    return int16_t(std::clamp(std::lround(value * 32768.f), -32768L, 32767L));
+}
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& bytes, std::string name,
                                               std::string& error) {
@@ -19,35 +25,40 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
         error = SDL_GetError();
         return nullptr;
     }
+    std::unique_ptr<Uint8, void (*)(Uint8*)> wav(buffer, SDL_FreeWAV);
     if (spec.channels < 1 || spec.channels > 2) {
-        SDL_FreeWAV(buffer);
         error = "only mono and stereo sounds are supported";
         return nullptr;
     }
-    // Converted once to float at the file's own rate: the mixer resamples on the fly anyway.
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->channels = spec.channels;
+    clip->sampleRate = spec.freq;
+    if (spec.format == AUDIO_S16SYS) {
+        // The shipped sounds: taken as they are.
+        clip->samples.resize(length / sizeof(int16_t));
+        std::memcpy(clip->samples.data(), buffer, clip->samples.size() * sizeof(int16_t));
+        return clip;
+    }
+    // Any other sample format is converted once, at the file's own rate.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
                           spec.freq) < 0) {
-        SDL_FreeWAV(buffer);
         error = SDL_GetError();
         return nullptr;
     }
     std::vector<Uint8> work(size_t(length) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
     std::memcpy(work.data(), buffer, length);
-    SDL_FreeWAV(buffer);
+    wav.reset();
     cvt.buf = work.data();
     cvt.len = int(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
         error = SDL_GetError();
         return nullptr;
     }
-    int outBytes = cvt.needed ? cvt.len_cvt : int(length);
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->channels = spec.channels;
-    clip->sampleRate = spec.freq;
-    clip->samples.resize(size_t(outBytes) / sizeof(float));
-    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+    const int outBytes = cvt.needed ? cvt.len_cvt : int(length);
+    clip->samples.resize(size_t(outBytes) / sizeof(int16_t));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(int16_t));
     return clip;
 }
 

@@ -156,18 +156,26 @@ void Mixer::Apply(const AudioCommand& c) {
     }
 }
 
-void Mixer::MixVoice(Voice& v, float* out, int frames, float busGain0, float busGain1, float speed) {
-    const AudioClip& clip = *v.clip;
+Mixer::VoiceBlock Mixer::StepRamps(Voice& v, int frames, float busGain0, float busGain1, float speed) {
     const float dt = float(frames) / float(m_sampleRate);
-    const float g0 = v.gain.value * busGain0;
-    const float g1 = v.gain.Advance(dt) * busGain1;
-    const float rateRatio = float(clip.sampleRate) / float(m_sampleRate);
-    const float s0 = v.pitch.value * rateRatio * speed;
-    const float s1 = v.pitch.Advance(dt) * rateRatio * speed;
+    VoiceBlock b;
+    b.g0 = v.gain.value * busGain0;
+    b.g1 = v.gain.Advance(dt) * busGain1;
+    const float rateRatio = float(v.clip->sampleRate) / float(m_sampleRate);
+    b.s0 = v.pitch.value * rateRatio * speed;
+    b.s1 = v.pitch.Advance(dt) * rateRatio * speed;
     const float pan = v.pan.Advance(dt);
-    const float panL = std::min(1.f, 1 - pan), panR = std::min(1.f, 1 + pan);
+    b.panL = std::min(1.f, 1 - pan);
+    b.panR = std::min(1.f, 1 + pan);
+    return b;
+}
+
+void Mixer::MixVoice(Voice& v, const VoiceBlock& b, float* out, int frames) {
+    const AudioClip& clip = *v.clip;
+    const float g0 = b.g0, g1 = b.g1, s0 = b.s0, s1 = b.s1, panL = b.panL, panR = b.panR;
     const long length = clip.frames();
-    const float* data = clip.samples.data();
+    const int16_t* data = clip.samples.data();
+    constexpr float K = AudioClip::SCALE;
     const bool stereo = clip.channels == 2;
     double pos = v.position;
     const float inv = 1.f / float(frames);
@@ -180,12 +188,13 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float busGain0, float bus
         if (i1 >= length) i1 = v.loop ? 0 : -1;
         float l, r;
         if (stereo) {
-            float a0 = data[i0 * 2], b0 = data[i0 * 2 + 1];
-            float a1 = i1 >= 0 ? data[i1 * 2] : 0.f, b1 = i1 >= 0 ? data[i1 * 2 + 1] : 0.f;
+            float a0 = float(data[i0 * 2]) * K, b0 = float(data[i0 * 2 + 1]) * K;
+            float a1 = i1 >= 0 ? float(data[i1 * 2]) * K : 0.f,
+                  b1 = i1 >= 0 ? float(data[i1 * 2 + 1]) * K : 0.f;
             l = a0 + (a1 - a0) * frac;
             r = b0 + (b1 - b0) * frac;
         } else {
-            float a0 = data[i0], a1 = i1 >= 0 ? data[i1] : 0.f;
+            float a0 = float(data[i0]) * K, a1 = i1 >= 0 ? float(data[i1]) * K : 0.f;
             l = r = a0 + (a1 - a0) * frac;
         }
         out[i * 2] += l * gain * panL;
@@ -193,9 +202,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float busGain0, float bus
         pos += double(s0 + (s1 - s0) * t);
         if (pos >= double(length)) {
             if (!v.loop) {
-                v.position = pos;
-                v.stopping = true;
-                v.gain.value = 0;
+                EndVoice(v, pos);
                 return;
             }
             pos = std::fmod(pos, double(length));
@@ -204,11 +211,42 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float busGain0, float bus
     v.position = pos;
 }
 
+void Mixer::SkipVoice(Voice& v, const VoiceBlock& b, int frames) {
+    // The mixing loop's steps are s0 + (s1 - s0) * (i + 1) / frames for i in [0, frames): their sum
+    // in one go. Steps are never negative, so the voice ends in this block exactly when the sum
+    // reaches the end.
+    const double n = double(frames);
+    double pos = v.position + n * double(b.s0) + double(b.s1 - b.s0) * (n + 1) / 2;
+    const double length = double(v.clip->frames());
+    if (pos >= length) {
+        if (!v.loop) {
+            EndVoice(v, pos);
+            return;
+        }
+        pos = std::fmod(pos, length);
+    }
+    v.position = pos;
+}
+
+void Mixer::EndVoice(Voice& v, double position) {
+    v.position = position;
+    v.stopping = true;
+    v.gain.value = 0;
+}
+
 void Mixer::Render(float* out, int frames) {
+    Run(out, frames);
+}
+
+void Mixer::Advance(int frames) {
+    Run(nullptr, frames);
+}
+
+void Mixer::Run(float* out, int frames) {
     AudioCommand c;
     while (m_commands.Pop(c))
         Apply(c);
-    std::fill(out, out + size_t(frames) * 2, 0.f);
+    if (out) std::fill(out, out + size_t(frames) * 2, 0.f);
     for (int offset = 0; offset < frames; offset += BLOCK) {
         const int n = std::min(BLOCK, frames - offset);
         const float dt = float(n) / float(m_sampleRate);
@@ -226,22 +264,28 @@ void Mixer::Render(float* out, int frames) {
             Voice& v = m_voices[size_t(i)];
             if (!v.clip) continue;
             size_t b = size_t(v.bus);
-            MixVoice(v, out + size_t(offset) * 2, n, from[b], to[b], speed[b]);
+            const VoiceBlock block = StepRamps(v, n, from[b], to[b], speed[b]);
+            if (out)
+                MixVoice(v, block, out + size_t(offset) * 2, n);
+            else
+                SkipVoice(v, block, n);
             if (v.stopping && v.gain.value <= 0) {
                 Free(i);
                 m_slotIds[size_t(i)].store(0, std::memory_order_relaxed);
             }
         }
     }
-    uint64_t clipped = 0;
-    for (int i = 0; i < frames * 2; ++i) {
-        float s = out[i];
-        if (s > 1.f || s < -1.f) {
-            ++clipped;
-            out[i] = s > 0 ? 1.f : -1.f;
+    if (out) {
+        uint64_t clipped = 0;
+        for (int i = 0; i < frames * 2; ++i) {
+            float s = out[i];
+            if (s > 1.f || s < -1.f) {
+                ++clipped;
+                out[i] = s > 0 ? 1.f : -1.f;
+            }
         }
+        if (clipped) m_clipped.fetch_add(clipped, std::memory_order_relaxed);
     }
-    if (clipped) m_clipped.fetch_add(clipped, std::memory_order_relaxed);
     int playing = 0;
     for (const auto& v : m_voices)
         playing += v.clip != nullptr;

@@ -54,6 +54,9 @@ public:
 
     // Output side: applies pending commands, then writes `frames` stereo frames (interleaved L R).
     void Render(float* out, int frames);
+    // As Render, for an output nobody hears: every voice, ramp and clock moves on as in Render, and
+    // no samples are made (nor clipped ones counted).
+    void Advance(int frames);
 
     // Readable from the main thread at any time.
     bool IsPlaying(uint32_t id) const;
@@ -87,7 +90,16 @@ private:
     void Apply(const AudioCommand& c);
     void StartVoice(const AudioCommand& c);
     Voice* Find(uint32_t id);
-    void MixVoice(Voice& v, float* out, int frames, float busGain0, float busGain1, float speed);
+    // A voice's gains, steps through its clip (source frames per output frame) and pan at the start
+    // and end of one block.
+    struct VoiceBlock {
+        float g0, g1, s0, s1, panL, panR;
+    };
+    void Run(float* out, int frames); // out null: Advance
+    VoiceBlock StepRamps(Voice& v, int frames, float busGain0, float busGain1, float speed);
+    void MixVoice(Voice& v, const VoiceBlock& b, float* out, int frames);
+    void SkipVoice(Voice& v, const VoiceBlock& b, int frames);
+    static void EndVoice(Voice& v, double position);
     void Free(int slot);
 
     int m_sampleRate;

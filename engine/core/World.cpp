@@ -34,6 +34,7 @@ void World::MarkPersistent(GameObject* go) {
 
 void World::Register(Component* c) {
     m_components.push_back(c);
+    for (auto& list : m_hooked) list.push_back(c);
     if (m_batchDepth > 0) {
         m_batchPending.push_back(c);
         return;
@@ -158,6 +159,7 @@ void World::Compact() {
     if (!m_needsCompact) return;
     m_needsCompact = false;
     std::erase_if(m_components, [](Component* c) { return !c->isAlive(); });
+    for (auto& list : m_hooked) std::erase_if(list, [](Component* c) { return !c->isAlive(); });
     std::erase_if(m_startQueue, [](Component* c) { return !c->isAlive(); });
     std::erase_if(m_timers, [](const Timer& t) { return t.cancelled || !t.life->alive; });
     for (auto& go : m_objects)
@@ -166,19 +168,35 @@ void World::Compact() {
     std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& go) { return !go->isAlive(); });
 }
 
-template <class F> void World::ForEachLive(uint8_t hook, F&& f) {
+template <class F> void World::ForEachLive(F&& f) {
     size_t n = m_components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = m_components[i];
-        if (c->m_unusedHooks & hook) continue;
         if (!c->isAlive() || !c->m_started || !c->m_enabled || c->m_destroyQueued) continue;
         if (!c->m_gameObject->activeInHierarchy()) continue;
         Guarded([&] { f(c); });
     }
 }
 
+template <class F> void World::RunHook(int list, uint8_t hook, F&& f) {
+    std::vector<Component*>& hooked = m_hooked[list];
+    bool unused = false;
+    for (size_t i = 0, n = hooked.size(); i < n; ++i) {
+        Component* c = hooked[i];
+        if (c->m_unusedHooks & hook) {
+            unused = true;
+            continue;
+        }
+        if (!c->isAlive() || !c->m_started || !c->m_enabled || c->m_destroyQueued) continue;
+        if (!c->m_gameObject->activeInHierarchy()) continue;
+        Guarded([&] { f(c); });
+        unused = unused || (c->m_unusedHooks & hook);
+    }
+    if (unused) std::erase_if(hooked, [hook](Component* c) { return (c->m_unusedHooks & hook) != 0; });
+}
+
 void World::RunFixedUpdate() {
-    ForEachLive(Component::kNoFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    RunHook(0, Component::kNoFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 
 void World::RunAfterFixedStep() { m_tasks.ResumeFixedStep(); }
@@ -197,7 +215,7 @@ void World::RunStart() {
 }
 
 void World::RunUpdate() {
-    ForEachLive(Component::kNoUpdate, [](Component* c) { c->Update(); });
+    RunHook(1, Component::kNoUpdate, [](Component* c) { c->Update(); });
 }
 
 void World::RunTasksAndTimers() {
@@ -224,7 +242,7 @@ void World::RunTasksAndTimers() {
 }
 
 void World::RunLateUpdate() {
-    ForEachLive(Component::kNoLateUpdate, [](Component* c) { c->LateUpdate(); });
+    RunHook(2, Component::kNoLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void World::RunEndOfFrame() {
@@ -261,11 +279,11 @@ void World::BroadcastApplicationQuit() {
 }
 
 void World::BroadcastApplicationFocus(bool focus) {
-    ForEachLive(0, [focus](Component* c) { c->OnApplicationFocus(focus); });
+    ForEachLive([focus](Component* c) { c->OnApplicationFocus(focus); });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachLive(0, [paused](Component* c) { c->OnApplicationPause(paused); });
+    ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 GameObject* World::Find(std::string_view name) const {

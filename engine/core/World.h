@@ -102,10 +102,14 @@ private:
     void RunDestroy(GameObject* go);
     void RunDestroy(Component* c);
     void Compact();
-    template <class F> void ForEachLive(uint8_t hook, F&& f);
+    template <class F> void ForEachLive(F&& f);
+    template <class F> void RunHook(int list, uint8_t hook, F&& f);
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;
+    // Per frame hook (FixedUpdate, Update, LateUpdate): the components that may still need it, in
+    // registration order. One that turns out not to (its base version ran) leaves after the walk.
+    std::vector<Component*> m_hooked[3];
     std::vector<Component*> m_startQueue;
     std::vector<Component*> m_batchPending;
     std::vector<Ref<GameObject>> m_destroyQueue;

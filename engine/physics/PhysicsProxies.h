@@ -46,6 +46,7 @@ struct ColliderProxy {
     bool refresh = false;                           // re-insert into the broadphase (layer or shape changed)
     btTransform local = btTransform::getIdentity(); // pose in the body's frame, when attached
     Matrix4x4 seenMatrix;                           // the transform's matrix when last synced
+    uint32_t seenVersion = 0;                       // and its matrix version
     bool seen = false;
 
     // Which body it belongs to is worked out again only when its ancestors or the bodies change.

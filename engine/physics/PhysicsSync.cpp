@@ -210,8 +210,9 @@ void PhysicsWorld::Attach(ColliderProxy& c, BodyProxy* body, bool trigger) {
     flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     c.object->setCollisionFlags(flags);
     c.object->setCollisionShape(c.shape.get());
-    // Triggers stay awake so they are tested every step; static solids sleep like the ground.
-    c.object->forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // A pair is tested while either side is awake: a static object (solid or trigger) sleeps like
+    // the ground and is still met by whatever moves into it; one on a body sleeps and wakes with it.
+    c.object->forceActivationState(body && !body->asleep ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::RebuildCompound(BodyProxy* b) {
@@ -367,12 +368,18 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
     Collider& col = *c.collider;
     GameObject* go = col.gameObject();
     Transform* t = go->transform();
-    BodyProxy* body = BodyFor(c);
     bool trigger = col.isTrigger;
+    const uint32_t version = t->matrixVersion();
+    ColliderGeometry g = col.geometry();
+    // The same matrix version means nothing above it moved or was re-parented either, so with the
+    // same bodies in the world its body and place stand: most colliders never move.
+    if (c.placed && c.seen && version == c.seenVersion && c.chainLength >= 0 && c.chainBodies == m_bodiesGeneration &&
+        trigger == c.trigger && LayerOf(go) == c.layer && g == c.geometry)
+        return;
+    BodyProxy* body = BodyFor(c);
     const Matrix4x4& m = t->localToWorldMatrix();
     bool moved = !c.seen || !SameMatrix(m, c.seenMatrix);
     Vector3 scale = moved ? t->lossyScale() : c.scale;
-    ColliderGeometry g = col.geometry();
     bool reshape = !c.placed || !(g == c.geometry) || !(scale == c.scale);
     bool replace = reshape || body != c.body || trigger != c.trigger;
     int layer = LayerOf(go);
@@ -393,6 +400,7 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
             c.refresh = true;
     }
     c.seenMatrix = m;
+    c.seenVersion = version;
     c.seen = true;
 
     // A static collider's pose is its transform's; an attached one keeps its place on the body,

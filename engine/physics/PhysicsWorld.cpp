@@ -130,6 +130,9 @@ PhysicsWorld::PhysicsWorld() {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
+    // Moving leaves are stretched a step ahead along their motion, so a car at speed is not
+    // re-inserted into the tree (and tested against it) on every step.
+    m_broadphase->setVelocityPrediction(1);
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_config.get());

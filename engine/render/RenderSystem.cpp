@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkidMarks.h"
+#include "engine/render/VisibilityListener.h"
 
 namespace engine {
 
@@ -43,11 +45,13 @@ template <class F> void Guarded(F&& f) {
 
 void Notify(GameObject* go, bool visible, std::vector<Ref<Component>>& targets) {
     targets.clear();
-    for (auto& c : go->components()) targets.emplace_back(c.get());
+    for (auto& c : go->components())
+        if (ComponentCast<VisibilityListener>(c.get())) targets.emplace_back(c.get());
     for (auto& r : targets) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        Guarded([&] { visible ? c->OnBecameVisible() : c->OnBecameInvisible(); });
+        auto* listener = ComponentCast<VisibilityListener>(c);
+        Guarded([&] { visible ? listener->OnBecameVisible() : listener->OnBecameInvisible(); });
     }
 }
 } // namespace
@@ -88,6 +92,7 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     for (Renderer* r : Renderer::All()) {
         GameObject* go = r->gameObject();
         if (!go || !(cam.cullingMask & (1 << go->layer()))) continue;
+        if (!draw && !r->Listened()) continue; // nothing is drawn and nobody asks
         Bounds b = r->bounds();
         if (!frustum.Intersects(b)) continue;
         r->m_seen = true;

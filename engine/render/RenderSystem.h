@@ -23,9 +23,9 @@ struct CameraPass;
 
 // Draws the frame: every enabled camera (render-target cameras first, then by depth) culls the
 // enabled renderers, draws them with the scene's light, ambient, fog and sky, then the UI overlays
-// are drawn over the window. Visibility changes are reported to the renderers' objects
-// (OnBecameVisible / OnBecameInvisible). Without a backend (--headless) nothing touches GL, but
-// culling and visibility still run on the CPU.
+// are drawn over the window. Visibility changes are reported to the renderers' objects'
+// VisibilityListener components. Without a backend (--headless) nothing touches GL, and only the
+// renderers that listeners watch are culled, so the hooks still arrive as in a drawn run.
 class RenderSystem : public EngineSystem {
 public:
     struct Stats {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentCast.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/VisibilityListener.h"
 
 namespace engine {
 
@@ -45,6 +48,18 @@ void Renderer::OnDisable() {
     m_visible = false;
     m_seen = false;
     Unregister();
+}
+
+bool Renderer::Listened() const {
+    const GameObject* go = gameObject();
+    if (!go) return false;
+    if (m_listenersStamp != go->componentsStamp()) {
+        m_listenersStamp = go->componentsStamp();
+        m_listened = false;
+        for (const auto& c : go->components())
+            m_listened = m_listened || ComponentCast<VisibilityListener>(c.get()) != nullptr;
+    }
+    return m_listened;
 }
 
 void Renderer::Unregister() {

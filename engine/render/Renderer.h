@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,14 +11,16 @@ namespace engine {
 class Material;
 
 // Base of everything drawn in the 3D world (mesh renderers, particles, skid marks). Enabled
-// renderers are known to the RenderSystem, which culls them against each camera and calls
-// OnBecameVisible / OnBecameInvisible on the object's components when that changes.
+// renderers are known to the RenderSystem, which culls them against each camera and tells the
+// object's VisibilityListener components when that changes.
 class Renderer : public Component {
 public:
     ~Renderer() override;
 
     // What it covers in world space.
     virtual Bounds bounds() const = 0;
+    // As of the last render. A run that draws nothing (headless) follows only the renderers whose
+    // object has a VisibilityListener: nothing else could tell.
     bool isVisible() const { return m_visible; }
 
     const std::shared_ptr<Material>& sharedMaterial() const { return m_material; }
@@ -39,12 +42,15 @@ protected:
 private:
     friend class RenderSystem;
     void Unregister();
+    bool Listened() const;
 
     std::shared_ptr<Material> m_material;
     bool m_ownMaterial = false;
     bool m_registered = false;
     bool m_visible = false;
     bool m_seen = false; // by a camera during the current frame
+    mutable bool m_listened = false;
+    mutable uint32_t m_listenersStamp = UINT32_MAX; // the object's components stamp m_listened is for
 };
 
 } // namespace engine

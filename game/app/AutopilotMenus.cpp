@@ -32,6 +32,8 @@ std::optional<AutopilotMenus::Tap> AutopilotMenus::Press(long frame, engine::Vec
 
 std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const GameController* gc) {
     if (frame - m_lastTapFrame < FRAMES_BETWEEN_TAPS) return std::nullopt;
+    // Nothing it answers opens mid-race, and looking for buttons every frame is most of its cost.
+    if (gc && gc->currentState() == GameState::Racing) return std::nullopt;
     if (auto accept = ButtonLocator::ScreenCenterOf("AcceptButton")) return Press(frame, *accept);
 
     if (gc && gc->currentState() == GameState::RaceFinished) {

@@ -268,7 +268,10 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     // Alone in the pause, the race music is heard at its ducked level, not at its own.
     auto music = engine::Audio::Get().LoadClip(drift::Sounds::MUSIC_RACE);
     ASSERT_TRUE(music);
-    double musicRms = Rms(music->samples, 0, long(music->samples.size()));
+    std::vector<float> musicSamples(music->samples.size());
+    for (size_t i = 0; i < musicSamples.size(); ++i)
+        musicSamples[i] = music->sample(i);
+    double musicRms = Rms(musicSamples, 0, long(musicSamples.size()));
     double unducked = musicRms * t.raceMusicVolume, ducked = unducked * t.pausedMusicBusVolume;
     EXPECT_NEAR(paused, ducked, 0.35 * ducked)
         << "the music plays at " << paused / unducked << " of its level";

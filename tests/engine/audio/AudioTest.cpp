@@ -14,16 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteWav16(const fs::path& path, int rate, int channels, const std::vector<int16_t>& samples) {
+// A WAVE file of raw sample bytes: format 1 (PCM) or 3 (float), `bits` per sample.
+void WriteWav(const fs::path& path, int rate, int channels, int format, int bits, const void* data,
+              size_t bytes) {
     auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
     std::ofstream o(path, std::ios::binary);
-    uint32_t data = uint32_t(samples.size() * 2);
-    o.write("RIFF", 4), u32(o, 36 + data), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1),
-        u16(o, uint16_t(channels));
-    u32(o, uint32_t(rate)), u32(o, uint32_t(rate * channels * 2)), u16(o, uint16_t(channels * 2)), u16(o, 16);
-    o.write("data", 4), u32(o, data);
-    o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
+    const int frameBytes = channels * bits / 8;
+    o.write("RIFF", 4), u32(o, 36 + uint32_t(bytes)), o.write("WAVEfmt ", 8), u32(o, 16),
+        u16(o, uint16_t(format)), u16(o, uint16_t(channels));
+    u32(o, uint32_t(rate)), u32(o, uint32_t(rate * frameBytes)), u16(o, uint16_t(frameBytes)),
+        u16(o, uint16_t(bits));
+    o.write("data", 4), u32(o, uint32_t(bytes));
+    o.write(static_cast<const char*>(data), std::streamsize(bytes));
+}
+
+void WriteWav16(const fs::path& path, int rate, int channels, const std::vector<int16_t>& samples) {
+    WriteWav(path, rate, channels, 1, 16, samples.data(), samples.size() * 2);
 }
 
 class AudioTest : public ::testing::Test {
@@ -50,9 +57,24 @@ TEST_F(AudioTest, WavFilesLoadByResourcePathAndBadOnesAreLoggedOnce) {
     EXPECT_EQ(clip->channels, 2);
     EXPECT_EQ(clip->sampleRate, 22050);
     ASSERT_EQ(clip->frames(), 2);
-    EXPECT_NEAR(clip->samples[1], 1.0f, 1e-4);
-    EXPECT_NEAR(clip->samples[2], -1.0f, 1e-4);
+    EXPECT_EQ(clip->samples, (std::vector<int16_t>{0, 32767, -32768, 16384}))
+        << "16-bit sounds are kept as they are";
     EXPECT_EQ(audio.LoadClip("Sounds/Stereo"), clip) << "cached";
+
+    // Other sample formats are brought to the same scale.
+    const uint8_t pcm8[] = {128, 255, 0, 192};
+    const float pcm32f[] = {0, 1, -1, 0.5f};
+    WriteWav(root / "Sounds/Eight.wav", 8000, 1, 1, 8, pcm8, sizeof pcm8);
+    WriteWav(root / "Sounds/Float.wav", 8000, 1, 3, 32, pcm32f, sizeof pcm32f);
+    for (const char* path : {"Sounds/Eight", "Sounds/Float"}) {
+        auto other = audio.LoadClip(path);
+        ASSERT_TRUE(other) << path;
+        ASSERT_EQ(other->frames(), 4) << path;
+        EXPECT_NEAR(other->sample(0), 0.f, 1e-3) << path;
+        EXPECT_NEAR(other->sample(1), 1.f, 1e-2) << path;
+        EXPECT_NEAR(other->sample(2), -1.f, 1e-2) << path;
+        EXPECT_NEAR(other->sample(3), 0.5f, 1e-2) << path;
+    }
 
     LogCapture log;
     for (const char* path : {"Sounds/Missing", "Sounds/Broken", "../Sounds/Stereo"}) {

@@ -26,14 +26,14 @@ std::shared_ptr<AudioClip> Sine(float hz, float seconds, int rate = RATE, float 
     c->sampleRate = rate;
     c->samples.resize(size_t(seconds * float(rate)));
     for (size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate));
+        c->samples[i] = AudioClip::ToSample(amp * std::sin(2 * float(M_PI) * hz * float(i) / float(rate)));
     return c;
 }
 
 std::shared_ptr<AudioClip> Constant(float value, float seconds) {
     auto c = std::make_shared<AudioClip>();
     c->sampleRate = RATE;
-    c->samples.assign(size_t(seconds * RATE), value);
+    c->samples.assign(size_t(seconds * RATE), AudioClip::ToSample(value));
     return c;
 }
 
@@ -176,7 +176,7 @@ TEST(MixerTest, TheGameClockHoldsEffectsButNotTheInterface) {
     auto ramp = std::make_shared<AudioClip>(); // the sample value tells how far the voice has played
     ramp->sampleRate = RATE;
     for (int i = 0; i < RATE; ++i)
-        ramp->samples.push_back(float(i) / RATE * 0.5f);
+        ramp->samples.push_back(AudioClip::ToSample(float(i) / RATE * 0.5f));
     auto ui = Constant(0.25f, 2);
     Rig rig;
     rig.Play(*ramp, PlayParams{.bus = AudioBus::Effects});
@@ -224,6 +224,75 @@ TEST(MixerTest, TooLoudASumIsClampedAndCounted) {
     rig.Play(*clip);
     EXPECT_FLOAT_EQ(Peak(rig.Render(480)), 1.0f);
     EXPECT_EQ(rig.mixer.clippedSamples(), 960u);
+}
+
+// The silent output only advances the mixer. Two mixers get the same commands, one renders and one
+// advances: each call leaves the same sounds playing and the same frames mixed, and what both render
+// afterwards (steep ramps, so every sample tells where its voice stands) is the same.
+TEST(MixerTest, AdvancingMovesEveryVoiceAsRenderingDoes) {
+    auto ramp = [](int rate, int channels, float seconds) {
+        auto c = std::make_shared<AudioClip>();
+        c->sampleRate = rate;
+        c->channels = channels;
+        for (int i = 0; i < int(seconds * float(rate)); ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                c->samples.push_back(AudioClip::ToSample((ch ? -0.4f : 0.4f) * float(i % 64) / 64));
+        return c;
+    };
+    auto mono = ramp(22050, 1, 0.7f), stereo = ramp(RATE, 2, 0.3f), shortClip = ramp(44100, 1, 0.05f);
+    Rig heard, silent;
+    std::vector<uint32_t> ids;
+    uint32_t loop = 0, music = 0; // the same ids in both
+    auto both = [&](auto&& action) {
+        action(heard);
+        action(silent);
+    };
+    auto step = [&](int frames) {
+        heard.Render(frames);
+        silent.mixer.Advance(frames);
+        ASSERT_EQ(heard.mixer.framesMixed(), silent.mixer.framesMixed());
+        ASSERT_EQ(heard.mixer.playingVoices(), silent.mixer.playingVoices())
+            << "at " << heard.mixer.framesMixed();
+        for (uint32_t id : ids)
+            ASSERT_EQ(heard.mixer.IsPlaying(id), silent.mixer.IsPlaying(id))
+                << "sound " << id << " at " << heard.mixer.framesMixed();
+    };
+    const std::vector<int> frameCounts{800, 801, 37, 128, 1024, 799, 5, 4000, 2400};
+    for (int round = 0; round < 40; ++round) {
+        both([&](Rig& r) {
+            // Quiet enough that the sum never reaches the clamp, which would hide a difference.
+            if (round % 3 == 0)
+                r.Play(*mono, PlayParams{.volume = 0.1f, .pitch = 0.6f + 0.1f * float(round % 9)});
+            if (round % 5 == 0)
+                r.Play(*shortClip, PlayParams{.bus = AudioBus::UI, .volume = 0.2f, .pitch = 1.7f});
+            if (round == 1) loop = r.Play(*stereo, PlayParams{.loop = true, .fadeIn = 0.2f});
+            if (round == 2)
+                music = r.Play(*mono, PlayParams{.bus = AudioBus::Music, .pitch = 1.3f, .loop = true});
+            // Live retuning, a slow-motion stretch and a pause of the game clock, a fade-out.
+            r.Send(AudioCommand::Kind::SetPitch, loop, 0.5f + 0.25f * float(round % 7));
+            r.Send(AudioCommand::Kind::SetVolume, music, 0.2f + 0.02f * float(round % 4), 0.05f);
+            r.Send(AudioCommand::Kind::SetPan, loop, float(round % 3) - 1);
+            if (round == 10) r.Send(AudioCommand::Kind::BusTimeScale, 0, 0.3f);
+            if (round == 18) r.Send(AudioCommand::Kind::BusTimeScale, 0, 0);
+            if (round == 24) r.Send(AudioCommand::Kind::BusTimeScale, 0, 1.6f);
+            if (round == 30) r.Send(AudioCommand::Kind::Stop, music, 0, 0.1f);
+        });
+        if (ids.size() < heard.nextId)
+            for (uint32_t id = uint32_t(ids.size()) + 1; id <= heard.nextId; ++id)
+                ids.push_back(id);
+        step(frameCounts[size_t(round) % frameCounts.size()]);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_GT(heard.mixer.playingVoices(), 1);
+    std::vector<float> a(2 * 4800), b(2 * 4800);
+    heard.mixer.Render(a.data(), 4800);
+    silent.mixer.Render(b.data(), 4800);
+    float worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    EXPECT_LT(worst, 1e-5f);
+    EXPECT_GT(Peak(a), 0.05f) << "the comparison heard something";
+    EXPECT_LT(Peak(a), 0.99f) << "nothing was clamped";
 }
 
 // The device thread renders while the main thread steers: neither waits for the other, and every

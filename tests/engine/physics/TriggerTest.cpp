@@ -107,10 +107,18 @@ TEST_F(TriggerTest, RestingKinematicTriggersKeepTheirOverlapsAndWakeForChanges) 
     Steps(5);
     EXPECT_THAT(journal, ElementsAre("a:enter:wall@21"));
     journal.clear();
+    auto* zone = Make("zone", {-0.4f, 0, 0}); // and a static trigger: both sides rest
+    Box(zone, Vector3::one(), true);
+    Log(zone, "zone");
+    Steps(5);
+    EXPECT_THAT(journal, UnorderedElementsAre("a:enter:zone@26", "zone:enter:a@26"));
+    journal.clear();
+    engine::Destroy(zone);
+    Steps(5);
 
     b->transform()->setPosition({3, 0, 0});
     Steps(5);
-    EXPECT_THAT(journal, UnorderedElementsAre("a:exit:b@26", "b:exit:a@26"));
+    EXPECT_THAT(journal, UnorderedElementsAre("a:exit:b@36", "b:exit:a@36"));
     journal.clear();
 
     // A trigger on a child moves on its resting body, into the other prop and the wall.
@@ -120,7 +128,7 @@ TEST_F(TriggerTest, RestingKinematicTriggersKeepTheirOverlapsAndWakeForChanges) 
     EXPECT_THAT(journal, IsEmpty());
     hull->transform()->setPosition({0.3f, 0, 0});
     Steps(3);
-    EXPECT_THAT(journal, UnorderedElementsAre("a:enter:hull@41", "b:enter:a@41", "b:enter:wall@41"));
+    EXPECT_THAT(journal, UnorderedElementsAre("a:enter:hull@51", "b:enter:a@51", "b:enter:wall@51"));
     EXPECT_EQ(engine::PhysicsSystem::Get().trackedPairCount(), 3); // a-wall, hull-a, hull-wall
 }
 

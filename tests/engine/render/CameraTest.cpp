@@ -137,6 +137,7 @@ TEST_F(CameraTest, VisibilityHooksFollowTheFrustumWithoutAGpu) {
 TEST_F(CameraTest, CullingMaskHidesLayers) {
     Camera* cam = MakeCamera({0, 0, 0});
     MeshRenderer* box = MakeBox({0, 0, 10}, Color::white());
+    box->gameObject()->AddComponent<VisibilityProbe>(); // without a GPU only watched renderers are culled
     box->gameObject()->setLayer(5);
     cam->cullingMask = ~(1 << 5);
     RenderSystem::Get().Render();

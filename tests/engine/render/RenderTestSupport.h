@@ -17,11 +17,12 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlWindow.h"
+#include "engine/render/VisibilityListener.h"
 
 namespace render_test {
 
 // Counts the visibility hooks its object receives.
-struct VisibilityProbe : engine::Component {
+struct VisibilityProbe : engine::Component, engine::VisibilityListener {
     int visible = 0, invisible = 0;
     void OnBecameVisible() override { ++visible; }
     void OnBecameInvisible() override { ++invisible; }

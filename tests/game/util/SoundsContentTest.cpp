@@ -18,8 +18,8 @@ TEST(SoundsContentTest, EverySoundLoadsBelowFullScaleAndTheLoopsAreSeamless) {
         auto clip = engine::Audio::Get().LoadClip(path);
         ASSERT_TRUE(clip) << path;
         float peak = 0;
-        for (float s : clip->samples)
-            peak = std::max(peak, std::fabs(s));
+        for (size_t i = 0; i < clip->samples.size(); ++i)
+            peak = std::max(peak, std::fabs(clip->sample(i)));
         EXPECT_LT(peak, 0.9f) << path << " leaves no headroom";
         EXPECT_GT(peak, 0.05f) << path << " is nearly silent";
     }
@@ -28,12 +28,12 @@ TEST(SoundsContentTest, EverySoundLoadsBelowFullScaleAndTheLoopsAreSeamless) {
         ASSERT_TRUE(clip && clip->channels == 1) << path;
         const auto& x = clip->samples;
         // The seam may step no further than the sound's own steps inside the loop usually do.
-        std::vector<float> steps;
+        std::vector<int> steps;
         for (size_t i = 1; i < x.size(); ++i)
-            steps.push_back(std::fabs(x[i] - x[i - 1]));
+            steps.push_back(std::abs(x[i] - x[i - 1]));
         std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
-        float usual = steps[steps.size() * 99 / 100];
-        EXPECT_LE(std::fabs(x.front() - x.back()), usual) << path;
+        int usual = steps[steps.size() * 99 / 100];
+        EXPECT_LE(std::abs(x.front() - x.back()), usual) << path;
     }
 }
 
