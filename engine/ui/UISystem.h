@@ -17,8 +17,9 @@ class Transform;
 class UIAtlas;
 class UIRenderer;
 
-// Runs the UI: in BeforeUpdate it lays out every active canvas and routes the pointer (touch 0)
-// to the top-most raycast target; in Render it draws the canvases over the 3D frame with
+// Runs the UI: in BeforeUpdate it brings the active canvases up to date (laying out only what
+// changed, see Canvas::MarkDirty) and routes the pointer (touch 0) to the top-most raycast
+// target; in Render it draws the canvases over the 3D frame with
 // OpenGL ES 3.0. With rendering disabled (headless runs, and until main enables it) it never
 // touches GL, while layout, text measurement and pointer routing still work.
 // main: RegisterUIComponents(); UISystem ui; ui.SetRenderingEnabled(!headless);
