@@ -37,9 +37,12 @@ CanvasTree& Canvas::tree() {
 }
 
 bool Canvas::isRootCanvas() const {
-    for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (t->gameObject()->GetComponent<Canvas>()) return false;
-    return true;
+    if (m_rootCheckedAt == RectTransform::structureVersion()) return m_isRoot;
+    m_rootCheckedAt = RectTransform::structureVersion();
+    m_isRoot = true;
+    for (Transform* t = transform()->parent(); t && m_isRoot; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) m_isRoot = false;
+    return m_isRoot;
 }
 
 float Canvas::scaleFactor() const {

@@ -57,6 +57,8 @@ public:
 
 private:
     long m_enableSerial = 0;
+    mutable bool m_isRoot = false;
+    mutable uint32_t m_rootCheckedAt = 0; // the structure version isRootCanvas was answered at
     uint8_t m_dirty = kLayoutDirty | kTreeDirty;
     Vector2 m_laidOutSize{-1, -1};
     std::unique_ptr<CanvasTree> m_tree;

@@ -59,6 +59,8 @@ public:
     void OnDestroy() override;
     // A RectTransform or Canvas came or went somewhere: every cached lookup is made again.
     static void NoteStructureChanged() { ++s_structureVersion; }
+    // Changes with every such change and every change of the object tree.
+    static uint32_t structureVersion() { return s_structureVersion; }
     // Between these, sizes are worked out once per rectangle until a layout input changes (a layout
     // pass asks for the same parents' sizes over and over).
     static void BeginLayoutPass() { s_passEpoch = ++s_lastEpoch; }

@@ -158,6 +158,24 @@ TEST_F(CanvasTreeTest, EveryChangeShowsAsAFullLayoutWouldShowIt) {
     }
 }
 
+TEST_F(CanvasTreeTest, ACanvasIsARootOneWhileNoCanvasIsAboveIt) {
+    GameObject* holder = GameObject::Create("Holder");
+    holder->AddComponent<RectTransform>();
+    GameObject* inner = MakeCanvas(3, "Inner");
+    auto* innerCanvas = inner->GetComponent<Canvas>();
+    inner->transform()->SetParent(holder->transform(), false);
+    EXPECT_TRUE(innerCanvas->isRootCanvas());
+    Canvas* above = holder->AddComponent<Canvas>();
+    EXPECT_FALSE(innerCanvas->isRootCanvas()) << "a canvas added above";
+    World::Get().Destroy(above);
+    EXPECT_TRUE(innerCanvas->isRootCanvas()) << "the canvas above is on its way out";
+    Frames();
+    inner->transform()->SetParent(list->transform(), false);
+    EXPECT_FALSE(innerCanvas->isRootCanvas()) << "moved into another canvas";
+    inner->transform()->SetParent(nullptr, false);
+    EXPECT_TRUE(innerCanvas->isRootCanvas()) << "moved out again";
+}
+
 TEST_F(CanvasTreeTest, TextNoLayoutMeasuresChangesOnlyItsOwnDrawing) {
     RectTransform* caption = MakeRect("Caption", canvas, {0, -700}, {400, 80});
     Text* text = Add<Text>(caption);
