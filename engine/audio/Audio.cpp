@@ -4,12 +4,12 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
 #include "engine/content/Resources.h"
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace engine {
 
@@ -75,12 +75,8 @@ std::shared_ptr<const AudioClip> Audio::LoadClip(std::string_view resourcePath) 
     if (!file) {
         Log::Warning("Sound not found: " + std::string(resourcePath));
     } else {
-        // Read at its size in one go: the music is the largest single allocation of a load.
-        std::ifstream in(*file, std::ios::binary | std::ios::ate);
-        std::vector<unsigned char> bytes(in ? size_t(std::max<std::streamoff>(0, in.tellg())) : 0);
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-        bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+        std::vector<unsigned char> bytes;
+        ReadFileBytes(*file, bytes); // nothing read: FromWav says what is wrong
         std::string error;
         clip = AudioClip::FromWav(bytes, std::string(resourcePath), error);
         if (!clip) Log::Warning("Sound " + std::string(resourcePath) + " cannot be read: " + error);

@@ -127,7 +127,13 @@ PhysicsWorld::PhysicsWorld() {
             return std::malloc(size);
         },
         [](void* p) { std::free(p); });
-    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools are filled in when made: its default 4096 contact manifolds and pair
+    // algorithms hold ~4 MB for a race that meets a few dozen pairs at a time. Past a pool's end
+    // Bullet allocates from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    m_config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     // Moving leaves are stretched a step ahead along their motion, so a car at speed is not

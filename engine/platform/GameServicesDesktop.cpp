@@ -4,11 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PersistentFiles.h"
 
@@ -68,13 +67,6 @@ bool WriteFileAtomically(const fs::path& path, const void* data, size_t size, co
         ::close(dir);
     }
     return true;
-}
-
-bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 } // namespace
@@ -170,7 +162,7 @@ SavedGameRequestStatus GameServicesDesktop::DoOpen(const std::string& filename, 
     fs::path file = cloudDirectory() / (filename + SAVE_EXTENSION);
     if (auto t = fs::last_write_time(file, ec); !ec) out.lastModifiedTimestamp = ToSystemTime(t);
     std::vector<std::uint8_t> description;
-    if (ReadFile(cloudDirectory() / (filename + ".desc"), description) && !description.empty())
+    if (ReadFileBytes((cloudDirectory() / (filename + ".desc")).string(), description) && !description.empty())
         out.description.assign(description.begin(), description.end());
     return SavedGameRequestStatus::Success;
 }
@@ -227,7 +219,7 @@ SavedGameRequestStatus GameServicesDesktop::DoRead(const SavedGameMetadata& meta
     fs::path file = cloudDirectory() / (metadata.filename + SAVE_EXTENSION);
     std::error_code ec;
     if (!fs::exists(file, ec)) return ec ? SavedGameRequestStatus::InternalError : SavedGameRequestStatus::Success;
-    if (!ReadFile(file, out)) {
+    if (!ReadFileBytes(file.string(), out)) {
         Log::Error("Cannot read saved game " + file.string());
         out.clear();
         return SavedGameRequestStatus::InternalError;

@@ -115,6 +115,7 @@ void HttpRequest::Complete(HttpResponse response) {
     m_response = std::move(response);
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // Requests in flight, so quitting can cut them off instead of waiting out a slow server.
 struct InFlight {
@@ -154,6 +155,7 @@ std::optional<std::string> SameHostRedirect(const std::string& endpoint, const s
     return rest;
 }
 } // namespace
+#endif
 
 HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds,
                                      std::size_t maxBodyBytes) {
@@ -280,16 +282,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void drift_web_http_done(int id, int status, con
 #endif
 
 void HttpClient::CancelAll() {
+#ifdef __EMSCRIPTEN__
+    // The browser's fetches run on; their answers find no request waiting.
+    auto flights = std::move(InFlight());
+    InFlight().clear();
+    for (auto& [id, flight] : flights)
+        if (auto request = flight.request.lock()) request->Complete(NetworkError("cancelled"));
+#else
     auto& f = Flights();
     std::lock_guard lock(f.mutex);
     f.cancelled = true;
     for (auto* c : f.clients) c->stop();
+#endif
 }
 
 void HttpClient::ResetForTests() {
+#ifndef __EMSCRIPTEN__
     auto& f = Flights();
     std::lock_guard lock(f.mutex);
     f.cancelled = false;
+#endif
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds,

@@ -312,11 +312,22 @@ public:
         glScissor(x, y, w, h);
 
         GLbitfield bits = 0;
-        // The sky is drawn wherever nothing opaque is, so under a sky the colour clear is wasted fill.
-        const bool skyCovers = pass.sky && pass.sky->shader() && ProgramFor(*pass.sky->shader())->ok;
+        Color clearColor = pass.background;
+        // The sky is drawn after the opaque meshes wherever they left the far plane; what it does
+        // not draw is its clear colour.
+        const bool skyDrawn = pass.sky && pass.sky->shader() && ProgramFor(*pass.sky->shader())->ok;
         switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
-            bits = skyCovers ? GLbitfield(GL_DEPTH_BUFFER_BIT) : GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+            if (skyDrawn) {
+                const std::string& clear = pass.sky->shader()->desc().skyClear;
+                if (clear.empty()) {
+                    bits = GL_DEPTH_BUFFER_BIT;
+                } else {
+                    clearColor = pass.sky->GetColor(clear);
+                    clearColor.a = 1; // the sky is opaque
+                }
+            }
             break;
         case CameraClearFlags::SolidColor: bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT; break;
         case CameraClearFlags::Depth: bits = GL_DEPTH_BUFFER_BIT; break;
@@ -324,7 +335,7 @@ public:
         }
         if (bits) {
             SetDepthWrite(true);
-            glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+            glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
             glClear(bits);
         }
         glEnable(GL_DEPTH_TEST);
@@ -584,7 +595,10 @@ private:
         MaterialUniforms(*p, *item.material);
         if (item.mesh) {
             GlMesh* g = EnsureMesh(*item.mesh);
-            glDrawElements(GL_TRIANGLES, GLsizei(g->indexCount), GL_UNSIGNED_INT, nullptr);
+            size_t first = std::min(size_t(item.firstIndex), g->indexCount);
+            size_t count = item.indexCount ? std::min(size_t(item.indexCount), g->indexCount - first) : g->indexCount - first;
+            glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(uint32_t)));
         } else if (item.streamVertices && item.streamIndices) {
             glBindVertexArray(m_streamVao);
             glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
@@ -608,7 +622,7 @@ private:
         SetPolygonOffset(false);
         MaterialUniforms(*p, *pass.sky);
         glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(pass.sky->shader()->desc().skyVertices));
     }
 
     uint64_t m_generation = 0;

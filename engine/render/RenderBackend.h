@@ -30,6 +30,8 @@ struct DrawItem {
     const std::vector<MeshVertex>* streamVertices = nullptr;
     const std::vector<uint32_t>* streamIndices = nullptr;
     const Material* material = nullptr;
+    // Of a mesh: the indices drawn, from firstIndex (indexCount 0: all of them).
+    uint32_t firstIndex = 0, indexCount = 0;
     Matrix4x4 model;
     bool mirrored = false; // negative determinant: front faces wind the other way
     int queue = 2000;

@@ -110,6 +110,26 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
             if (!sm->mesh()) continue;
             item.mesh = sm->mesh().get();
             item.material = sm->sharedMaterial() ? sm->sharedMaterial().get() : &DefaultMaterial("SkidMarks");
+            item.queue = item.material->renderQueue();
+            // Only the runs of the ring in view, in ring order as one draw would blend them.
+            const auto& chunks = sm->chunks();
+            auto inView = [&](size_t c) { return chunks[c].drawn && frustum.Intersects(chunks[c].bounds); };
+            for (size_t c = 0; c < chunks.size();) {
+                if (!inView(c)) {
+                    ++c;
+                    continue;
+                }
+                size_t end = c + 1;
+                while (end < chunks.size() && inView(end)) ++end;
+                size_t first = c * SkidMarks::kChunkMarks * 6;
+                item.firstIndex = uint32_t(first);
+                item.indexCount = uint32_t(std::min(item.mesh->indices().size() - first,
+                                                    (end - c) * SkidMarks::kChunkMarks * 6));
+                item.order = uint32_t(pass.items.size());
+                pass.items.push_back(item);
+                c = end;
+            }
+            continue;
         } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
             const auto& parts = ps->particles();
             if (parts.empty()) continue;
@@ -129,27 +149,31 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
                 order.emplace_back((parts[i].position - camPos).sqrMagnitude(), uint32_t(i));
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
             Vector3 normal = -cam.transform()->forward();
-            // A puff is a soft disc that is fully transparent outside its circle: an octagon around
-            // the circle draws the same pixels as the square, with a sixth less fill.
-            constexpr float s = 0.41421356f; // tan(22.5 degrees)
-            static constexpr Vector2 kOctagon[8] = {{1, s}, {s, 1}, {-s, 1}, {-1, s}, {-1, -s}, {-s, -1}, {s, -1}, {1, -s}};
+            // A puff is a square around the part of its disc that shows: a faint puff's rim changes
+            // no pixel, so it is left out. Two triangles: on a software rasteriser every extra edge
+            // through the disc shades the blocks it crosses once more.
+            const Material* material = ps->sharedMaterial() ? ps->sharedMaterial().get() : &DefaultMaterial("Particles");
+            const bool trim = material->shader() == Shader::Particles();
+            const float materialAlpha = std::max(1.f, material->color().a);
             for (auto& [d, i] : order) {
                 const auto& p = parts[i];
-                float h = ps->CurrentSize(p) * 0.5f;
                 Color32 c = Color32::From(ps->CurrentColor(p));
+                float r = trim ? Shader::PuffVisibleRadius(float(c.a) / 255.f * materialAlpha) : 1.f;
+                if (r <= 0) continue;
+                float h = ps->CurrentSize(p) * 0.5f * r;
                 Vector3 r0 = camRight * h, u0 = camUp * h;
                 uint32_t base = uint32_t(verts.size());
-                for (const Vector2& k : kOctagon)
-                    verts.push_back({p.position + r0 * k.x + u0 * k.y, normal, c, {(k.x + 1) * 0.5f, (k.y + 1) * 0.5f}});
-                for (uint32_t t = 1; t + 1 < 8; ++t) {
-                    idx.push_back(base);
-                    idx.push_back(base + t);
-                    idx.push_back(base + t + 1);
-                }
+                float uv0 = (1 - r) * 0.5f, uv1 = (1 + r) * 0.5f;
+                verts.push_back({p.position + r0 + u0, normal, c, {uv1, uv1}});
+                verts.push_back({p.position - r0 + u0, normal, c, {uv0, uv1}});
+                verts.push_back({p.position - r0 - u0, normal, c, {uv0, uv0}});
+                verts.push_back({p.position + r0 - u0, normal, c, {uv1, uv0}});
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
             }
+            if (idx.empty()) continue;
             item.streamVertices = &verts;
             item.streamIndices = &idx;
-            item.material = ps->sharedMaterial() ? ps->sharedMaterial().get() : &DefaultMaterial("Particles");
+            item.material = material;
         } else {
             continue;
         }
@@ -249,7 +273,9 @@ void RenderSystem::Render() {
         if (!draw) continue;
         for (const DrawItem& item : pass.items) {
             ++m_stats.drawCalls;
-            m_stats.triangles += long(item.mesh ? item.mesh->indices().size() : item.streamIndices->size()) / 3;
+            size_t indices = item.mesh ? (item.indexCount ? item.indexCount : item.mesh->indices().size())
+                                       : item.streamIndices->size();
+            m_stats.triangles += long(indices) / 3;
         }
         Guarded([&] { m_backend->RenderCamera(pass); });
     }

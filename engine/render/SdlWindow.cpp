@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 // SDL's tear-down. The driver keeps one allocation for the whole process; with the driver still mapped
 // the leak checker can name it, and its one suppression (tests/sanitizers/lsan.supp) applies.
 void KeepGlDriverLoaded() {
+#ifndef __EMSCRIPTEN__ // a browser has no driver library to hold on to
     std::vector<std::string> drivers;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) {
@@ -30,6 +33,7 @@ void KeepGlDriverLoaded() {
         },
         &drivers);
     for (const auto& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "engine/render/Shader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace engine {
 
@@ -84,41 +87,106 @@ void main() {
 }
 )";
 
-const char* kParticles = R"(
+// Puffs and skid marks are blended over many pixels for their few vertices, so their colour and
+// fog are found per vertex: across a puff or a mark's segment the fog changes by a hair, and each
+// pixel is left with the disc's falloff (puffs) or nothing at all (marks).
+// A puff has one colour: its vertices differ only in fog, by a hair, so particles take it flat.
+std::string VertexFog(const char* colorQualifier) {
+    return std::string(R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams; // start, end, on
 uniform vec4 _Color;
+)") + colorQualifier + R"( out vec4 vColor;
+out vec2 vDisc;
 void main() {
-    float r = length(vUV * 2.0 - 1.0);
-    vec4 c = _Color * vColor;
-    fragColor = vec4(ApplyFog(c.rgb), c.a * (1.0 - smoothstep(0.35, 1.0, r)));
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 c = _Color * aColor;
+    if (uFogParams.z >= 0.5) {
+        float d = distance(world.xyz, uCameraPos);
+        float f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, f);
+    }
+    vColor = c;
+    vDisc = aUV * 2.0 - 1.0;
+    gl_Position = uViewProj * world;
+}
+)";
+}
+
+const std::string kParticlesFragment = R"(#version 300 es
+precision highp float;
+flat in vec4 vColor;
+in vec2 vDisc;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep()" + std::to_string(Shader::kPuffSoftFrom) + R"(, 1.0, length(vDisc))));
 }
 )";
 
-// The view ray is an affine function of the screen position (the inverse projection's w does not
-// depend on x and y), so it is found at the three corners and interpolated; each pixel only
-// normalises it.
-const char* kSkyVertex = R"(#version 300 es
+const char* kVertexColorFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The gradient depends on the view ray's height only, and the ray's height is an affine function of
+// the screen position. Below the horizon the sky is its plain bottom colour, which the camera's
+// clear leaves there for free; above it the screen is cut into bands along the horizon, thin near
+// it where the gradient bends most, with the colour found at their corners and interpolated. A few
+// dozen triangles keep a pixel within a step or two of 8-bit colour of the exact gradient, and the
+// pixels only pass their colour on.
+constexpr int kSkyColumns = 3, kSkyRows = 12;
+
+const std::string kSkyVertex = R"(#version 300 es
 uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+uniform vec4 _TopColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+out vec3 vColor;
+const int kColumns = )" + std::to_string(kSkyColumns) + R"(;
+const int kRows = )" + std::to_string(kSkyRows) + R"(;
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+vec3 Ray(vec2 p) {
     vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
+    return b.xyz / b.w - a.xyz / a.w;
+}
+void main() {
+    int cell = gl_VertexID / 6;
+    ivec2 corner = ivec2(cell % kColumns, cell / kColumns) + kCorners[gl_VertexID - cell * 6];
+    // Height of the ray = a + dot(g, p): n points up the sky, the horizon is dot(n, p) = h.
+    float a = Ray(vec2(0.0)).y;
+    vec2 g = vec2(Ray(vec2(1.0, 0.0)).y - a, Ray(vec2(0.0, 1.0)).y - a);
+    float len = length(g);
+    bool level = len > 1e-6;
+    vec2 n = level ? g / len : vec2(0.0, 1.0);
+    vec2 t = vec2(-n.y, n.x);
+    float h = level ? -a / len : (a > 0.0 ? -1e3 : 1e3);
+    float lo = abs(n.x) + abs(n.y), side = abs(t.x) + abs(t.y); // the screen spans -lo..lo along n
+    float across = mix(-side, side, float(corner.x) / float(kColumns));
+    // From the horizon, or the screen's edge when the horizon is below it; thin rows near the
+    // horizon only when it is on the screen. A horizon above the screen leaves no rows.
+    float from = max(-lo, h), f = float(corner.y) / float(kRows);
+    float up = from + (h > -lo ? f * f : f) * (max(lo, from) - from);
+    vec2 p = n * up + t * across;
+    float k = pow(clamp(normalize(Ray(p)).y, 0.0, 1.0), _Exponent);
+    vColor = mix(_BottomColor.rgb, _TopColor.rgb, k);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec3 vDir;
-uniform vec4 _TopColor;
-uniform vec4 _BottomColor;
-uniform float _Exponent;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-    float k = pow(clamp(normalize(vDir).y, 0.0, 1.0), _Exponent);
-    fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, k), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 using Kind = ShaderProperty::Kind;
@@ -138,16 +206,16 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
         add({"CarPaint", kMeshVertex, Frag(kCarPaint),
              {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
              2000, BlendMode::Opaque, true, true, false});
-        add({"Particles", kMeshVertex, Frag(kParticles), {color}, 3100, BlendMode::Alpha, false, false, false});
-        add({"SkidMarks", kMeshVertex, Frag(kUnlit), {{"_Color", Kind::Color, {1, 1, 1, 1}}}, 2400,
-             BlendMode::Alpha, false, false, true});
+        add({"Particles", VertexFog("flat"), kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});
+        add({"SkidMarks", VertexFog(""), kVertexColorFragment, {color}, 2400, BlendMode::Alpha, false, false, true});
         add({"Skybox",
              kSkyVertex,
              kSkyFragment,
              {{"_TopColor", Kind::Color, {0.32f, 0.55f, 0.86f, 1}},
               {"_BottomColor", Kind::Color, {0.85f, 0.9f, 0.95f, 1}},
               {"_Exponent", Kind::Float, {0.6f, 0, 0, 0}}},
-             1000, BlendMode::Opaque, false, false, false});
+             1000, BlendMode::Opaque, false, false, false, kSkyColumns * kSkyRows * 6,
+             "_BottomColor"});
         return m;
     }();
     return lib;
@@ -164,6 +232,21 @@ const Shader* Shader::Find(const std::string& name) {
 const Shader* Shader::Standard() {
     static const Shader* s = Find("Standard");
     return s;
+}
+
+const Shader* Shader::Particles() {
+    static const Shader* s = Find("Particles");
+    return s;
+}
+
+float Shader::PuffVisibleRadius(float alpha) {
+    // Half a step of 8-bit colour, against the largest possible difference of colours.
+    const float least = 0.5f / 255.f;
+    if (!(alpha > least)) return 0;
+    // The falloff is 1 - smoothstep; invert smoothstep(t) = 1 - least / alpha for t.
+    float s = 1 - least / alpha;
+    float t = 0.5f - std::sin(std::asin(std::clamp(1 - 2 * s, -1.f, 1.f)) / 3);
+    return std::min(1.f, kPuffSoftFrom + (1 - kPuffSoftFrom) * t);
 }
 
 std::vector<std::string> Shader::Names() {

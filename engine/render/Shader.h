@@ -32,12 +32,24 @@ public:
         bool depthWrite = true;
         bool cullBack = true;
         bool polygonOffset = false; // decals on a surface (skid marks)
+        // Drawn as the sky: this many vertices with no buffers, which its vertex shader places
+        // on the screen from gl_VertexID, over a clear to its colour property skyClear (what it
+        // shows wherever it draws nothing; none: it draws everywhere).
+        int skyVertices = 3;
+        std::string skyClear{};
     };
 
     // Null for an unknown name.
     static const Shader* Find(const std::string& name);
     static const Shader* Standard();
     static std::vector<std::string> Names();
+    static const Shader* Particles();
+
+    // The "Particles" puff is a disc at full alpha out to kPuffSoftFrom of its radius, then fading
+    // smoothly to nothing at the rim. PuffVisibleRadius is the fraction of the radius outside which
+    // a puff of this alpha moves no 8-bit pixel by half a step (0: the whole puff is invisible).
+    static constexpr float kPuffSoftFrom = 0.35f;
+    static float PuffVisibleRadius(float alpha);
 
     explicit Shader(Desc desc) : m_desc(std::move(desc)) {}
     const std::string& name() const { return m_desc.name; }

@@ -19,12 +19,14 @@ void SkidMarks::Allocate() {
     }
     m_mesh = std::make_shared<Mesh>(std::move(v), std::move(idx));
     m_mesh->setDynamic(true);
+    m_chunks.assign(size_t((n + kChunkMarks - 1) / kChunkMarks), Chunk{});
     m_hasBounds = false;
 }
 
 void SkidMarks::Clear() {
     m_marks.clear();
     m_mesh.reset();
+    m_chunks.clear();
     m_next = 0;
     m_hasBounds = false;
     lastIndex = -1;
@@ -53,6 +55,23 @@ void SkidMarks::WriteQuad(int index, const Mark* from, const Mark& to) {
         q[3] = {from->right, from->normal, shade(from->intensity), {1, 0}};
     }
     m_mesh->MarkVerticesChanged(size_t(index) * 4, 4);
+    UpdateChunk(index / kChunkMarks);
+}
+
+void SkidMarks::UpdateChunk(int chunk) {
+    // The quads of a chunk are overwritten one at a time, so its bounds are found again from what
+    // it holds now.
+    Chunk& c = m_chunks[size_t(chunk)];
+    c.drawn = false;
+    const auto& v = m_mesh->vertices();
+    size_t end = std::min(m_marks.size(), size_t(chunk + 1) * kChunkMarks);
+    for (size_t i = size_t(chunk) * kChunkMarks; i < end; ++i) {
+        const MeshVertex* q = &v[i * 4];
+        if (!m_marks[i].live || (q[0].position == q[1].position && q[2].position == q[3].position)) continue;
+        if (!c.drawn) c.bounds = {q[0].position, {}};
+        for (int k = 0; k < 4; ++k) c.bounds.Encapsulate(q[k].position);
+        c.drawn = true;
+    }
 }
 
 int SkidMarks::AddSkidMark(Vector3 position, Vector3 normal, float intensity, int previous) {

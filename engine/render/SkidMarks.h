@@ -42,15 +42,26 @@ public:
     // Four vertices per mark; a mark that starts a trail has a collapsed quad.
     const std::shared_ptr<Mesh>& mesh() const { return m_mesh; }
 
+    // The ring in runs of kChunkMarks quads, each with the bounds of the quads in it that draw
+    // anything: a long trail is mostly out of view, and only the runs in view need drawing.
+    static constexpr int kChunkMarks = 64;
+    struct Chunk {
+        Bounds bounds;
+        bool drawn = false; // holds a quad that covers pixels
+    };
+    const std::vector<Chunk>& chunks() const { return m_chunks; }
+
     Bounds bounds() const override;
 
 private:
     void Allocate();
     void WriteQuad(int index, const Mark* from, const Mark& to);
+    void UpdateChunk(int chunk);
 
     std::vector<Mark> m_marks;
     int m_next = 0;
     std::shared_ptr<Mesh> m_mesh;
+    std::vector<Chunk> m_chunks;
     Bounds m_bounds;
     bool m_hasBounds = false;
 };

@@ -1,12 +1,11 @@
 #include "engine/ui/Font.h"
 
-#include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -52,15 +51,13 @@ void Font::SetFontFiles(std::string regularPath, std::string boldPath) {
 }
 
 std::unique_ptr<Font> Font::Load(const std::string& path, int id) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("Cannot read the font file " + path);
-        return nullptr;
-    }
     std::unique_ptr<Font> font(new Font());
     font->m_id = id;
     auto& d = font->m_impl->data;
-    d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ReadFileBytes(path, d)) {
+        Log::Error("Cannot read the font file " + path);
+        return nullptr;
+    }
     int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->m_impl->info, d.data(), offset)) {
         Log::Error("Not a usable TrueType font: " + path);

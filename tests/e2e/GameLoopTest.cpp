@@ -116,7 +116,9 @@ TEST_F(GameLoopTest, RacesInARowAndASecondLaunchGoOnFromTheSavedTrackAndGems) {
 TEST_F(GameLoopTest, TheConsentAnswerDecidesWhetherThePrivacyDialogAsks) {
     auto policyAccepted = [this](const std::string& consentHost) {
         fs::remove_all(dir);
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --frames 600 --seed 3 --consent-host '" +
+        // The reply comes on the wall clock while headless frames fly by: enough of them for a slow
+        // machine to answer before the run ends.
+        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --frames 20000 --seed 3 --consent-host '" +
                             consentHost + "' --data-dir " + dir.string() + " 2>/dev/null");
         EXPECT_EQ(r.exitCode, 0);
         engine::SqlitePreferenceStorage prefs(dir);

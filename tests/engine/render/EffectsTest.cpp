@@ -1,5 +1,7 @@
 #include "RenderTestSupport.h"
 
+#include <cmath>
+
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkidMarks.h"
 
@@ -75,6 +77,38 @@ TEST_F(EffectsTest, SkidMarkQuadsSpanTheTrailWidth) {
     Vector3 n = Vector3::Cross(q[1].position - q[0].position, q[2].position - q[0].position);
     EXPECT_GT(n.y, 0) << "wound to face up";
     EXPECT_TRUE(s->bounds().Contains({0, 0.02f, 1}));
+}
+
+// The ring is culled in runs: each run's bounds hold every quad in it that covers pixels, also
+// once the ring has wrapped and a run holds old and new quads, and a run of collapsed quads only
+// (trail starts) draws nothing.
+TEST_F(EffectsTest, SkidMarkChunksBoundTheQuadsTheyHold) {
+    auto* s = Make<SkidMarks>();
+    s->maxMarks = 2 * SkidMarks::kChunkMarks + 10; // the last run is short
+    s->markWidth = 0.5f;
+    int last = -1;
+    for (int i = 0; i < 3 * SkidMarks::kChunkMarks + 20; ++i) {
+        // A trail that turns and breaks now and then.
+        Vector3 at{std::sin(float(i) * 0.05f) * 30, 0, float(i) * 0.7f};
+        last = s->AddSkidMark(at, {0, 1, 0}, 1, i % 50 == 0 ? -1 : last);
+    }
+    const auto& chunks = s->chunks();
+    ASSERT_EQ(chunks.size(), 3u);
+    const auto& v = s->mesh()->vertices();
+    for (int m = 0; m < s->capacity(); ++m) {
+        const MeshVertex* q = &v[size_t(m) * 4];
+        if (q[0].position == q[1].position) continue;
+        const SkidMarks::Chunk& c = chunks[size_t(m / SkidMarks::kChunkMarks)];
+        ASSERT_TRUE(c.drawn) << m;
+        for (int k = 0; k < 4; ++k) {
+            Bounds b = c.bounds;
+            b.extents += Vector3::one() * 1e-4f;
+            EXPECT_TRUE(b.Contains(q[k].position)) << "mark " << m;
+        }
+    }
+    auto* starts = Make<SkidMarks>();
+    for (int i = 0; i < 5; ++i) starts->AddSkidMark({float(i), 0, 0}, {0, 1, 0}, 1, -1);
+    EXPECT_FALSE(starts->chunks()[0].drawn);
 }
 
 TEST_F(EffectsTest, ParticlesKeepToTheBudgetAndReplaceTheNearlyDead) {

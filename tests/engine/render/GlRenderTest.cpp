@@ -1,6 +1,8 @@
 // Draws through GL ES 3 in SDL's offscreen driver (no display needed) and reads the pixels back.
 #include "RenderTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SdlWindow.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SkidMarks.h"
 #include "engine/render/Texture2D.h"
 
@@ -129,6 +132,35 @@ TEST_F(GlRenderTest, SkyGradientFillsWhatNothingCovers) {
     ExpectRgb(At(32, 32), {255, 0, 0});
 }
 
+// The sky is interpolated between points of the gradient: every pixel stays within three steps of
+// the exact colour of its view ray (a square view, wider than the game's), whether the horizon crosses the screen tilted, lies below it or
+// above it.
+TEST_F(GlRenderTest, SkyMatchesTheExactGradientAtEveryPixel) {
+    const Color top(0.1f, 0.2f, 0.9f), bottom(1, 0.6f, 0.2f);
+    for (Vector3 euler : {Vector3{10, 0, 12}, Vector3{-25, 30, -5}, Vector3{70, 0, 0}, Vector3{-80, 0, 0}}) {
+        SCOPED_TRACE(euler.x);
+        ResetWorld(W, H);
+        m_pixels.clear();
+        Camera* cam = MakeCamera({0, 0, 0}, euler, 60);
+        cam->clearFlags = CameraClearFlags::Skybox;
+        RenderSettings::SetSkyGradient(top, bottom);
+        int worst = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float up = cam->ScreenPointToRay({float(x) + 0.5f, float(y) + 0.5f}).direction.y;
+                float k = std::pow(std::clamp(up, 0.f, 1.f), 0.6f);
+                Rgb want{int(std::lround(255 * (bottom.r + (top.r - bottom.r) * k))),
+                         int(std::lround(255 * (bottom.g + (top.g - bottom.g) * k))),
+                         int(std::lround(255 * (bottom.b + (top.b - bottom.b) * k)))};
+                Rgb got = At(x, y);
+                int d = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(worst, 3);
+        World::Get().Clear();
+    }
+}
+
 TEST_F(GlRenderTest, CameraDrawsIntoARenderTexture) {
     for (int samples : {1, 2}) {
         SCOPED_TRACE(samples);
@@ -182,6 +214,75 @@ TEST_F(GlRenderTest, ParticlesAndSkidMarksAreDrawn) {
     ExpectRgb(At(int(m.x), int(m.y)), {0, 0, 0}, 6);
     ExpectRgb(At(int(p.x), int(p.y)), {255, 0, 0}, 6);
     ExpectRgb(At(32, 60), {255, 255, 255});
+}
+
+// A long trail behind the camera is not drawn; the part in view still is.
+TEST_F(GlRenderTest, SkidMarksOutOfViewAreLeftOut) {
+    Camera* cam = SolidCamera(Color(1, 1, 1));
+    auto* marks = World::Get().CreateGameObject("Marks")->AddComponent<SkidMarks>();
+    marks->color = Color(0, 0, 0, 1);
+    marks->markWidth = 1;
+    int last = -1;
+    for (int i = 0; i <= 400; ++i) last = marks->AddSkidMark({0, -1, 8 - 0.5f * float(i)}, {0, 1, 0}, 1, last);
+    Vector3 s = cam->WorldToScreenPoint({0, -1, 6});
+    ExpectRgb(At(int(s.x), int(s.y)), {0, 0, 0}, 6);
+    EXPECT_LE(RenderSystem::Get().stats().triangles, 2 * 2 * SkidMarks::kChunkMarks);
+}
+
+// A puff is drawn only as far out as it shows: every pixel, trimmed rim included, is what the
+// whole soft disc blends there.
+TEST_F(GlRenderTest, PuffsMatchTheirWholeSoftDisc) {
+    EXPECT_EQ(Shader::PuffVisibleRadius(0.5f / 255), 0);
+    EXPECT_GT(Shader::PuffVisibleRadius(1), 0.95f);
+    EXPECT_LT(Shader::PuffVisibleRadius(0.02f), Shader::PuffVisibleRadius(0.2f));
+    for (float alpha : {0.2f, 0.02f, 1.f}) {
+        SCOPED_TRACE(alpha);
+        ResetWorld(W, H);
+        m_pixels.clear();
+        Camera* cam = SolidCamera(Color(0, 0, 0));
+        auto* smoke = World::Get().CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
+        smoke->Stop();
+        const float size = 8;
+        smoke->Emit(Vector3{0.3f, -0.2f, 10}, std::nullopt, 10.f, size, Color(1, 1, 1, alpha));
+        float a = float(Color32::From(Color(1, 1, 1, alpha)).a) / 255;
+        int worst = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Camera::Ray ray = cam->ScreenPointToRay({float(x) + 0.5f, float(y) + 0.5f});
+                Vector3 at = ray.GetPoint((10 - ray.origin.z) / ray.direction.z);
+                float r = Vector2{at.x - 0.3f, at.y + 0.2f}.magnitude() / (size / 2);
+                float t = std::clamp((r - Shader::kPuffSoftFrom) / (1 - Shader::kPuffSoftFrom), 0.f, 1.f);
+                int want = int(std::lround(255 * a * (1 - t * t * (3 - 2 * t))));
+                worst = std::max(worst, std::abs(At(x, y).r - want));
+            }
+        EXPECT_LE(worst, 1);
+        World::Get().Clear();
+    }
+}
+
+// Puffs and marks find their fog per vertex: a far one still fades to the fog colour like a mesh.
+TEST_F(GlRenderTest, FogReachesPuffsAndSkidMarks) {
+    SolidCamera(Color(1, 1, 1));
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(Color(1, 1, 1));
+    RenderSettings::setFogStartDistance(5);
+    RenderSettings::setFogEndDistance(25);
+    auto* marks = World::Get().CreateGameObject("Marks")->AddComponent<SkidMarks>();
+    marks->color = Color(0, 0, 0, 1);
+    marks->markWidth = 2;
+    int last = -1;
+    for (int i = 0; i <= 6; ++i) last = marks->AddSkidMark({-4 + 0.5f * float(i), -1.5f, 15}, {0, 0, -1}, 1, last);
+    auto* smoke = World::Get().CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
+    smoke->Stop();
+    smoke->Emit(Vector3{2.5f, 0, 15}, std::nullopt, 10.f, 3.f, Color(0, 0, 0, 1));
+    Camera* cam = Camera::main();
+    for (Vector3 at : {Vector3{-2.5f, -1.5f, 15}, Vector3{2.5f, 0, 15}}) {
+        Vector3 s = cam->WorldToScreenPoint(at);
+        float d = at.magnitude();
+        Rgb got = At(int(s.x), int(s.y));
+        EXPECT_NEAR(got.r, 255 * (d - 5) / 20, 12) << "at " << at.x;
+        EXPECT_EQ(got.r, got.b);
+    }
 }
 
 TEST_F(GlRenderTest, ScreenshotIsAPngOfTheFrame) {
