@@ -214,7 +214,7 @@ void BM_NewGlyphsFrame(benchmark::State& state) {
             text += char(0xC0 | (cp >> 6));
             text += char(0x80 | (cp & 0x3F));
         }
-        name->text = text;
+        name->SetText(text);
         fresh.push_back(TimeFrames(1).front());
         same.push_back(TimeFrames(1).front());
     }

@@ -11,6 +11,7 @@
 #include "engine/platform/DesktopServices.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/GameComponents.h"
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -113,9 +115,16 @@ struct BootedGame {
     }
 };
 
-void MeasureInterface(benchmark::State& state, BootedGame& game) {
+// With fromScratch every canvas is laid out and read again each time, as on a frame in which
+// something in every canvas changed; otherwise only what changed is redone (an idle frame).
+void MeasureInterface(benchmark::State& state, BootedGame& game, bool fromScratch) {
     size_t vertices = 0;
+    std::vector<engine::Canvas*> canvases;
     for (auto _ : state) {
+        if (fromScratch) {
+            engine::Canvas::RootCanvasesInOrder(canvases);
+            for (engine::Canvas* c : canvases) c->MarkDirty(engine::Canvas::kLayoutDirty | engine::Canvas::kTreeDirty);
+        }
         game.ui.UpdateLayout();
         vertices = game.ui.BuildMesh().vertices.size();
         benchmark::DoNotOptimize(vertices);
@@ -131,9 +140,9 @@ void BM_GarageInterface(benchmark::State& state) {
         return;
     }
     game.RunUntil([] { return false; }, 30); // the privacy dialog's fade and the last layout
-    MeasureInterface(state, game);
+    MeasureInterface(state, game, state.range(0) != 0);
 }
-BENCHMARK(BM_GarageInterface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GarageInterface)->ArgName("from_scratch")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The race HUD: hearts, live score, pause button, the place badge and any trick messages.
 void BM_RaceHudInterface(benchmark::State& state) {
@@ -143,9 +152,9 @@ void BM_RaceHudInterface(benchmark::State& state) {
         state.SkipWithError("no race started");
         return;
     }
-    MeasureInterface(state, game);
+    MeasureInterface(state, game, state.range(0) != 0);
 }
-BENCHMARK(BM_RaceHudInterface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceHudInterface)->ArgName("from_scratch")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

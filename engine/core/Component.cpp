@@ -29,6 +29,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool value) {
     if (m_enabled == value) return;
     m_enabled = value;
+    if (m_gameObject) GameObject::NotifyTreeChanged(m_gameObject->transform());
     if (!m_gameObject || !m_gameObject->activeInHierarchy() || !m_awoken) return;
     if (value) World::Get().ComponentBecameActive(this);
     else World::Get().ComponentBecameInactive(this);

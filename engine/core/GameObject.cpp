@@ -8,9 +8,14 @@ namespace {
 uint32_t g_componentsStamp = 0;
 } // namespace
 
+GameObject::TreeObserver GameObject::s_treeObserver = nullptr;
+
 GameObject::GameObject(std::string name) : m_name(std::move(name)) { ComponentsChanged(); }
 
-void GameObject::ComponentsChanged() { m_componentsStamp = ++g_componentsStamp; }
+void GameObject::ComponentsChanged() {
+    m_componentsStamp = ++g_componentsStamp;
+    NotifyTreeChanged(&m_transform);
+}
 
 GameObject::~GameObject() = default;
 
@@ -51,6 +56,7 @@ void GameObject::SetActive(bool active) {
     m_activeSelf = active;
     RefreshActiveInHierarchy();
     if (was != m_activeInHierarchy) PropagateActivation(m_activeInHierarchy);
+    NotifyTreeChanged(&m_transform);
 }
 
 void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {

@@ -82,6 +82,15 @@ public:
     // destruction: a cache of what the object has keeps the stamp it was made at.
     uint32_t componentsStamp() const { return m_componentsStamp; }
 
+    // Whoever keeps a view of the object tree (the UI's layout and draw lists) hears here that the
+    // tree under a transform may look different: activation, parent, sibling order, the component
+    // list or a component's enabled flag changed. One listener; none until one is set.
+    using TreeObserver = void (*)(Transform* changed);
+    static void SetTreeObserver(TreeObserver observer) { s_treeObserver = observer; }
+    static void NotifyTreeChanged(Transform* changed) {
+        if (s_treeObserver) s_treeObserver(changed);
+    }
+
     bool destroyQueued() const { return m_destroyQueued; }
     // This object or one of its parents is to be destroyed at the end of the frame.
     bool destroyQueuedInHierarchy() const;
@@ -101,6 +110,8 @@ private:
     void PropagateActivation(bool nowActive);
     void RefreshActiveInHierarchy();
     void ComponentsChanged();
+
+    static TreeObserver s_treeObserver;
 
     std::string m_name;
     std::string m_tag = "Untagged";

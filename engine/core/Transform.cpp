@@ -106,6 +106,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     bool wasActive = m_gameObject ? m_gameObject->activeInHierarchy() : true;
+    GameObject::NotifyTreeChanged(this); // where it leaves
     DetachFromParent();
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
@@ -119,6 +120,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         setLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     if (m_gameObject) m_gameObject->OnHierarchyChanged(wasActive);
+    GameObject::NotifyTreeChanged(this);
 }
 
 int Transform::GetSiblingIndex() const {
@@ -130,9 +132,11 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
     if (!m_parent) return;
     auto& sib = m_parent->m_children;
+    const int was = GetSiblingIndex();
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, int(sib.size()));
     sib.insert(sib.begin() + index, this);
+    if (index != was) GameObject::NotifyTreeChanged(this);
 }
 
 void Transform::SetAsLastSibling() {

@@ -47,19 +47,20 @@ public:
         gameObject()->AddComponent<Canvas>();
         GameObject* frame = World::Get().CreateGameObject("Frame", transform());
         m_frame = frame->AddComponent<RectTransform>();
-        m_frame->anchorMin = m_frame->anchorMax = m_frame->pivot = {1, 1};
+        m_frame->SetAnchors({1, 1});
+        m_frame->SetPivot({1, 1});
         frame->AddComponent<Image>();
         GameObject* view = World::Get().CreateGameObject("View", frame->transform());
         auto* rect = view->AddComponent<RectTransform>();
-        rect->anchorMin = {0, 0};
-        rect->anchorMax = {1, 1};
-        rect->sizeDelta = {-2 * kBorder, -2 * kBorder};
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetSizeDelta({-2 * kBorder, -2 * kBorder});
         m_view = view->AddComponent<RawImage>();
     }
     void LateUpdate() override {
         float w = float(RenderSystem::Get().screenWidth());
         float side = w * 0.36f, margin = w * 0.03f;
-        m_frame->sizeDelta = {side + 2 * kBorder, side + 2 * kBorder};
+        m_frame->SetSizeDelta({side + 2 * kBorder, side + 2 * kBorder});
         m_frame->SetAnchoredPosition({kBorder - margin, kBorder - margin});
         // Asked every frame: the texture name belongs to the renderer, which may make it anew.
         if (texture) m_view->SetExternalTexture(RenderSystem::Get().GlTextureName(*texture));

@@ -20,12 +20,12 @@ namespace engine {
 
 void SandboxOverlay::OnButtonClick() {
     ++m_clicks;
-    if (Text* t = clicksLabel.get()) t->text = fmt::format("Clicks: {}", m_clicks);
+    if (Text* t = clicksLabel.get()) t->SetText(fmt::format("Clicks: {}", m_clicks));
 }
 
 void SandboxOverlay::OnSpeedChanged(float metresPerSecond) {
     if (auto* shuttle = World::Get().FindObjectOfType<Shuttle>()) shuttle->speed = metresPerSecond;
-    if (Text* t = speedLabel.get()) t->text = fmt::format("Shuttle {:.1f} m/s", metresPerSecond);
+    if (Text* t = speedLabel.get()) t->SetText(fmt::format("Shuttle {:.1f} m/s", metresPerSecond));
 }
 
 void SandboxOverlay::OnFogToggled(bool on) { RenderSettings::setFog(on); }
@@ -57,7 +57,7 @@ void SandboxOverlay::ShowCounts() {
     if (enters == m_shownEnters && exits == m_shownExits) return;
     m_shownEnters = enters;
     m_shownExits = exits;
-    if (Text* t = countsLabel.get()) t->text = fmt::format("Gate: enter {} \u00b7 exit {}", enters, exits);
+    if (Text* t = countsLabel.get()) t->SetText(fmt::format("Gate: enter {} \u00b7 exit {}", enters, exits));
 }
 
 } // namespace engine

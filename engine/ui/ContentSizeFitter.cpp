@@ -10,7 +10,7 @@ namespace engine {
 void ContentSizeFitter::Fit() {
     auto* rt = gameObject()->GetComponent<RectTransform>();
     if (!rt) return;
-    bool fitW = horizontalFit == FitMode::PreferredSize, fitH = verticalFit == FitMode::PreferredSize;
+    bool fitW = m_horizontalFit == FitMode::PreferredSize, fitH = m_verticalFit == FitMode::PreferredSize;
     if (!fitW && !fitH) return;
     float w = 0, h = 0;
     if (auto* group = gameObject()->GetComponent<LayoutGroup>(); group && group->enabled()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -8,11 +9,19 @@ namespace engine {
 class ContentSizeFitter : public Component {
 public:
     enum class FitMode { Unconstrained, PreferredSize };
-    FitMode horizontalFit = FitMode::Unconstrained;
-    FitMode verticalFit = FitMode::Unconstrained;
+    FitMode horizontalFit() const { return m_horizontalFit; }
+    FitMode verticalFit() const { return m_verticalFit; }
+    // The setters lay the canvas out again.
+    void SetHorizontalFit(FitMode v) { SetLayoutInput(*this, m_horizontalFit, v); }
+    void SetVerticalFit(FitMode v) { SetLayoutInput(*this, m_verticalFit, v); }
 
     // The UI pass calls it children first.
     void Fit();
+
+private:
+    friend void RegisterUIComponents();
+    FitMode m_horizontalFit = FitMode::Unconstrained;
+    FitMode m_verticalFit = FitMode::Unconstrained;
 };
 
 } // namespace engine

@@ -15,13 +15,21 @@ class RectTransform;
 // (or a Text's preferred size), with childForceExpand* it fills the spare room.
 class LayoutGroup : public Component {
 public:
-    RectOffset padding;
-    float spacing = 0;
-    TextAnchor childAlignment = TextAnchor::UpperLeft;
-    bool childControlWidth = false;
-    bool childControlHeight = false;
-    bool childForceExpandWidth = false;
-    bool childForceExpandHeight = false;
+    RectOffset padding() const { return m_padding; }
+    float spacing() const { return m_spacing; }
+    TextAnchor childAlignment() const { return m_childAlignment; }
+    bool childControlWidth() const { return m_childControlWidth; }
+    bool childControlHeight() const { return m_childControlHeight; }
+    bool childForceExpandWidth() const { return m_childForceExpandWidth; }
+    bool childForceExpandHeight() const { return m_childForceExpandHeight; }
+    // The setters lay the canvas out again.
+    void SetPadding(RectOffset v);
+    void SetSpacing(float v);
+    void SetChildAlignment(TextAnchor v);
+    void SetChildControlWidth(bool v);
+    void SetChildControlHeight(bool v);
+    void SetChildForceExpandWidth(bool v);
+    void SetChildForceExpandHeight(bool v);
 
     int axis() const { return m_axis; } // 0 horizontal, 1 vertical
     // The UI pass calls it before placing the children's transforms.
@@ -33,6 +41,14 @@ protected:
     explicit LayoutGroup(int axis) : m_axis(axis) {}
 
 private:
+    RectOffset m_padding;
+    float m_spacing = 0;
+    TextAnchor m_childAlignment = TextAnchor::UpperLeft;
+    bool m_childControlWidth = false;
+    bool m_childControlHeight = false;
+    bool m_childForceExpandWidth = false;
+    bool m_childForceExpandHeight = false;
+
     struct Item {
         RectTransform* rect;
         Vector2 size;

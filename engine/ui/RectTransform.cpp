@@ -8,10 +8,13 @@
 namespace engine {
 
 uint32_t RectTransform::s_structureVersion = 1;
+uint32_t RectTransform::s_passEpoch = 0, RectTransform::s_lastEpoch = 0;
 
 RectTransform::RectTransform() { NoteStructureChanged(); }
 RectTransform::~RectTransform() { NoteStructureChanged(); }
 void RectTransform::OnDestroy() { NoteStructureChanged(); }
+
+void RectTransform::Set(Vector2& field, Vector2 v) { SetLayoutInput(*this, field, v); }
 
 void RectTransform::RefreshLookups() const {
     const Transform* p = transform()->parent();
@@ -19,12 +22,18 @@ void RectTransform::RefreshLookups() const {
     m_lookupParent = p;
     m_parentRect = p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
     m_canvas = gameObject()->GetComponent<Canvas>();
+    m_isRootCanvas = m_canvas && m_canvas->isRootCanvas();
     m_lookupVersion = s_structureVersion;
 }
 
 Canvas* RectTransform::ownCanvas() const {
     RefreshLookups();
     return m_canvas;
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    RefreshLookups();
+    return m_isRootCanvas ? m_canvas : nullptr;
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -39,18 +48,22 @@ Vector2 RectTransform::ParentSize() const {
 
 Rect RectTransform::rect() const {
     Vector2 s = size();
-    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    return {-m_pivot.x * s.x, -m_pivot.y * s.y, s.x, s.y};
 }
 
 Vector2 RectTransform::size() const {
-    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return canvas->canvasSize();
+    if (Canvas* canvas = rootCanvas()) return canvas->canvasSize();
+    if (s_passEpoch && m_passSizeEpoch == s_passEpoch) return m_passSize;
     Vector2 ps = ParentSize();
-    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    Vector2 size{ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x, ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
+    m_passSize = size;
+    m_passSizeEpoch = s_passEpoch;
+    return size;
 }
 
 void RectTransform::SetSize(Vector2 s) {
     Vector2 ps = ParentSize();
-    sizeDelta = {s.x - ps.x * (anchorMax.x - anchorMin.x), s.y - ps.y * (anchorMax.y - anchorMin.y)};
+    SetSizeDelta({s.x - ps.x * (m_anchorMax.x - m_anchorMin.x), s.y - ps.y * (m_anchorMax.y - m_anchorMin.y)});
 }
 
 void RectTransform::SetSizeOnAxis(int axis, float s) {
@@ -63,12 +76,12 @@ void RectTransform::SetSizeOnAxis(int axis, float s) {
 Vector2 RectTransform::AnchorReference() const {
     Vector2 ps = ParentSize();
     Vector2 ppivot{0, 0};
-    if (RectTransform* p = parentRect()) ppivot = p->pivot;
+    if (RectTransform* p = parentRect()) ppivot = p->m_pivot;
     // Parent rectangle relative to the parent's pivot.
     float px = -ppivot.x * ps.x, py = -ppivot.y * ps.y;
-    Vector2 lo{px + ps.x * anchorMin.x, py + ps.y * anchorMin.y};
-    Vector2 hi{px + ps.x * anchorMax.x, py + ps.y * anchorMax.y};
-    return {lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
+    Vector2 lo{px + ps.x * m_anchorMin.x, py + ps.y * m_anchorMin.y};
+    Vector2 hi{px + ps.x * m_anchorMax.x, py + ps.y * m_anchorMax.y};
+    return {lo.x + (hi.x - lo.x) * m_pivot.x, lo.y + (hi.y - lo.y) * m_pivot.y};
 }
 
 void RectTransform::SyncFromTransform() const {
@@ -93,7 +106,7 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 }
 
 void RectTransform::ApplyLayout() {
-    if (auto* canvas = ownCanvas(); canvas && canvas->isRootCanvas()) return;
+    if (rootCanvas()) return;
     SyncFromTransform();
     Vector2 ref = AnchorReference();
     Vector2 want = ref + m_anchoredPosition;

@@ -32,9 +32,9 @@ namespace {
 template <class E> using EnumNames = std::vector<std::pair<std::string, E>>;
 
 // Enumerations are written by name in templates ("MiddleCenter"); their number works too.
-template <class C, class E>
-void EnumField(ComponentTypeBuilder<C>& b, const std::string& name, E C::*member, EnumNames<E> names) {
-    b.Custom(name, [member, names](const json& v, const CompileContext& c) -> std::function<void(C&, const InstanceContext&)> {
+template <class C, class E, class Apply, class Read>
+void EnumField(ComponentTypeBuilder<C>& b, const std::string& name, EnumNames<E> names, Apply apply, Read read) {
+    b.Custom(name, [apply, names](const json& v, const CompileContext& c) -> std::function<void(C&, const InstanceContext&)> {
         E value{};
         bool found = false;
         if (v.is_string()) {
@@ -50,8 +50,14 @@ void EnumField(ComponentTypeBuilder<C>& b, const std::string& name, E C::*member
             for (auto& [n, e] : names) all += (all.empty() ? "" : ", ") + n;
             c.Fail("expected one of " + all);
         }
-        return [member, value](C& comp, const InstanceContext&) { comp.*member = value; };
-    }, [member](const C& original, C& copy, const CopyContext&) { copy.*member = original.*member; });
+        return [apply, value](C& comp, const InstanceContext&) { apply(comp, value); };
+    }, [apply, read](const C& original, C& copy, const CopyContext&) { apply(copy, read(original)); });
+}
+
+template <class C, class E>
+void EnumField(ComponentTypeBuilder<C>& b, const std::string& name, E C::*member, EnumNames<E> names) {
+    EnumField<C, E>(b, name, std::move(names), [member](C& comp, E e) { comp.*member = e; },
+                    [member](const C& comp) { return comp.*member; });
 }
 
 // A field whose setter keeps the widget consistent, stored raw until the widget is enabled; read
@@ -109,14 +115,19 @@ template <class C> void LayoutGroupFields(ComponentTypeBuilder<C>& b) {
         } else {
             c.Fail("expected a number, [left, right, top, bottom] or {\"left\", \"right\", \"top\", \"bottom\"}");
         }
-        return [p](C& g, const InstanceContext&) { g.padding = p; };
-    }, [](const C& original, C& copy, const CopyContext&) { copy.padding = original.padding; });
-    b.template Field<float>("spacing", &C::spacing)
-        .template Field<bool>("childControlWidth", &C::childControlWidth)
-        .template Field<bool>("childControlHeight", &C::childControlHeight)
-        .template Field<bool>("childForceExpandWidth", &C::childForceExpandWidth)
-        .template Field<bool>("childForceExpandHeight", &C::childForceExpandHeight);
-    EnumField<C, TextAnchor>(b, "childAlignment", &C::childAlignment, kAnchors);
+        return [p](C& g, const InstanceContext&) { g.SetPadding(p); };
+    }, [](const C& original, C& copy, const CopyContext&) { copy.SetPadding(original.padding()); });
+    RawField<C, float>(b, "spacing", [](C& g, float v) { g.SetSpacing(v); }, [](const C& g) { return g.spacing(); });
+    RawField<C, bool>(b, "childControlWidth", [](C& g, bool v) { g.SetChildControlWidth(v); },
+                      [](const C& g) { return g.childControlWidth(); });
+    RawField<C, bool>(b, "childControlHeight", [](C& g, bool v) { g.SetChildControlHeight(v); },
+                      [](const C& g) { return g.childControlHeight(); });
+    RawField<C, bool>(b, "childForceExpandWidth", [](C& g, bool v) { g.SetChildForceExpandWidth(v); },
+                      [](const C& g) { return g.childForceExpandWidth(); });
+    RawField<C, bool>(b, "childForceExpandHeight", [](C& g, bool v) { g.SetChildForceExpandHeight(v); },
+                      [](const C& g) { return g.childForceExpandHeight(); });
+    EnumField<C, TextAnchor>(b, "childAlignment", kAnchors, [](C& g, TextAnchor a) { g.SetChildAlignment(a); },
+                             [](const C& g) { return g.childAlignment(); });
 }
 
 } // namespace
@@ -126,10 +137,10 @@ void RegisterUIComponents() {
 
     {
         auto b = reg.Add<RectTransform>("RectTransform");
-        b.Field("anchorMin", &RectTransform::anchorMin)
-            .Field("anchorMax", &RectTransform::anchorMax)
-            .Field("pivot", &RectTransform::pivot)
-            .Field("sizeDelta", &RectTransform::sizeDelta);
+        b.Field("anchorMin", &RectTransform::m_anchorMin)
+            .Field("anchorMax", &RectTransform::m_anchorMax)
+            .Field("pivot", &RectTransform::m_pivot)
+            .Field("sizeDelta", &RectTransform::m_sizeDelta);
         RawField<RectTransform, Vector2>(b, "anchoredPosition",
                                          [](RectTransform& r, Vector2 p) { r.m_anchoredPosition = p; },
                                          [](const RectTransform& r) { return r.m_anchoredPosition; });
@@ -144,11 +155,11 @@ void RegisterUIComponents() {
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     reg.Add<RectMask2D>("RectMask2D");
     reg.Add<LayoutElement>("LayoutElement")
-        .Field("ignoreLayout", &LayoutElement::ignoreLayout)
-        .Field("minWidth", &LayoutElement::minWidth)
-        .Field("minHeight", &LayoutElement::minHeight)
-        .Field("preferredWidth", &LayoutElement::preferredWidth)
-        .Field("preferredHeight", &LayoutElement::preferredHeight);
+        .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
+        .Field("minWidth", &LayoutElement::m_minWidth)
+        .Field("minHeight", &LayoutElement::m_minHeight)
+        .Field("preferredWidth", &LayoutElement::m_preferredWidth)
+        .Field("preferredHeight", &LayoutElement::m_preferredHeight);
 
     {
         auto b = reg.Add<Image>("Image");
@@ -180,14 +191,14 @@ void RegisterUIComponents() {
     {
         auto b = reg.Add<Text>("Text");
         GraphicFields(b);
-        b.Field("text", &Text::text)
-            .Field("fontSize", &Text::fontSize)
-            .Field("bold", &Text::bold)
-            .Field("wrap", &Text::wrap)
+        b.Field("text", &Text::m_text)
+            .Field("fontSize", &Text::m_fontSize)
+            .Field("bold", &Text::m_bold)
+            .Field("wrap", &Text::m_wrap)
             .Field("bestFit", &Text::bestFit)
             .Field("minSize", &Text::minSize)
             .Field("maxSize", &Text::maxSize)
-            .Field("lineSpacing", &Text::lineSpacing);
+            .Field("lineSpacing", &Text::m_lineSpacing);
         EnumField<Text, TextAnchor>(b, "alignment", &Text::alignment, kAnchors);
     }
 
@@ -255,8 +266,8 @@ void RegisterUIComponents() {
         auto b = reg.Add<ContentSizeFitter>("ContentSizeFitter");
         EnumNames<ContentSizeFitter::FitMode> fits = {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
                                                        {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}};
-        EnumField<ContentSizeFitter, ContentSizeFitter::FitMode>(b, "horizontalFit", &ContentSizeFitter::horizontalFit, fits);
-        EnumField<ContentSizeFitter, ContentSizeFitter::FitMode>(b, "verticalFit", &ContentSizeFitter::verticalFit, fits);
+        EnumField<ContentSizeFitter, ContentSizeFitter::FitMode>(b, "horizontalFit", &ContentSizeFitter::m_horizontalFit, fits);
+        EnumField<ContentSizeFitter, ContentSizeFitter::FitMode>(b, "verticalFit", &ContentSizeFitter::m_verticalFit, fits);
     }
 
     auto& bind = EventBindings::Get();

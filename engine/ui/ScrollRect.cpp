@@ -49,7 +49,7 @@ void ScrollRect::UpdateBounds() {
         float size = Axis(hi, a) - Axis(lo, a), viewSize = Axis(m_viewBounds.size(), a);
         float excess = viewSize - size;
         if (excess > 0) {
-            float centre = (Axis(hi, a) + Axis(lo, a)) * 0.5f - excess * (Axis(c->pivot, a) - 0.5f);
+            float centre = (Axis(hi, a) + Axis(lo, a)) * 0.5f - excess * (Axis(c->pivot(), a) - 0.5f);
             Axis(lo, a) = centre - viewSize * 0.5f;
             Axis(hi, a) = centre + viewSize * 0.5f;
         }

@@ -84,13 +84,15 @@ void Scrollbar::UpdateVisuals() {
         hi = 1 - lo;
         lo = l;
     }
+    Vector2 min = handle->anchorMin(), max = handle->anchorMax();
     if (IsHorizontal(direction)) {
-        handle->anchorMin.x = lo;
-        handle->anchorMax.x = hi;
+        min.x = lo;
+        max.x = hi;
     } else {
-        handle->anchorMin.y = lo;
-        handle->anchorMax.y = hi;
+        min.y = lo;
+        max.y = hi;
     }
+    handle->SetAnchors(min, max);
 }
 
 } // namespace engine

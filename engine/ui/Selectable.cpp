@@ -9,8 +9,8 @@ namespace engine {
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (Transform* t = transform(); t; t = t->parent())
-        for (auto* g : t->gameObject()->GetComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
+        for (auto& c : t->gameObject()->components())
+            if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->enabled() && !g->interactable) return false;
     return true;
 }
 

@@ -67,19 +67,17 @@ void Slider::UpdateVisuals() {
     int axis = horizontal ? 0 : 1;
     auto set = [](Vector2& v, int a, float x) { (a == 0 ? v.x : v.y) = x; };
     if (RectTransform* fill = fillRect.get()) {
-        Vector2 lo = fill->anchorMin, hi = fill->anchorMax;
+        Vector2 lo = fill->anchorMin(), hi = fill->anchorMax();
         set(lo, axis, IsReversed(direction) ? 1 - n : 0);
         set(hi, axis, IsReversed(direction) ? 1 : n);
-        fill->anchorMin = lo;
-        fill->anchorMax = hi;
+        fill->SetAnchors(lo, hi);
     }
     if (RectTransform* handle = handleRect.get()) {
         float at = IsReversed(direction) ? 1 - n : n;
-        Vector2 lo = handle->anchorMin, hi = handle->anchorMax;
+        Vector2 lo = handle->anchorMin(), hi = handle->anchorMax();
         set(lo, axis, at);
         set(hi, axis, at);
-        handle->anchorMin = lo;
-        handle->anchorMax = hi;
+        handle->SetAnchors(lo, hi);
     }
 }
 

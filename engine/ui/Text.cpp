@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIAtlas.h"
@@ -11,10 +12,21 @@
 
 namespace engine {
 
-const Font* Text::font() const { return Font::Get(bold); }
+const Font* Text::font() const { return Font::Get(m_bold); }
+
+void Text::SetText(std::string_view text) {
+    if (m_text == text) return;
+    m_text = text;
+    SizeChanged();
+}
+
+void Text::SizeChanged() {
+    // A text no layout measures changes nothing but its own drawing.
+    if (m_measured) Canvas::MarkDirty(transform(), Canvas::kLayoutDirty);
+}
 
 Text::Key Text::CurrentKey() const {
-    Key k{text, fontSize, minSize, maxSize, bold, wrap, bestFit, lineSpacing, 0, 0};
+    Key k{m_text, m_fontSize, minSize, maxSize, m_bold, m_wrap, bestFit, m_lineSpacing, 0, 0};
     if (RectTransform* rt = rectTransform()) {
         Rect r = rt->rect();
         k.width = r.width;
@@ -31,14 +43,14 @@ const TextLayout& Text::layout() {
     const Font* f = font();
     if (!f) {
         m_layout = TextLayout{};
-        m_resolvedSize = fontSize;
+        m_resolvedSize = m_fontSize;
         return m_layout;
     }
-    std::u32string cps = DecodeUtf8(text);
-    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, cps, minSize, maxSize, k.width, k.height, wrap, lineSpacing)
-                             : fontSize;
-    m_layout = TextLayout::Build(*f, std::move(cps), float(m_resolvedSize), wrap ? k.width : TextLayout::kNoLimit,
-                                 lineSpacing);
+    std::u32string cps = DecodeUtf8(m_text);
+    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, cps, minSize, maxSize, k.width, k.height, m_wrap, m_lineSpacing)
+                             : m_fontSize;
+    m_layout = TextLayout::Build(*f, std::move(cps), float(m_resolvedSize), m_wrap ? k.width : TextLayout::kNoLimit,
+                                 m_lineSpacing);
     return m_layout;
 }
 
@@ -50,16 +62,18 @@ int Text::resolvedFontSize() {
 float Text::MeasureWidth() { return layout().width; }
 
 float Text::preferredWidth() {
+    m_measured = true;
     const Font* f = font();
-    return f ? TextLayout::Build(*f, DecodeUtf8(text), float(fontSize), TextLayout::kNoLimit, lineSpacing).width : 0.f;
+    return f ? TextLayout::Build(*f, DecodeUtf8(m_text), float(m_fontSize), TextLayout::kNoLimit, m_lineSpacing).width : 0.f;
 }
 
 float Text::preferredHeight() {
+    m_measured = true;
     const Font* f = font();
     if (!f) return 0.f;
     float w = TextLayout::kNoLimit;
-    if (RectTransform* rt = rectTransform(); rt && wrap) w = rt->rect().width;
-    return TextLayout::Build(*f, DecodeUtf8(text), float(fontSize), w, lineSpacing).height;
+    if (RectTransform* rt = rectTransform(); rt && m_wrap) w = rt->rect().width;
+    return TextLayout::Build(*f, DecodeUtf8(m_text), float(m_fontSize), w, m_lineSpacing).height;
 }
 
 float Text::MeasureWidth(std::string_view utf8, float size, bool isBold) {
@@ -70,7 +84,7 @@ float Text::MeasureWidth(std::string_view utf8, float size, bool isBold) {
 void Text::Populate(UIDrawContext& ctx) {
     RectTransform* rt = rectTransform();
     const Font* f = font();
-    if (!rt || !f || text.empty()) return;
+    if (!rt || !f || m_text.empty()) return;
     const TextLayout& L = layout();
     if (L.fontSize <= 0) return;
     Rect r = rt->rect();

@@ -15,15 +15,23 @@ class Font;
 // largest in [minSize, maxSize] that fits the rectangle.
 class Text : public Graphic {
 public:
-    std::string text;
-    int fontSize = 40;
-    bool bold = false;
+    // What the text's size depends on goes through setters: a layout that measured the text lays
+    // out again when it changes.
+    const std::string& text() const { return m_text; }
+    int fontSize() const { return m_fontSize; }
+    bool bold() const { return m_bold; }
+    bool wrap() const { return m_wrap; } // break lines at the rectangle's width
+    float lineSpacing() const { return m_lineSpacing; }
+    void SetText(std::string_view text);
+    void SetFontSize(int size) { Set(m_fontSize, size); }
+    void SetBold(bool bold) { Set(m_bold, bold); }
+    void SetWrap(bool wrap) { Set(m_wrap, wrap); }
+    void SetLineSpacing(float spacing) { Set(m_lineSpacing, spacing); }
+
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true; // break lines at the rectangle's width
     bool bestFit = false;
     int minSize = 10;
     int maxSize = 40;
-    float lineSpacing = 1.f;
 
     Text() { raycastTarget = false; }
 
@@ -42,6 +50,13 @@ public:
     void Populate(UIDrawContext& ctx) override;
 
 private:
+    friend void RegisterUIComponents();
+    template <class T> void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        SizeChanged();
+    }
+    void SizeChanged();
     const Font* font() const;
     struct Key {
         std::string text;
@@ -52,6 +67,12 @@ private:
     };
     Key CurrentKey() const;
 
+    std::string m_text;
+    int m_fontSize = 40;
+    bool m_bold = false;
+    bool m_wrap = true;
+    float m_lineSpacing = 1.f;
+    bool m_measured = false; // a layout asked for its preferred size
     Key m_key{};
     bool m_hasLayout = false;
     TextLayout m_layout;

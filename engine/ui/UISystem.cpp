@@ -7,11 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/CanvasTree.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UIRenderer.h"
@@ -52,46 +49,11 @@ template <class H, class F> void Execute(GameObject* go, F&& f) {
     }
 }
 
-// Enabled components of a type on one object, without building a list (runs per node per frame).
-template <class T, class F> void ForEachEnabled(GameObject* go, F&& f) {
-    for (auto& c : go->components())
-        if (auto* t = ComponentCast<T>(c.get()); t && c->isAlive() && c->enabled()) f(t);
-}
-
-UIClipRect Intersect(const UIClipRect& a, const Rect& r) {
-    int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
-    int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
-    if (a.enabled) {
-        x0 = std::max(x0, a.x), y0 = std::max(y0, a.y);
-        x1 = std::min(x1, a.x + a.w), y1 = std::min(y1, a.y + a.h);
-    }
-    return {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 bool ClipContains(const UIClipRect& c, Vector2 p) {
     return !c.enabled || (p.x >= float(c.x) && p.x <= float(c.x + c.w) && p.y >= float(c.y) && p.y <= float(c.y + c.h));
 }
 
-enum NodeKind : uint8_t { kFitter = 1, kLayoutGroup = 2, kRect = 4, kGroup = 8, kGraphic = 16, kMask = 32 };
-
 } // namespace
-
-uint8_t UISystem::KindsOf(GameObject* go) {
-    NodeKinds& k = m_nodeKinds[go];
-    if (k.stamp == go->componentsStamp() && k.stamp != 0) return k.kinds;
-    uint8_t kinds = 0;
-    for (auto& c : go->components()) {
-        Component* p = c.get();
-        if (ComponentCast<ContentSizeFitter>(p)) kinds |= kFitter;
-        if (ComponentCast<LayoutGroup>(p)) kinds |= kLayoutGroup;
-        if (ComponentCast<RectTransform>(p)) kinds |= kRect;
-        if (ComponentCast<CanvasGroup>(p)) kinds |= kGroup;
-        if (ComponentCast<Graphic>(p)) kinds |= kGraphic;
-        if (ComponentCast<RectMask2D>(p)) kinds |= kMask;
-    }
-    k = {go->componentsStamp(), kinds};
-    return kinds;
-}
 
 UISystem::UISystem() { Live().push_back(this); }
 
@@ -101,82 +63,47 @@ UISystem* UISystem::Current() { return Live().empty() ? nullptr : Live().back();
 
 bool UISystem::IsPointerOverUI() {
     UISystem* s = Current();
-    return s && s->m_overUI;
+    return s && s->pointerOverUI();
 }
 
 void UISystem::ReleaseGraphics() {
     if (m_renderer) m_renderer->Release();
 }
 
-// ---- layout -------------------------------------------------------------------------------
+// ---- layout and draw list ---------------------------------------------------------------
 
-void UISystem::FitNode(Transform* t) {
-    for (Transform* c : t->children())
-        if (c->gameObject()->activeSelf()) FitNode(c);
-    if (KindsOf(t->gameObject()) & kFitter)
-        ForEachEnabled<ContentSizeFitter>(t->gameObject(), [](ContentSizeFitter* f) { f->Fit(); });
-}
-
-void UISystem::LayoutNode(Transform* t) {
-    if (KindsOf(t->gameObject()) & kLayoutGroup)
-        ForEachEnabled<LayoutGroup>(t->gameObject(), [](LayoutGroup* g) { g->ArrangeChildren(); });
-    for (Transform* c : t->children()) {
-        GameObject* go = c->gameObject();
-        if (!go->activeSelf()) continue;
-        if (KindsOf(go) & kRect)
-            if (auto* rt = go->GetComponent<RectTransform>()) rt->ApplyLayout();
-        LayoutNode(c);
-    }
-}
-
-void UISystem::UpdateLayout() {
-    if (m_nodeKinds.size() > 8192) m_nodeKinds.clear(); // entries of objects long gone
-    Canvas::RootCanvasesInOrder(m_layoutCanvases);
-    for (Canvas* canvas : m_layoutCanvases) {
+void UISystem::Refresh() {
+    // A nested canvas hears of the changes inside it too, so it is up to date when it becomes a root.
+    Canvas::RootCanvasesInOrder(m_canvases);
+    for (Canvas* canvas : m_canvases) {
         GuardedCall(
             [&] {
                 canvas->UpdateRootTransform();
-                FitNode(canvas->transform());
-                LayoutNode(canvas->transform());
+                uint8_t dirty = canvas->TakeDirty();
+                if (dirty & Canvas::kTreeDirty) canvas->tree().Rebuild(canvas->transform());
+                if (dirty) canvas->tree().Layout();
+                canvas->tree().UpdateScopes();
             },
             "UI layout: ");
     }
-}
-
-void UISystem::CollectNode(Transform* t, UIClipRect clip, float alpha, bool blocks) {
-    GameObject* go = t->gameObject();
-    const uint8_t kinds = KindsOf(go);
-    if (kinds & kGroup) ForEachEnabled<CanvasGroup>(go, [&](CanvasGroup* g) {
-        alpha *= g->alpha;
-        blocks = blocks && g->blocksRaycasts;
-    });
-    if (kinds & kGraphic)
-        ForEachEnabled<Graphic>(go, [&](Graphic* g) { m_items.push_back({g, clip, alpha, blocks && g->raycastTarget}); });
-    if (auto* mask = kinds & kMask ? go->GetComponent<RectMask2D>() : nullptr; mask && mask->enabled())
-        if (auto* rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
-    for (Transform* c : t->children())
-        if (c->gameObject()->activeSelf()) CollectNode(c, clip, alpha, blocks);
-}
-
-void UISystem::Collect() {
-    m_items.clear();
-    Canvas::RootCanvasesInOrder(m_collectCanvases);
-    for (Canvas* canvas : m_collectCanvases) CollectNode(canvas->transform(), {}, 1.f, true);
     m_itemsValid = true;
 }
+
+void UISystem::UpdateLayout() { Refresh(); }
 
 // ---- pointer ------------------------------------------------------------------------------
 
 GameObject* UISystem::Raycast(Vector2 p) {
-    if (!m_itemsValid) {
-        UpdateLayout();
-        Collect();
-    }
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        if (!it->raycast || !ClipContains(it->clip, p)) continue;
-        Graphic* g = it->graphic;
-        if (!g->isAlive() || !g->isActiveAndEnabled()) continue;
-        if (RectTransform* rt = g->rectTransform(); rt && rt->ContainsScreenPoint(p)) return g->gameObject();
+    if (!m_itemsValid) Refresh();
+    for (auto canvas = m_canvases.rbegin(); canvas != m_canvases.rend(); ++canvas) {
+        const CanvasTree& tree = (*canvas)->tree();
+        for (auto it = tree.items().rbegin(); it != tree.items().rend(); ++it) {
+            Graphic* g = it->graphic;
+            const CanvasTree::Scope& scope = tree.ScopeOf(*it);
+            if (!scope.blocks || !g->raycastTarget || !ClipContains(scope.clip, p)) continue;
+            if (!g->isAlive() || !g->isActiveAndEnabled()) continue;
+            if (RectTransform* rt = g->rectTransform(); rt && rt->ContainsScreenPoint(p)) return g->gameObject();
+        }
     }
     return nullptr;
 }
@@ -267,27 +194,40 @@ void UISystem::RoutePointer() {
         Move(pos);
     }
     m_wasHeld = held;
-    m_overUI = Raycast(pos) != nullptr;
+    // Asked about while the pointer is down (a press on a button must not also steer): worked out
+    // now, against the tree the press was routed through. Other frames work it out when asked.
+    m_overUIKnown = held || downFlag || upFlag;
+    if (m_overUIKnown) m_overUI = Raycast(pos) != nullptr;
+}
+
+bool UISystem::pointerOverUI() {
+    if (!m_overUIKnown) {
+        m_overUI = Raycast(Input::mousePosition()) != nullptr;
+        m_overUIKnown = true;
+    }
+    return m_overUI;
 }
 
 // ---- frame --------------------------------------------------------------------------------
 
 void UISystem::BeforeUpdate() {
-    UpdateLayout();
-    Collect();
+    Refresh();
     RoutePointer();
 }
 
 const UIMesh& UISystem::BuildMesh() {
-    UpdateLayout();
-    Collect();
+    Refresh();
     if (!m_atlas) m_atlas = std::make_unique<UIAtlas>();
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_mesh.Clear();
-        for (auto& item : m_items) {
-            m_mesh.SetClip(item.clip);
-            UIDrawContext ctx{m_mesh, *m_atlas, item.alpha};
-            GuardedCall([&] { item.graphic->Populate(ctx); }, "UI draw: ");
+        for (Canvas* canvas : m_canvases) {
+            const CanvasTree& tree = canvas->tree();
+            for (const CanvasTree::Item& item : tree.items()) {
+                const CanvasTree::Scope& scope = tree.ScopeOf(item);
+                m_mesh.SetClip(scope.clip);
+                UIDrawContext ctx{m_mesh, *m_atlas, scope.alpha};
+                GuardedCall([&] { item.graphic->Populate(ctx); }, "UI draw: ");
+            }
         }
         if (!m_atlas->full()) break;
         // Too many glyph sizes at once: start the atlas over with only this frame's glyphs.
@@ -304,8 +244,7 @@ void UISystem::Render() {
 }
 
 void UISystem::EndOfFrame() {
-    // The destroy queue has run: the draw list may point at freed objects now.
-    m_items.clear();
+    // The destroy queue has run: the canvases it changed read their trees again before next use.
     m_itemsValid = false;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -18,8 +17,9 @@ class Transform;
 class UIAtlas;
 class UIRenderer;
 
-// Runs the UI: in BeforeUpdate it lays out every active canvas and routes the pointer (touch 0)
-// to the top-most raycast target; in Render it draws the canvases over the 3D frame with
+// Runs the UI: in BeforeUpdate it brings the active canvases up to date (laying out only what
+// changed, see Canvas::MarkDirty) and routes the pointer (touch 0) to the top-most raycast
+// target; in Render it draws the canvases over the 3D frame with
 // OpenGL ES 3.0. With rendering disabled (headless runs, and until main enables it) it never
 // touches GL, while layout, text measurement and pointer routing still work.
 // main: RegisterUIComponents(); UISystem ui; ui.SetRenderingEnabled(!headless);
@@ -49,11 +49,11 @@ public:
 
     // The object of the top-most raycast target under a screen point (pixels), or null.
     GameObject* Raycast(Vector2 screenPoint);
-    bool pointerOverUI() const { return m_overUI; }
+    bool pointerOverUI();
     // Whether the press in progress began over a raycast target.
     bool pressStartedOverUI() const { return m_pressActive && m_pressOverUI; }
 
-    // Lays out all active canvases now (also done before routing and before drawing).
+    // Lays out the canvases whose layout changed, now (also done before routing and drawing).
     void UpdateLayout();
     // This frame's UI geometry, built without GL (the renderer draws exactly this).
     const UIMesh& BuildMesh();
@@ -63,32 +63,16 @@ public:
     void EndOfFrame() override;
 
 private:
-    struct DrawItem {
-        Graphic* graphic;
-        UIClipRect clip;
-        float alpha;
-        bool raycast;
-    };
-    void Collect();
-    void CollectNode(Transform* t, UIClipRect clip, float alpha, bool blocks);
-    void LayoutNode(Transform* t);
-    void FitNode(Transform* t);
+    // Brings every root canvas up to date: reads again the trees whose shape changed, lays out the
+    // ones something layout reads changed in, and works out this frame's fades and clips.
+    void Refresh();
     void RoutePointer();
     void Press(Vector2 pos);
     void Move(Vector2 pos);
     void Release(Vector2 pos);
     PointerEventData EventAt(Vector2 pos);
 
-    std::vector<DrawItem> m_items;
-    std::vector<Canvas*> m_layoutCanvases, m_collectCanvases; // per-frame lists kept for their memory
-    // Which kinds of UI component each object has, as of its components stamp: the passes look for
-    // a kind only on objects that have one.
-    struct NodeKinds {
-        uint32_t stamp = 0;
-        uint8_t kinds = 0;
-    };
-    uint8_t KindsOf(GameObject* go);
-    std::unordered_map<const GameObject*, NodeKinds> m_nodeKinds;
+    std::vector<Canvas*> m_canvases; // this frame's root canvases, kept for its memory
     bool m_itemsValid = false;
     std::unique_ptr<UIAtlas> m_atlas;
     std::unique_ptr<UIRenderer> m_renderer;
@@ -97,7 +81,7 @@ private:
     unsigned m_framebuffer = 0;
 
     bool m_wasHeld = false;
-    bool m_overUI = false;
+    bool m_overUI = false, m_overUIKnown = false;
     bool m_pressActive = false, m_pressOverUI = false, m_eligibleForClick = false, m_dragging = false;
     Vector2 m_pressPosition, m_lastPosition;
     Ref<GameObject> m_pressObject, m_dragObject;

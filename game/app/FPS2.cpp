@@ -17,7 +17,7 @@ void FPS2::Update() {
         frame = 0;
         time = 0;
     }
-    if (engine::Text* t = targetText.get()) t->text = Format("fps:{0:f0}, avg:{1:f0}", fps, average.average());
+    if (engine::Text* t = targetText.get()) t->SetText(Format("fps:{0:f0}, avg:{1:f0}", fps, average.average()));
 }
 
 void FPS2::Register() {

@@ -65,7 +65,7 @@ void SafeAreaFromFullScreenSetter::UpdateSafeArea() {
     float w = float(engine::Input::screenWidth()), h = float(engine::Input::screenHeight());
     float k = 1.f / PixelsPerUnit(transform());
     engine::Vector2 size{(s.width - w) * k, (s.height - h) * k};
-    rt->sizeDelta = size;
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition({size.x * 0.5f + s.x * k, size.y * 0.5f + s.y * k});
 }
 

@@ -11,10 +11,10 @@ void SizeSetter::Update() {
     if (!from || !to) return;
     // Compared without the margin: with a margin the target is rewritten every frame, always with
     // the same value.
-    if (setHeight && from->sizeDelta.y != to->sizeDelta.y)
-        to->sizeDelta = {to->sizeDelta.x, from->sizeDelta.y + additionalHeight};
-    if (setWidth && from->sizeDelta.x != to->sizeDelta.x)
-        to->sizeDelta = {from->sizeDelta.x + additionalWidth, to->sizeDelta.y};
+    if (setHeight && from->sizeDelta().y != to->sizeDelta().y)
+        to->SetSizeDelta({to->sizeDelta().x, from->sizeDelta().y + additionalHeight});
+    if (setWidth && from->sizeDelta().x != to->sizeDelta().x)
+        to->SetSizeDelta({from->sizeDelta().x + additionalWidth, to->sizeDelta().y});
 }
 
 void SizeSetter::Register() {

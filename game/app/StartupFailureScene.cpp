@@ -26,12 +26,12 @@ void StartupFailureScene::Register(const std::string& message) {
         auto* textGo = engine::GameObject::Create("Message", canvasGo->transform());
         textGo->setLayer(uiLayer);
         auto* rt = textGo->AddComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->sizeDelta = {-60, -60};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({1, 1});
+        rt->SetSizeDelta({-60, -60});
         auto* text = textGo->AddComponent<engine::Text>();
-        text->text = "Drift Rails cannot start\n\n" + message;
-        text->fontSize = 26;
+        text->SetText("Drift Rails cannot start\n\n" + message);
+        text->SetFontSize(26);
         text->alignment = engine::TextAnchor::MiddleCenter;
         text->color = engine::Color::white();
     });

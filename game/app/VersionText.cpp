@@ -12,7 +12,7 @@ std::string VersionText::MakeText(const std::string& version, const std::string&
 
 void VersionText::Start() {
     if (engine::Text* t = text.get())
-        t->text = MakeText(CurrentBundleVersion::version, CurrentBundleVersion::androidBundleVersionCode);
+        t->SetText(MakeText(CurrentBundleVersion::version, CurrentBundleVersion::androidBundleVersionCode));
 }
 
 void VersionText::Register() {

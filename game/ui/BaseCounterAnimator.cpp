@@ -40,10 +40,10 @@ void BaseCounterAnimator::UpdateVisual() {
     engine::Text* text = counter.get();
     if (!text) return;
     try {
-        text->text = Format(format, currentValue);
+        text->SetText(Format(format, currentValue));
     } catch (const FormatError& e) {
         engine::Log::Error(std::string("Counter format \"") + format + "\": " + e.what());
-        text->text = Format("{0:f0}", currentValue);
+        text->SetText(Format("{0:f0}", currentValue));
     }
 }
 

@@ -19,7 +19,7 @@ void ButtonsSliderGUIItem::SetupScript(const std::string& sliderName, std::funct
     FillFromChild<engine::Button>(this, buttonMinusSmall, "MinusSmall");
     FillFromChild<engine::Button>(this, buttonPlusSmall, "PlusSmall");
     FillFromChild<engine::Button>(this, buttonPlusBig, "PlusBig");
-    if (auto* t = sliderNameText.get()) t->text = sliderName;
+    if (auto* t = sliderNameText.get()) t->SetText(sliderName);
     getInitialValue = std::move(getInitial);
     if (getInitialValue) {
         minValue = min;
@@ -62,7 +62,7 @@ void ButtonsSliderGUIItem::AddValue(float step) {
 }
 
 void ButtonsSliderGUIItem::ShowValue(float value) {
-    if (auto* t = sliderValuesText.get()) t->text = Format("{0:f3}", value);
+    if (auto* t = sliderValuesText.get()) t->SetText(Format("{0:f3}", value));
 }
 
 void ButtonsSliderGUIItem::Register() {

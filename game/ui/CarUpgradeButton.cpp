@@ -27,12 +27,12 @@ void CarUpgradeButton::SetState(const CarUpgrade* upgradeData, int lvl, bool isM
         return;
     }
     if (auto* t = upgradeValueGUIText.get())
-        t->text = Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), lvl);
+        t->SetText(Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), lvl));
     if (isMaxState) return;
     int price = upgradeData->GetGemsPriceForLvl(lvl);
     SetActive(adsPanelGO, price < 0);
     SetActive(pricePanelGO, price > 0);
-    if (auto* t = gemsCostText.get()) t->text = Format("{0}", price);
+    if (auto* t = gemsCostText.get()) t->SetText(Format("{0}", price));
 }
 
 void CarUpgradeButton::Register() {

@@ -111,7 +111,8 @@ void DebugLogManager::BuildButton() {
     auto* buttonGo = engine::GameObject::Create("LogsButton", canvasGo->transform());
     buttonGo->setLayer(uiLayer);
     auto* rt = buttonGo->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+    rt->SetAnchors({0, 1});
+    rt->SetPivot({0, 1});
     auto* image = buttonGo->AddComponent<engine::Image>();
     image->shape = engine::ImageShape::RoundedRectangle;
     image->cornerRadius = 18;
@@ -126,14 +127,14 @@ void DebugLogManager::BuildButton() {
     auto* labelGo = engine::GameObject::Create("Label", buttonGo->transform());
     labelGo->setLayer(uiLayer);
     auto* lrt = labelGo->AddComponent<engine::RectTransform>();
-    lrt->anchorMin = {0, 0};
-    lrt->anchorMax = {1, 1};
-    lrt->sizeDelta = {-12, 0};
+    lrt->SetAnchorMin({0, 0});
+    lrt->SetAnchorMax({1, 1});
+    lrt->SetSizeDelta({-12, 0});
     auto* label = labelGo->AddComponent<engine::Text>();
-    label->text = BUTTON_LABEL;
-    label->bold = true;
+    label->SetText(BUTTON_LABEL);
+    label->SetBold(true);
     label->alignment = engine::TextAnchor::MiddleCenter;
-    label->wrap = false;
+    label->SetWrap(false);
     label->bestFit = true;
     label->minSize = 10;
     label->maxSize = 30;
@@ -155,7 +156,7 @@ void DebugLogManager::PlaceButton() {
     if (want == m_placedRect && screen == m_placedScreen) return;
     m_placedRect = want;
     m_placedScreen = screen;
-    rt->sizeDelta = {want.width, want.height};
+    rt->SetSizeDelta({want.width, want.height});
     rt->SetAnchoredPosition({want.x, -want.y});
 }
 

@@ -15,9 +15,9 @@ namespace drift {
 
 void DrivingTrickItem::SetupText(const std::string& text) {
     FindWidgets(); // a copy that was never active has not woken yet
-    if (auto* t = trickNameText.get()) t->text = text;
+    if (auto* t = trickNameText.get()) t->SetText(text);
     for (auto& [t, alpha] : m_texts)
-        if (engine::Text* shadow = t.get()) shadow->text = text;
+        if (engine::Text* shadow = t.get()) shadow->SetText(text);
 }
 
 void DrivingTrickItem::Awake() {

@@ -71,7 +71,7 @@ public:
         auto* rt = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
         if (!rt) return;
         engine::Vector2 topLeft{0, 1};
-        if ((rt->anchorMin - topLeft).sqrMagnitude() < 1e-10f && (rt->anchorMax - topLeft).sqrMagnitude() < 1e-10f)
+        if ((rt->anchorMin() - topLeft).sqrMagnitude() < 1e-10f && (rt->anchorMax() - topLeft).sqrMagnitude() < 1e-10f)
             rt->SetAnchoredPosition({0, 0});
     }
 

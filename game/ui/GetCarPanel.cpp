@@ -25,7 +25,7 @@ void GetCarPanel::Show() {
     const JSONDataHolder* data = db ? db->dataHolder() : nullptr;
     if (!data || !header) return;
     for (const CarMeta& car : data->cars)
-        if (car.id == carIdToGet()) header->text = car.name;
+        if (car.id == carIdToGet()) header->SetText(car.name);
 }
 
 void GetCarPanel::OnWatchButtonClick() {

@@ -25,8 +25,8 @@ void HPSubPanel::Update() {
     GameController* gc = GameController::Instance();
     if (!gc) return;
     if (auto* t = scoresValueText.get(); t && gc->scoresController)
-        t->text = Format("{0:f0}", gc->scoresController->GetPlayerCurrentScore());
-    if (auto* t = bonusGemsValueText.get()) t->text = Format("{0}", gc->collectedGemsCount);
+        t->SetText(Format("{0:f0}", gc->scoresController->GetPlayerCurrentScore()));
+    if (auto* t = bonusGemsValueText.get()) t->SetText(Format("{0}", gc->collectedGemsCount));
 }
 
 void HPSubPanel::Register() {

@@ -12,7 +12,7 @@ int LoadingDots::DotsAt(float gameTime) { return int(gameTime * 0.5f * 10.f) % 4
 void LoadingDots::Update() {
     engine::Text* text = loadingText.get();
     if (!text) return;
-    text->text = LocalizationManager::GetLocale(loadingString) + std::string(size_t(DotsAt(engine::Time::time())), '.');
+    text->SetText(LocalizationManager::GetLocale(loadingString) + std::string(size_t(DotsAt(engine::Time::time())), '.'));
 }
 
 void LoadingDots::Register() {

@@ -38,12 +38,12 @@ void LoadingScreenProgressBar::OnChangeProgress() {
     if (!m_reporting) return;
     float v = std::clamp(m_curValue, 0.f, 1.f);
     DrawFill(0, v);
-    if (auto* t = percentText.get()) t->text = std::to_string(int(std::lround(v * 100))) + "%";
+    if (auto* t = percentText.get()) t->SetText(std::to_string(int(std::lround(v * 100))) + "%");
 }
 
 void LoadingScreenProgressBar::Done() {
     DrawFill(0, 1);
-    if (auto* t = percentText.get()) t->text = "100%";
+    if (auto* t = percentText.get()) t->SetText("100%");
 }
 
 void LoadingScreenProgressBar::Update() {
@@ -58,8 +58,7 @@ void LoadingScreenProgressBar::Update() {
 void LoadingScreenProgressBar::DrawFill(float from, float to) {
     engine::RectTransform* fill = fillRect.get();
     if (!fill) return;
-    fill->anchorMin.x = from;
-    fill->anchorMax.x = std::max(from, to);
+    fill->SetAnchors({from, fill->anchorMin().y}, {std::max(from, to), fill->anchorMax().y});
     fill->gameObject()->SetActive(to - from > 0.001f);
 }
 

@@ -31,7 +31,7 @@ void LogsEntryGUIItem::SetupItem(const DebugLogManager::LogEntry& dataItem) {
     rectTransform = gameObject()->GetComponent<engine::RectTransform>();
     layoutElement = gameObject()->GetComponent<engine::LayoutElement>();
     if (engine::Text* t = logText.get()) {
-        t->text = ForDisplay(dataItem.condition + "\n" + dataItem.stackTrace);
+        t->SetText(ForDisplay(dataItem.condition + "\n" + dataItem.stackTrace));
         t->color = GetColorByLogType(dataItem.type);
     }
 }
@@ -51,7 +51,7 @@ void LogsEntryGUIItem::OnSizeButtonClick() {
     smallSized = !smallSized;
     float height = smallSized ? smallSizeHeight : bigSizeHeight;
     if (engine::RectTransform* rt = rectTransform.get()) rt->SetSizeOnAxis(1, height);
-    if (engine::LayoutElement* le = layoutElement.get()) le->minHeight = height;
+    if (engine::LayoutElement* le = layoutElement.get()) le->SetMinHeight(height);
 }
 
 void LogsEntryGUIItem::Register() {

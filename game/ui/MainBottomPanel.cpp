@@ -54,7 +54,7 @@ void MainBottomPanel::UpdateMultiplier() {
         gc && gc->scoresController ? gc->scoresController->GetCurrentTrackMultiplyer() : 0.f;
     carMultiplayerIsLow = m < trackMultiplier;
     if (auto* t = carMultiplierText.get()) {
-        t->text = Format("x{0:f2}", m);
+        t->SetText(Format("x{0:f2}", m));
         t->color = carMultiplayerIsLow ? carMultiplierTextLowColor : carMultiplierTextOKColor;
     }
     if (auto* back = carMultiplierBack.get())

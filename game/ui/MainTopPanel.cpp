@@ -85,7 +85,7 @@ void MainTopPanel::OnDisable() {
 
 void MainTopPanel::ShowTrackNum() {
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
-    if (auto* t = trackNumText.get(); t && progress) t->text = Format("{0}", progress->currentTrack());
+    if (auto* t = trackNumText.get(); t && progress) t->SetText(Format("{0}", progress->currentTrack()));
 }
 
 void MainTopPanel::OnGameStateChanged(GameState s) {
@@ -100,7 +100,7 @@ void MainTopPanel::OnGameStateChanged(GameState s) {
     SetActive(heartsPanel, s == GameState::Racing);
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (auto* t = scoresMultiplyerText.get(); t && progress)
-        t->text = Format("x{0:f1}", progress->GetScoresMultiplierForCar(progress->LastSelectedCarId));
+        t->SetText(Format("x{0:f1}", progress->GetScoresMultiplierForCar(progress->LastSelectedCarId)));
     RefreshPauseButton();
 }
 
@@ -131,7 +131,7 @@ void MainTopPanel::Update() {
     if (!gc || gc->currentState() != GameState::Racing) return;
     Car* car = gc->playerCar();
     if (auto* t = speedText.get(); t && car && DevTools::Enabled())
-        t->text = Format("{0:f0} | hp:{1}", car->currentSpeed(), car->currentHP());
+        t->SetText(Format("{0:f0} | hp:{1}", car->currentSpeed(), car->currentHP()));
 }
 
 void MainTopPanel::OnGlobalBackButtonClick() {

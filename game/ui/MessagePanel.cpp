@@ -18,8 +18,8 @@ MessagePanel* MessagePanel::Show(const std::string& header, const std::string& m
 }
 
 void MessagePanel::SetMessage(const std::string& header, const std::string& messgae, std::function<void()> cb) {
-    if (auto* t = headerText.get()) t->text = header;
-    if (auto* t = messageText.get()) t->text = messgae;
+    if (auto* t = headerText.get()) t->SetText(header);
+    if (auto* t = messageText.get()) t->SetText(messgae);
     callback = std::move(cb);
 }
 

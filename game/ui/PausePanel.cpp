@@ -22,8 +22,8 @@ void PausePanel::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
     GameController* gc = GameController::Instance();
     if (auto* t = scoresValueText.get(); t && gc && gc->scoresController)
-        t->text = Format("{0:f0}/{1:f0}", gc->scoresController->GetPlayerCurrentScore(),
-                         gc->scoresController->GetTrackTargetScores());
+        t->SetText(Format("{0:f0}/{1:f0}", gc->scoresController->GetPlayerCurrentScore(),
+                          gc->scoresController->GetTrackTargetScores()));
 }
 
 void PausePanel::OnResumeButtonClick() {

@@ -40,7 +40,7 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
     if (engine::GameObject* g = go.get()) g->SetActive(active);
 }
 void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->text = s;
+    if (engine::Text* text = t.get()) text->SetText(s);
 }
 // Runs `action` on this panel after `delay` seconds of real time, unless the panel is gone by then.
 void After(float delay, RaceFinishedPanel* panel, void (RaceFinishedPanel::*action)()) {

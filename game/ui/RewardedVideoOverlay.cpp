@@ -22,7 +22,7 @@ void RewardedVideoOverlay::SetPlayback(float secondsLeft, float played) {
             m_shownSeconds = seconds;
             t->SetParams(std::to_string(seconds));
         }
-    if (auto* fill = playbackFill.get()) fill->anchorMax.x = std::clamp(played, 0.f, 1.f);
+    if (auto* fill = playbackFill.get()) fill->SetAnchorMax({std::clamp(played, 0.f, 1.f), fill->anchorMax().y});
 }
 
 void RewardedVideoOverlay::OnCloseButtonClick() { UtilsCommon::SafeCall(onCloseRequested); }

@@ -74,7 +74,7 @@ void SettingsListBasePanel::AddButtonItem(const std::string& buttonName, std::fu
             if (callback) callback();
         });
     }
-    if (auto* text = row->GetComponentInChildren<engine::Text>(true)) text->text = buttonName;
+    if (auto* text = row->GetComponentInChildren<engine::Text>(true)) text->SetText(buttonName);
 }
 
 void SettingsListBasePanel::AddSliderItem(const std::string& sliderName, std::function<float()> getInitialValue,
@@ -110,7 +110,7 @@ void SettingsListBasePanel::AddToggleItem(const std::string& toggleName, std::fu
 void SettingsListBasePanel::AddSeparatorItem(const std::string& separatorHeader) {
     engine::GameObject* row = AddRow(separatorItem.get(), "separator");
     if (!row) return;
-    if (auto* text = row->GetComponentInChildren<engine::Text>(true)) text->text = SeparatorText(separatorHeader);
+    if (auto* text = row->GetComponentInChildren<engine::Text>(true)) text->SetText(SeparatorText(separatorHeader));
 }
 
 void SettingsListBasePanel::OnCloseButtonClick() { Hide(); }

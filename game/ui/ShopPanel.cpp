@@ -100,10 +100,10 @@ void ShopPanel::UpdateCarControls() {
     const CarMeta* c = currentCar();
     UserDataController* progress = Progress();
     if (!c || !progress) return;
-    if (auto* t = gemsCountText.get()) t->text = Format("{0}", progress->hardMoney());
-    if (auto* t = carNameText.get()) t->text = c->name;
-    if (auto* t = minLevelValueText.get()) t->text = Format("{0}", c->minLvl);
-    if (auto* t = carMultiplierText.get()) t->text = Format("{0:f2}", progress->GetScoresMultiplierForCar(c->id));
+    if (auto* t = gemsCountText.get()) t->SetText(Format("{0}", progress->hardMoney()));
+    if (auto* t = carNameText.get()) t->SetText(c->name);
+    if (auto* t = minLevelValueText.get()) t->SetText(Format("{0}", c->minLvl));
+    if (auto* t = carMultiplierText.get()) t->SetText(Format("{0:f2}", progress->GetScoresMultiplierForCar(c->id)));
 
     bool unlocked = progress->IsCarUnlocked(c->id);
     SetShown(playButton.get(), unlocked);
@@ -114,8 +114,8 @@ void ShopPanel::UpdateCarControls() {
     if (progress->IsCarAvailableByLvl(c->id)) {
         SetShown(buyForGemsButton.get(), true);
         SetShown(buyForAdsButton.get(), true);
-        if (auto* t = buyForAdsButtonText.get()) t->text = Format("{0}/{1}", progress->watchedAdForCars(), c->adCost);
-        if (auto* t = buyForGemsButtonText.get()) t->text = Format("{0}", c->gemsCost);
+        if (auto* t = buyForAdsButtonText.get()) t->SetText(Format("{0}/{1}", progress->watchedAdForCars(), c->adCost));
+        if (auto* t = buyForGemsButtonText.get()) t->SetText(Format("{0}", c->gemsCost));
     } else if (engine::GameObject* marker = carIsUnavailableByLvlGo.get()) {
         marker->SetActive(true);
         // The marker may say which track opens the car.

@@ -20,7 +20,7 @@ void SliderGUIItem::SetupScript(const std::string& sliderName, std::function<flo
     FillFromChild<engine::Text>(this, sliderValuesText, "Values");
     FillFromChild<engine::Slider>(this, slider, "Slider");
     if (slider && !slider->handleRect) slider->handleRect = NamedChild<engine::RectTransform>(this, "Slider/Handle");
-    if (auto* t = sliderNameText.get()) t->text = sliderName;
+    if (auto* t = sliderNameText.get()) t->SetText(sliderName);
     getInitialValue = std::move(getInitial);
     engine::Slider* s = slider.get();
     if (getInitialValue) {
@@ -59,7 +59,7 @@ void SliderGUIItem::OnSliderValueChanged(float value) {
 void SliderGUIItem::ShowValue(float value) {
     engine::Slider* s = slider.get();
     if (auto* t = sliderValuesText.get())
-        t->text = Format("{0} | {1:f3} | {2}", s ? s->minValue : 0.f, value, s ? s->maxValue : 0.f);
+        t->SetText(Format("{0} | {1:f3} | {2}", s ? s->minValue : 0.f, value, s ? s->maxValue : 0.f));
 }
 
 void SliderGUIItem::OnDestroy() {

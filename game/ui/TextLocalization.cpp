@@ -34,7 +34,7 @@ void TextLocalization::ApplyLocalization() {
     engine::Text* widget = Widget();
     if (!widget) return;
     std::string text = LocalizationManager::GetLocale(key);
-    widget->text = uppercase ? ExtensionsCommon::ToUpperLocalized(text) : text;
+    widget->SetText(uppercase ? ExtensionsCommon::ToUpperLocalized(text) : text);
 }
 
 void TextLocalization::SetKey(const std::string& newKey) {
@@ -45,7 +45,7 @@ void TextLocalization::SetKey(const std::string& newKey) {
 
 void TextLocalization::SetText(const std::string& newText) {
     m_showsFinishedText = true;
-    if (engine::Text* widget = Widget()) widget->text = newText;
+    if (engine::Text* widget = Widget()) widget->SetText(newText);
 }
 
 void TextLocalization::Register() {

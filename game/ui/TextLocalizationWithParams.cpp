@@ -37,7 +37,7 @@ void TextLocalizationWithParams::ApplyLocalization() {
             engine::Log::Error(Format("Cant format text {0} whith parameters.Length={1}", text, parameters.size()));
         }
     }
-    widget->text = uppercase ? ExtensionsCommon::ToUpperLocalized(text) : text;
+    widget->SetText(uppercase ? ExtensionsCommon::ToUpperLocalized(text) : text);
 }
 
 void TextLocalizationWithParams::Register() {

@@ -18,7 +18,7 @@ void ToggleGUIItem::SetupScript(const std::string& toggleName, std::function<boo
     FillFromChild<engine::Text>(this, toggleNameText, "Name");
     FillFromChild<engine::Toggle>(this, toggle, "Toggle");
     if (toggle && !toggle->graphic) toggle->graphic = NamedChild<engine::Image>(this, "Toggle/Check");
-    if (auto* t = toggleNameText.get()) t->text = toggleName;
+    if (auto* t = toggleNameText.get()) t->SetText(toggleName);
     getInitialValue = std::move(getInitial);
     if (getInitialValue) {
         if (auto* t = toggle.get()) t->SetIsOnWithoutNotify(getInitialValue());

@@ -41,7 +41,7 @@ void UserPlacePanel::Refresh() {
     if (auto* crown = userPlaceCrown.get()) crown->gameObject()->SetActive(first);
     if (auto* text = userPlaceText.get()) {
         text->gameObject()->SetActive(!first);
-        text->text = PlaceText(car->Place());
+        text->SetText(PlaceText(car->Place()));
     }
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return;

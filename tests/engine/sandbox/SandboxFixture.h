@@ -112,7 +112,7 @@ protected:
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
     static SandboxOverlay* Overlay() { return World::Get().FindObjectOfType<SandboxOverlay>(); }
-    static std::string TextOf(const std::string& path) { return Get<Text>(path)->text; }
+    static std::string TextOf(const std::string& path) { return Get<Text>(path)->text(); }
 
     std::unique_ptr<UISystem> ui;
 };

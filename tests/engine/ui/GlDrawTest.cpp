@@ -193,8 +193,8 @@ TEST_F(GlDrawTest, ShapesTexturesTextAndClipping) {
     // White text.
     auto* label = MakeRect("Label", canvas, {0, -800}, {1000, 120}); // pixels 20..520 x 50..110
     auto* text = Add<Text>(label);
-    text->text = "ДРИФТ Drift İı";
-    text->fontSize = 100;
+    text->SetText("ДРИФТ Drift İı");
+    text->SetFontSize(100);
     text->alignment = TextAnchor::MiddleCenter;
     Draw();
 
@@ -229,12 +229,12 @@ TEST_F(GlDrawTest, LettersAddedInLaterFramesDrawLikeAFreshUpload) {
     auto* label = MakeRect("Label", canvas, {0, 0}, {1000, 300});
     auto* text = Add<Text>(label);
     text->alignment = TextAnchor::MiddleCenter;
-    text->fontSize = 60;
-    text->text = "Drift";
+    text->SetFontSize(60);
+    text->SetText("Drift");
     Draw();
     for (auto [letters, size] : {std::pair{"ДРИФТ İı Şğ 0123456789 +%", 60}, {"ДРИФТ Drift", 87}}) {
-        text->text = letters;
-        text->fontSize = size;
+        text->SetText(letters);
+        text->SetFontSize(size);
         Draw();
         std::vector<uint8_t> later = pixels;
         ui->ReleaseGraphics();

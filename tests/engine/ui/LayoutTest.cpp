@@ -26,13 +26,13 @@ TEST_F(LayoutTest, VerticalGroupStacksRowsWithPaddingSpacingAndAlignment) {
     GameObject* canvas = MakeCanvas();
     auto* list = MakeRect("List", canvas, {0, 0}, {600, 1000});
     auto* group = Add<VerticalLayoutGroup>(list);
-    group->padding = {10, 20, 30, 40};
-    group->spacing = 5;
+    group->SetPadding({10, 20, 30, 40});
+    group->SetSpacing(5);
     RectTransform* rows[4];
     float heights[] = {100, 50, 80, 70};
     for (int i = 0; i < 4; ++i) rows[i] = MakeRect("Row" + std::to_string(i), list->gameObject(), {0, 0}, {200, heights[i]});
     rows[2]->gameObject()->SetActive(false); // inactive rows take no room
-    Add<LayoutElement>(rows[3])->preferredHeight = 120; // not controlled: its own height counts
+    Add<LayoutElement>(rows[3])->SetPreferredHeight(120); // not controlled: its own height counts
     Frames();
 
     struct Expect {
@@ -46,12 +46,12 @@ TEST_F(LayoutTest, VerticalGroupStacksRowsWithPaddingSpacingAndAlignment) {
         EXPECT_NEAR(b.width, 200, 0.01f) << e.row;
         EXPECT_NEAR(b.height, heights[e.row], 0.01f) << e.row;
     }
-    EXPECT_FLOAT_EQ(rows[0]->anchorMin.y, 1.f) << "rows hang from the list's top";
+    EXPECT_FLOAT_EQ(rows[0]->anchorMin().y, 1.f) << "rows hang from the list's top";
 
     // Centred rows, widths stretched to the padded width, heights from the layout elements.
-    group->childAlignment = TextAnchor::MiddleCenter;
-    group->childControlHeight = true;
-    Add<LayoutElement>(rows[0])->minHeight = 90;
+    group->SetChildAlignment(TextAnchor::MiddleCenter);
+    group->SetChildControlHeight(true);
+    Add<LayoutElement>(rows[0])->SetMinHeight(90);
     Frames();
     // Heights now 90, 50, 120 plus 2 gaps = 270 of 930 inner: 330 spare, half above.
     EXPECT_NEAR(Within(list, rows[0]).top, 30 + 330 + 0, 0.01f);
@@ -59,7 +59,8 @@ TEST_F(LayoutTest, VerticalGroupStacksRowsWithPaddingSpacingAndAlignment) {
     EXPECT_NEAR(Within(list, rows[3]).height, 120, 0.01f);
     EXPECT_NEAR(Within(list, rows[1]).left, 10 + (570 - 200) / 2.f, 0.01f);
 
-    group->childControlWidth = group->childForceExpandWidth = true;
+    group->SetChildControlWidth(true);
+    group->SetChildForceExpandWidth(true);
     Frames();
     EXPECT_NEAR(Within(list, rows[1]).width, 570, 0.01f);
 }
@@ -67,12 +68,12 @@ TEST_F(LayoutTest, VerticalGroupStacksRowsWithPaddingSpacingAndAlignment) {
 TEST_F(LayoutTest, FitterGrowsContentWithItsRows) {
     GameObject* canvas = MakeCanvas();
     auto* content = MakeRect("Content", canvas, {0, 0}, {500, 10}, {0.5f, 1});
-    content->pivot = {0.5f, 1};
+    content->SetPivot({0.5f, 1});
     auto* group = Add<VerticalLayoutGroup>(content);
-    group->spacing = 10;
-    group->padding = {0, 0, 5, 5};
+    group->SetSpacing(10);
+    group->SetPadding({0, 0, 5, 5});
     auto* fitter = Add<ContentSizeFitter>(content);
-    fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     for (int i = 0; i < 5; ++i) MakeRect("Row" + std::to_string(i), content->gameObject(), {0, 0}, {500, 100});
     Frames();
     EXPECT_NEAR(content->rect().height, 5 * 100 + 4 * 10 + 10, 0.01f);
@@ -85,11 +86,11 @@ TEST_F(LayoutTest, HorizontalGroupLaysCardsLeftToRight) {
     GameObject* canvas = MakeCanvas();
     auto* row = MakeRect("Cards", canvas, {0, 0}, {100, 300});
     auto* group = Add<HorizontalLayoutGroup>(row);
-    group->spacing = 20;
-    group->padding = {15, 0, 0, 0};
-    group->childAlignment = TextAnchor::MiddleLeft;
+    group->SetSpacing(20);
+    group->SetPadding({15, 0, 0, 0});
+    group->SetChildAlignment(TextAnchor::MiddleLeft);
     auto* fitter = Add<ContentSizeFitter>(row);
-    fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
     RectTransform* cards[3];
     for (int i = 0; i < 3; ++i) cards[i] = MakeRect("Card" + std::to_string(i), row->gameObject(), {0, 0}, {200, 250});
     Frames();

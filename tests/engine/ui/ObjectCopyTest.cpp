@@ -74,7 +74,7 @@ protected:
 TEST_F(ObjectCopyTest, CopiesTheTreeWithItsLiveFieldsAndPointsReferencesIntoTheCopy) {
     // Live changes after instantiation are what a copy takes, not the template's values.
     row->GetComponent<RowScript>()->count = 7;
-    Child(row, "Icon")->GetComponent<Text>()->text = "changed";
+    Child(row, "Icon")->GetComponent<Text>()->SetText("changed");
     Child(row, "Icon")->SetActive(false);
     row->GetComponent<RectTransform>()->SetAnchoredPosition({10, -90});
 
@@ -86,9 +86,9 @@ TEST_F(ObjectCopyTest, CopiesTheTreeWithItsLiveFieldsAndPointsReferencesIntoTheC
     GameObject* icon = Child(copy, "Icon");
     EXPECT_NE(icon, Child(row, "Icon"));
     EXPECT_FALSE(icon->activeSelf());
-    EXPECT_EQ(icon->GetComponent<Text>()->text, "changed");
+    EXPECT_EQ(icon->GetComponent<Text>()->text(), "changed");
     EXPECT_EQ(copy->GetComponent<RectTransform>()->anchoredPosition(), (Vector2{10, -90}));
-    EXPECT_EQ(copy->GetComponent<RectTransform>()->sizeDelta, (Vector2{300, 80}));
+    EXPECT_EQ(copy->GetComponent<RectTransform>()->sizeDelta(), (Vector2{300, 80}));
 
     auto* script = copy->GetComponent<RowScript>();
     ASSERT_NE(script, nullptr);

@@ -22,7 +22,7 @@ public:
 
     void OnButtonClick() {
         ++clicks;
-        if (auto* t = clicksText.get()) t->text = "Clicks: " + std::to_string(clicks);
+        if (auto* t = clicksText.get()) t->SetText("Clicks: " + std::to_string(clicks));
     }
     void OnSlider(float v) { slider = v; }
     void OnToggle(bool on) {

@@ -135,7 +135,7 @@ TEST_F(PointerRoutingTest, HiddenOrPassThroughPanelsDoNotTakeThePress) {
     group->interactable = true;
     panel->gameObject()->SetActive(false);
     auto* label = MakeRect("Label", canvas, {0, 0}, {600, 600});
-    Add<Text>(label)->text = "Title";
+    Add<Text>(label)->SetText("Title");
     Tap(At(0, 0));
     EXPECT_EQ(under, 4);
 }

@@ -28,14 +28,14 @@ TEST_F(RectTransformTest, AnchorsPivotAndScalerPlaceRectsOnScreen) {
 
         // Top-right corner, pivot at its own top-right, pulled in by (20, 30).
         auto* corner = MakeRect("Corner", canvas, {-20, -30}, {200, 100}, {1, 1});
-        corner->pivot = {1, 1};
+        corner->SetPivot({1, 1});
         // Lower half, stretched, 20 units in from the sides and 10 from top and bottom.
         auto* band = MakeRect("Band", canvas, {0, 0}, {-40, -20});
-        band->anchorMin = {0, 0};
-        band->anchorMax = {1, 0.5f};
+        band->SetAnchorMin({0, 0});
+        band->SetAnchorMax({1, 0.5f});
         // Inside the band: lower-left pivot at the band's centre, moved (10, 10).
         auto* inner = MakeRect("Inner", band->gameObject(), {10, 10}, {50, 50});
-        inner->pivot = {0, 0};
+        inner->SetPivot({0, 0});
         Frames();
 
         std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);

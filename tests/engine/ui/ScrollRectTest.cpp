@@ -23,7 +23,7 @@ protected:
         Add<Image>(view)->color = Color::clear();
         Add<RectMask2D>(view);
         content = MakeRect("Content", view->gameObject(), {0, 0}, {3000, 400}, {0, 0.5f});
-        content->pivot = {0, 0.5f};
+        content->SetPivot({0, 0.5f});
         auto* track = MakeRect("Bar", canvas, {0, -300}, {1000, 40});
         Add<Image>(track);
         auto* area = MakeFill("Area", track->gameObject());
@@ -164,9 +164,9 @@ TEST_F(UITest, VerticalListScrollsFromTheTop) {
     Add<Image>(view);
     Add<RectMask2D>(view);
     auto* content = MakeRect("Rows", view->gameObject(), {0, 0}, {800, 0}, {0.5f, 1});
-    content->pivot = {0.5f, 1};
-    Add<VerticalLayoutGroup>(content)->spacing = 10;
-    Add<ContentSizeFitter>(content)->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    content->SetPivot({0.5f, 1});
+    Add<VerticalLayoutGroup>(content)->SetSpacing(10);
+    Add<ContentSizeFitter>(content)->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     for (int i = 0; i < 30; ++i) Add<Image>(MakeRect("Row" + std::to_string(i), content->gameObject(), {0, 0}, {800, 90}));
     auto* barRect = MakeRect("Bar", canvas, {450, 0}, {30, 1000});
     auto* handle = MakeFill("Handle", barRect->gameObject());

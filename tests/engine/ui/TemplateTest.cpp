@@ -91,7 +91,7 @@ TEST_F(TemplateTest, PanelTemplateBuildsWidgetsAndBindsEvents) {
     EXPECT_EQ(panel->GetComponent<Canvas>()->sortingOrder, 3);
     auto* label = panel->transform()->Find("Yes/Label")->gameObject()->GetComponent<Text>();
     EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
-    EXPECT_TRUE(label->bold);
+    EXPECT_TRUE(label->bold());
     auto* slider = panel->transform()->Find("Volume")->gameObject()->GetComponent<Slider>();
     EXPECT_FLOAT_EQ(slider->value(), 40);
     Frames();
@@ -123,7 +123,7 @@ TEST_F(TemplateTest, OverlayTemplateDrivesEveryWidget) {
     Tap(CentreOf(overlay, "ClickButton"));
     Tap(CentreOf(overlay, "ClickButton/Label"));
     EXPECT_EQ(script->clicks, 2);
-    EXPECT_EQ(overlay->transform()->Find("ClickButton/Label")->gameObject()->GetComponent<Text>()->text, "Clicks: 2");
+    EXPECT_EQ(overlay->transform()->Find("ClickButton/Label")->gameObject()->GetComponent<Text>()->text(), "Clicks: 2");
 
     Rect slider = overlay->transform()->Find("Slider")->gameObject()->GetComponent<RectTransform>()->screenRect();
     Vector2 sc = CentreOf(overlay, "Slider");

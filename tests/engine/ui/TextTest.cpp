@@ -82,7 +82,7 @@ TEST_F(TextTest, BestFitShrinksUntilTheTextFits) {
     GameObject* canvas = MakeCanvas();
     auto* rt = MakeRect("Label", canvas, {0, 0}, {400, 120});
     auto* text = Add<Text>(rt);
-    text->text = "Съешь же ещё этих мягких французских булок";
+    text->SetText("Съешь же ещё этих мягких французских булок");
     text->bestFit = true;
     text->minSize = 10;
     text->maxSize = 80;
@@ -93,12 +93,12 @@ TEST_F(TextTest, BestFitShrinksUntilTheTextFits) {
     EXPECT_LE(L.height, 120.01f);
     EXPECT_LE(L.width, 400.01f);
     EXPECT_FALSE(L.brokeWord);
-    TextLayout bigger = TextLayout::Build(*font, DecodeUtf8(text->text), float(size + 1), 400);
+    TextLayout bigger = TextLayout::Build(*font, DecodeUtf8(text->text()), float(size + 1), 400);
     EXPECT_TRUE(bigger.height > 120 || bigger.brokeWord) << "the next size up would not fit";
 
-    text->text = "Go";
+    text->SetText("Go");
     EXPECT_EQ(text->resolvedFontSize(), 80) << "short text takes the largest size";
-    rt->sizeDelta = {20, 10};
+    rt->SetSizeDelta({20, 10});
     EXPECT_EQ(text->resolvedFontSize(), 10) << "nothing fits: the smallest size";
 }
 
@@ -107,8 +107,8 @@ TEST_F(TextTest, AlignmentPlacesTheGlyphsInTheRectangle) {
     GameObject* canvas = MakeCanvas();
     auto* rt = MakeRect("Label", canvas, {0, 0}, {800, 400}); // pixels 70..470 x 380..580
     auto* text = Add<Text>(rt);
-    text->text = "Ширина";
-    text->fontSize = 40;
+    text->SetText("Ширина");
+    text->SetFontSize(40);
     auto glyphBounds = [&] {
         const UIMesh& mesh = ui->BuildMesh();
         Rect b{1e9f, 1e9f, -1e9f, -1e9f};
@@ -122,7 +122,7 @@ TEST_F(TextTest, AlignmentPlacesTheGlyphsInTheRectangle) {
         b.height = y1 - b.y;
         return b;
     };
-    float widthPx = Text::MeasureWidth(text->text, 40) * 0.5f;
+    float widthPx = Text::MeasureWidth(text->text(), 40) * 0.5f;
     struct Case {
         TextAnchor anchor;
         float left, bottomOrTop;

@@ -58,8 +58,8 @@ protected:
                             Vector2 anchor = {0.5f, 0.5f}) {
         GameObject* go = GameObject::Create(name, parent->transform());
         auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->sizeDelta = size;
+        rt->SetAnchors(anchor);
+        rt->SetSizeDelta(size);
         rt->SetAnchoredPosition(pos);
         return rt;
     }
@@ -67,8 +67,8 @@ protected:
     // A rectangle that fills its parent.
     RectTransform* MakeFill(const std::string& name, GameObject* parent) {
         auto* rt = MakeRect(name, parent, {0, 0}, {0, 0});
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({1, 1});
         return rt;
     }
 

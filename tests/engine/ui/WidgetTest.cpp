@@ -37,8 +37,8 @@ TEST_F(WidgetTest, SliderFollowsPressAndDrag) {
     Lift(At(900, 0));
     ASSERT_FALSE(seen.empty());
     EXPECT_FLOAT_EQ(seen.back(), 20.f);
-    EXPECT_FLOAT_EQ(fill->anchorMax.x, 1.f);
-    EXPECT_FLOAT_EQ(handle->anchorMin.x, 1.f);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 1.f);
+    EXPECT_FLOAT_EQ(handle->anchorMin().x, 1.f);
 
     Drag(At(0, 0), At(-100, 0), 4);
     EXPECT_NEAR(slider->value(), 13.75f, 1e-3f);

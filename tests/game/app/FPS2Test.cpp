@@ -33,27 +33,27 @@ constexpr int kPeriod = 61;
 
 TEST_F(FPS2Test, SteadySixtyShowsSixtyAndAnAverageClimbingTwoPerSecond) {
     Frames(1);
-    EXPECT_EQ(text->text, "fps:0, avg:0") << "written every frame, before the first second too";
+    EXPECT_EQ(text->text(), "fps:0, avg:0") << "written every frame, before the first second too";
     Frames(kPeriod - 2);
-    EXPECT_EQ(text->text, "fps:0, avg:0");
+    EXPECT_EQ(text->text(), "fps:0, avg:0");
     Frames(1);
-    EXPECT_EQ(text->text, "fps:60, avg:2");
+    EXPECT_EQ(text->text(), "fps:60, avg:2");
     EXPECT_EQ(fps->frame, 0);
     for (int second = 2; second <= 30; ++second) {
         Frames(kPeriod);
         ASSERT_NEAR(fps->average.average(), 2.f * float(second), 0.01f) << "second " << second;
     }
-    EXPECT_EQ(text->text, "fps:60, avg:60");
+    EXPECT_EQ(text->text(), "fps:60, avg:60");
     Frames(kPeriod * 5);
-    EXPECT_EQ(text->text, "fps:60, avg:60") << "the window is full";
+    EXPECT_EQ(text->text(), "fps:60, avg:60") << "the window is full";
 }
 
 TEST_F(FPS2Test, PausedGameFreezesTheNumbers) {
     Frames(kPeriod * 2);
-    ASSERT_EQ(text->text, "fps:60, avg:4");
+    ASSERT_EQ(text->text(), "fps:60, avg:4");
     engine::Time::setTimeScale(0);
     RunSeconds(3);
-    EXPECT_EQ(text->text, "fps:60, avg:4");
+    EXPECT_EQ(text->text(), "fps:60, avg:4");
     EXPECT_EQ(fps->time, 0.f);
 }
 

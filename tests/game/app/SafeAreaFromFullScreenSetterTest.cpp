@@ -28,9 +28,9 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         auto* go = engine::GameObject::Create("SafeArea", canvas->transform());
         auto* rt = go->AddComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->sizeDelta = {0, 0};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({1, 1});
+        rt->SetSizeDelta({0, 0});
         if (withSetter) setter = go->AddComponent<SafeAreaFromFullScreenSetter>();
         return rt;
     }
@@ -59,7 +59,7 @@ TEST_F(SafeAreaTest, FitsTheRectangleToTheSafeAreaInCanvasUnits) {
         if (c.platform.width > 0) engine::Input::SetSafeArea(c.platform);
         Simulate(c.simulated);
         engine::RectTransform* rt = MakeFullScreen();
-        EXPECT_EQ(rt->sizeDelta, c.sizeDelta) << c.what;
+        EXPECT_EQ(rt->sizeDelta(), c.sizeDelta) << c.what;
         EXPECT_EQ(rt->anchoredPosition(), c.anchored) << c.what;
     }
 }
@@ -69,10 +69,10 @@ TEST_F(SafeAreaTest, ComputedOncePerEnabling) {
     engine::RectTransform* rt = MakeFullScreen();
     Simulate({100, 0, 0, 0});
     Frames(2);
-    EXPECT_EQ(rt->sizeDelta, (Vector2{0, 0})) << "later changes are not followed";
+    EXPECT_EQ(rt->sizeDelta(), (Vector2{0, 0})) << "later changes are not followed";
     rt->gameObject()->SetActive(false);
     rt->gameObject()->SetActive(true);
-    EXPECT_EQ(rt->sizeDelta, (Vector2{0, -100}));
+    EXPECT_EQ(rt->sizeDelta(), (Vector2{0, -100}));
 }
 
 TEST_F(SafeAreaTest, SimulatedInsetsNeverLeaveANegativeArea) {

@@ -41,27 +41,27 @@ TEST_F(SizeSetterTest, CopiesTheChosenDimensionsWithTheirMarginEveryFrame) {
     auto* setter = go->GetComponent<SizeSetter>();
 
     Frames(1);
-    EXPECT_EQ(frame->sizeDelta, (Vector2{10, 80})) << "height only, width kept";
+    EXPECT_EQ(frame->sizeDelta(), (Vector2{10, 80})) << "height only, width kept";
     Frames(1);
-    EXPECT_EQ(frame->sizeDelta, (Vector2{10, 80})) << "rewritten with the same value, not growing";
+    EXPECT_EQ(frame->sizeDelta(), (Vector2{10, 80})) << "rewritten with the same value, not growing";
 
-    label->sizeDelta = {200, 70};
+    label->SetSizeDelta({200, 70});
     setter->setWidth = true;
     Frames(1);
-    EXPECT_EQ(frame->sizeDelta, (Vector2{299, 100}));
+    EXPECT_EQ(frame->sizeDelta(), (Vector2{299, 100}));
 
     // Equal sizes (without the margin) leave the target alone.
     setter->additionalHeight = 0;
     setter->additionalWidth = 0;
-    frame->sizeDelta = {200, 70};
-    label->sizeDelta = {200, 70};
+    frame->SetSizeDelta({200, 70});
+    label->SetSizeDelta({200, 70});
     Frames(1);
-    EXPECT_EQ(frame->sizeDelta, (Vector2{200, 70}));
+    EXPECT_EQ(frame->sizeDelta(), (Vector2{200, 70}));
 
     setter->setWidth = setter->setHeight = false;
-    label->sizeDelta = {1, 1};
+    label->SetSizeDelta({1, 1});
     Frames(1);
-    EXPECT_EQ(frame->sizeDelta, (Vector2{200, 70}));
+    EXPECT_EQ(frame->sizeDelta(), (Vector2{200, 70}));
 }
 
 TEST_F(SizeSetterTest, AMissingRectangleDoesNothing) {

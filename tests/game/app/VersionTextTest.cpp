@@ -18,9 +18,9 @@ TEST_F(VersionTextTest, ShowsVersionThenBuildNumberInBrackets) {
     auto* go = engine::GameObject::Create("Version");
     auto* label = go->AddComponent<engine::Text>();
     go->AddComponent<VersionText>()->text = label;
-    EXPECT_EQ(label->text, "") << "written when it starts";
+    EXPECT_EQ(label->text(), "") << "written when it starts";
     Frames(1);
-    EXPECT_EQ(label->text, drift::CurrentBundleVersion::version + "[" +
+    EXPECT_EQ(label->text(), drift::CurrentBundleVersion::version + "[" +
                                drift::CurrentBundleVersion::androidBundleVersionCode + "]");
 }
 

@@ -36,7 +36,7 @@ protected:
         for (auto* b : Buttons()) out.push_back(b->GetComponentInChildren<drift::TextLocalization>(true)->key);
         return out;
     }
-    std::string Label(size_t i) const { return Buttons().at(i)->GetComponentInChildren<engine::Text>(true)->text; }
+    std::string Label(size_t i) const { return Buttons().at(i)->GetComponentInChildren<engine::Text>(true)->text(); }
     std::string Header() const { return TextOf(popup->gameObject(), "Window/Header"); }
     std::string Message() const { return TextOf(popup->gameObject(), "Window/Message"); }
     void Press(size_t i) { Buttons().at(i)->GetComponent<engine::Button>()->Click(); }

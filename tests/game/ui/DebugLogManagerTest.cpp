@@ -79,7 +79,7 @@ TEST_F(ConsoleTest, TheLogsButtonOpensAndThenClosesTheConsole) {
     engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
     // buttonRect is in pixels from the top-left corner; the screen's origin is bottom-left.
     EXPECT_EQ(r, (engine::Rect{20, kH - 320.f, 100, 100}));
-    EXPECT_EQ(button->GetComponentInChildren<engine::Text>()->text, "LOGS");
+    EXPECT_EQ(button->GetComponentInChildren<engine::Text>()->text(), "LOGS");
     engine::Vector2 centre{70, kH - 270.f};
 
     Tap(centre);

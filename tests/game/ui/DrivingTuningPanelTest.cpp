@@ -45,7 +45,7 @@ protected:
     // The stepped row with this label, or null.
     ButtonsSliderGUIItem* Row(const std::string& label) {
         for (auto& r : panel->buttonsSliderItems)
-            if (r && r->sliderNameText->text == label) return r.get();
+            if (r && r->sliderNameText->text() == label) return r.get();
         return nullptr;
     }
 
@@ -65,16 +65,16 @@ TEST_F(DrivingTuningPanelTest, RowsActOnTheLiveObjectsWithinTheirLimits) {
     EXPECT_EQ(panel->itemsCount, 18);
     ASSERT_EQ(panel->buttonsSliderItems.size(), 16u);
     EXPECT_EQ(TextOf(panel->itemsParent.get(), "SeparatorItem(Clone)/Text"), "---------CAR----------");
-    EXPECT_EQ(panel->buttonsSliderItems[0]->sliderNameText->text, "max Drift Angle");
+    EXPECT_EQ(panel->buttonsSliderItems[0]->sliderNameText->text(), "max Drift Angle");
 
     ButtonsSliderGUIItem* speed = Row("MAX SPEED");
     ASSERT_TRUE(speed);
-    EXPECT_EQ(speed->sliderValuesText->text, "295.000");
+    EXPECT_EQ(speed->sliderValuesText->text(), "295.000");
     speed->buttonPlusBig->Click();
     EXPECT_FLOAT_EQ(car->MaxSpeed, 300.f);
     speed->buttonPlusBig->Click();
     EXPECT_FLOAT_EQ(car->MaxSpeed, 300.f);
-    EXPECT_EQ(speed->sliderValuesText->text, "300.000");
+    EXPECT_EQ(speed->sliderValuesText->text(), "300.000");
     speed->buttonMinusSmall->Click();
     EXPECT_FLOAT_EQ(car->MaxSpeed, 299.f);
 
@@ -89,7 +89,7 @@ TEST_F(DrivingTuningPanelTest, RowsActOnTheLiveObjectsWithinTheirLimits) {
     for (int i = 0; i < 3; ++i) minDistance->buttonPlusBig->Click();
     EXPECT_FLOAT_EQ(cam->rangeDistanceMinDistance, 30.f);
     EXPECT_FLOAT_EQ(cam->rangeDistanceMaxDistance, 30.f);
-    EXPECT_EQ(maxDistance->sliderValuesText->text, "25.000");
+    EXPECT_EQ(maxDistance->sliderValuesText->text(), "25.000");
     // The maximum row steps from what it last showed, and lowering it below the minimum pulls that down.
     maxDistance->buttonMinusBig->Click();
     EXPECT_FLOAT_EQ(cam->rangeDistanceMaxDistance, 20.f);
@@ -106,8 +106,8 @@ TEST_F(DrivingTuningPanelTest, RowsActOnTheLiveObjectsWithinTheirLimits) {
 
     // Shown again, the rows read the current values.
     manager->Show<DrivingTuningPanel>();
-    EXPECT_EQ(Row("rangeDistanceMaxDistance")->sliderValuesText->text, "20.000");
-    EXPECT_EQ(Row("MAX SPEED")->sliderValuesText->text, "299.000");
+    EXPECT_EQ(Row("rangeDistanceMaxDistance")->sliderValuesText->text(), "20.000");
+    EXPECT_EQ(Row("MAX SPEED")->sliderValuesText->text(), "299.000");
     EXPECT_EQ(panel->itemsParent->transform()->childCount(), 18);
 }
 
@@ -132,11 +132,11 @@ TEST_F(DrivingTuningPanelTest, OtherRowKindsAndMissingCallbacks) {
     float previous = -1;
     panel->AddSliderItem("slide", [&] { return value; }, [&](float v, float old) { value = v, previous = old; }, 0, 1);
     SliderGUIItem* slider = panel->sliderItems.back().get();
-    EXPECT_EQ(slider->sliderValuesText->text, "0 | 0.250 | 1");
+    EXPECT_EQ(slider->sliderValuesText->text(), "0 | 0.250 | 1");
     EXPECT_EQ(previous, -1.f) << "setting up reports nothing";
     slider->slider->SetValue(0.5f);
     EXPECT_FLOAT_EQ(previous, 0.25f);
-    EXPECT_EQ(slider->sliderValuesText->text, "0 | 0.500 | 1");
+    EXPECT_EQ(slider->sliderValuesText->text(), "0 | 0.500 | 1");
 
     bool on = false;
     panel->AddToggleItem("tick", [] { return true; }, [&](bool v) { on = v; });

@@ -74,7 +74,7 @@ protected:
     static std::string TextOf(engine::GameObject* root, const char* path) {
         engine::Transform* t = root->transform()->Find(path);
         auto* text = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
-        return text ? text->text : "<no text at " + std::string(path) + ">";
+        return text ? text->text() : "<no text at " + std::string(path) + ">";
     }
 
     std::unique_ptr<engine::UISystem> ui;

@@ -21,7 +21,7 @@ class IntRow : public drift::ListableGUIItem<int> {
 public:
     void SetupItem(const int& value) override {
         drift::ListableGUIItem<int>::SetupItem(value);
-        if (auto* t = gameObject()->GetComponent<engine::Text>()) t->text = "row " + std::to_string(value);
+        if (auto* t = gameObject()->GetComponent<engine::Text>()) t->SetText("row " + std::to_string(value));
     }
 };
 
@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> Rows() const {
         std::vector<std::string> out;
         for (engine::Transform* c : content->transform()->children())
-            if (c->gameObject()->activeSelf()) out.push_back(c->gameObject()->GetComponent<engine::Text>()->text);
+            if (c->gameObject()->activeSelf()) out.push_back(c->gameObject()->GetComponent<engine::Text>()->text());
         return out;
     }
     fs::path assets;
@@ -113,7 +113,7 @@ TEST_F(GUIListTest, ScrollsBackToTheStartOnlyWhenTheContainerIsAnchoredTopLeft) 
     list.Initialize(row, content, nullptr, true);
     EXPECT_EQ(rt->anchoredPosition(), engine::Vector2(0, 0));
 
-    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->SetAnchors({0.5f, 1});
     rt->SetAnchoredPosition({0, -250});
     list.UpdateItems({1}, true);
     EXPECT_EQ(rt->anchoredPosition(), engine::Vector2(0, -250));

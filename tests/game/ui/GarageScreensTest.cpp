@@ -103,7 +103,7 @@ TEST_F(GarageScreensTest, AnUpgradeIsBoughtWithExactlyEnoughGemsAndNotWithOneLes
     CarUpgradeButton* button = EngineButton(panel);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(On(button->grayBackGO));
-    EXPECT_EQ(button->gemsCostText->text, "40");
+    EXPECT_EQ(button->gemsCostText->text(), "40");
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
     EXPECT_EQ(progress->hardMoney(), 39);
     EXPECT_EQ(EngineLevel(), 0);
@@ -115,8 +115,8 @@ TEST_F(GarageScreensTest, AnUpgradeIsBoughtWithExactlyEnoughGemsAndNotWithOneLes
     EXPECT_EQ(progress->hardMoney(), 0);
     EXPECT_EQ(EngineLevel(), 1);
     // The button moves on to the next level, which the player cannot pay for.
-    EXPECT_EQ(button->upgradeValueGUIText->text, "LVL 2");
-    EXPECT_EQ(button->gemsCostText->text, "80");
+    EXPECT_EQ(button->upgradeValueGUIText->text(), "LVL 2");
+    EXPECT_EQ(button->gemsCostText->text(), "80");
     EXPECT_TRUE(On(button->grayBackGO));
 }
 
@@ -150,7 +150,7 @@ TEST_F(GarageScreensTest, AtTheLastLevelOnlyTheMaxSignShowsAndTheButtonIsOff) {
     EXPECT_FALSE(On(button->adsPanelGO));
     EXPECT_FALSE(On(button->grayBackGO));
     EXPECT_FALSE(button->mainButton->interactable);
-    EXPECT_EQ(button->upgradeValueGUIText->text, "LVL 8");
+    EXPECT_EQ(button->upgradeValueGUIText->text(), "LVL 8");
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
     EXPECT_EQ(progress->hardMoney(), 10000);
 }
@@ -162,9 +162,9 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(log.Contains("trackSettings == null!! using first"));
     ASSERT_EQ(panel->baseGemsReward, 5);
-    EXPECT_EQ(panel->justClaimBonusText->text, "5");
-    EXPECT_EQ(panel->bonusAdAdditionalGemsText->text, "15");
-    EXPECT_EQ(panel->bonusAdMultiplierText->text, "BONUS x3");
+    EXPECT_EQ(panel->justClaimBonusText->text(), "5");
+    EXPECT_EQ(panel->bonusAdAdditionalGemsText->text(), "15");
+    EXPECT_EQ(panel->bonusAdMultiplierText->text(), "BONUS x3");
 
     panel->OnWatchBonusAddButtonClick(); // the video starts...
     EXPECT_EQ(sdk->showCalls, 1);
@@ -255,7 +255,7 @@ TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAnd
     counter->counter = text;
     counter->format = "{0:f0} gems";
     counter->SetCurrentValue(0);
-    EXPECT_EQ(text->text, "0 gems");
+    EXPECT_EQ(text->text(), "0 gems");
     counter->SetTargetValue(100);
     RunSeconds(1);
     EXPECT_NEAR(counter->currentValue, 63.6f, 1.f);
@@ -263,7 +263,7 @@ TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAnd
     RunSeconds(7);
     EXPECT_EQ(counter->currentValue, 100.f);
     EXPECT_TRUE(counter->animationFinished);
-    EXPECT_EQ(text->text, "100 gems");
+    EXPECT_EQ(text->text(), "100 gems");
 
     // The bar's width is its full width times the value as a percentage.
     auto* barGo = engine::GameObject::Create("Bar");
@@ -290,14 +290,14 @@ TEST_F(GarageScreensTest, TrickMessagesGrowThePoolToWhatIsOnScreenAndAreReusedAf
     for (auto& item : tricks->tricksPool)
         active += item->gameObject()->activeSelf();
     EXPECT_EQ(active, 5);
-    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Close Call +0"); // no race: no score
+    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text(), "Close Call +0"); // no race: no score
 
     RunSeconds(2.2); // past their two seconds, and past a frame divisible by 7
     for (auto& item : tricks->tricksPool)
         EXPECT_FALSE(item->gameObject()->activeSelf());
     drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::Zombie);
     EXPECT_EQ(tricks->tricksPool.size(), 5u);
-    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text, "Zombie Slam +0");
+    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text(), "Zombie Slam +0");
     EXPECT_TRUE(tricks->tricksPool[0]->gameObject()->activeSelf());
 }
 

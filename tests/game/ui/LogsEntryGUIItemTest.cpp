@@ -27,7 +27,7 @@ TEST_F(ConsoleTest, TheSizeButtonTogglesARowBetweenSmallAndBig) {
     ASSERT_EQ(panel()->items.size(), 1u);
     LogsEntryGUIItem* row = panel()->items[0].get();
     EXPECT_EQ(row->logText->color, (engine::Color{1, 0, 0, 1}));
-    EXPECT_EQ(row->logText->text, "Assertion failed\nat Track::Build\nat Track::Start");
+    EXPECT_EQ(row->logText->text(), "Assertion failed\nat Track::Build\nat Track::Start");
 
     auto* rect = row->gameObject()->GetComponent<engine::RectTransform>();
     auto* layout = row->gameObject()->GetComponent<engine::LayoutElement>();
@@ -37,7 +37,7 @@ TEST_F(ConsoleTest, TheSizeButtonTogglesARowBetweenSmallAndBig) {
     for (float expected : {600.f, 100.f, 600.f}) {
         sizeButton->Click();
         EXPECT_EQ(rect->rect().height, expected);
-        EXPECT_EQ(layout->minHeight, expected);
+        EXPECT_EQ(layout->minHeight(), expected);
         EXPECT_EQ(row->smallSized, expected == 100.f);
     }
 }
@@ -45,7 +45,7 @@ TEST_F(ConsoleTest, TheSizeButtonTogglesARowBetweenSmallAndBig) {
 TEST_F(ConsoleTest, TabsAreShownAsSpaces) {
     logs->logs = {{"[States] \tENTER: Root", "", LogType::Log}};
     logs->OnLogsButtonClick();
-    EXPECT_EQ(panel()->items[0]->logText->text, "[States]     ENTER: Root\n");
+    EXPECT_EQ(panel()->items[0]->logText->text(), "[States]     ENTER: Root\n");
     EXPECT_EQ(panel()->items[0]->dataItem().condition, "[States] \tENTER: Root") << "the record itself is kept";
 }
 

@@ -26,7 +26,7 @@ protected:
         logs->OnLogsButtonClick();
         return panel();
     }
-    static std::string TextOf(LogsEntryGUIItem* row) { return row->logText->text; }
+    static std::string TextOf(LogsEntryGUIItem* row) { return row->logText->text(); }
     static float Top(LogsEntryGUIItem* row) {
         return row->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().y;
     }

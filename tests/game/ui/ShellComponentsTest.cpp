@@ -67,10 +67,10 @@ TEST_F(ShellComponentsTest, LoadingDotsCountUpEveryFifthOfASecond) {
     dots->loadingText = go->AddComponent<engine::Text>();
     dots->loadingString = "loading_screen_loading";
     Frames(25); // 25 frames of 1/60 s
-    EXPECT_EQ(dots->loadingText->text, "Загрузка..");
+    EXPECT_EQ(dots->loadingText->text(), "Загрузка..");
     dots->loadingString = "Please wait"; // not a key: shown as it is
     Frames(1);
-    EXPECT_EQ(dots->loadingText->text, "Please wait..");
+    EXPECT_EQ(dots->loadingText->text(), "Please wait..");
 }
 
 TEST_F(ShellComponentsTest, LoadingScreenBarSweepsUntilProgressIsReportedThenFollowsIt) {
@@ -83,24 +83,24 @@ TEST_F(ShellComponentsTest, LoadingScreenBarSweepsUntilProgressIsReportedThenFol
     Frames(10);
     EXPECT_FALSE(bar->reportsProgress());
     EXPECT_FALSE(percent->gameObject()->activeSelf());
-    float width = fill->anchorMax.x - fill->anchorMin.x;
+    float width = fill->anchorMax().x - fill->anchorMin().x;
     EXPECT_GT(width, 0.f);
     EXPECT_LE(width, 0.28f + 1e-5f);
 
     bar->Show();
     EXPECT_TRUE(percent->gameObject()->activeSelf());
-    EXPECT_EQ(percent->text, "0%");
+    EXPECT_EQ(percent->text(), "0%");
     bar->setProgress(0.3f);
-    EXPECT_FLOAT_EQ(fill->anchorMin.x, 0.f);
-    EXPECT_FLOAT_EQ(fill->anchorMax.x, 0.3f);
-    EXPECT_EQ(percent->text, "30%");
+    EXPECT_FLOAT_EQ(fill->anchorMin().x, 0.f);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.3f);
+    EXPECT_EQ(percent->text(), "30%");
     bar->UpdateProgressStep(0.3f); // never stalls: at least one step
-    EXPECT_EQ(percent->text, "31%");
+    EXPECT_EQ(percent->text(), "31%");
     Frames(5); // reported progress is not swept over
-    EXPECT_FLOAT_EQ(fill->anchorMax.x, 0.31f);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.31f);
     bar->Done();
-    EXPECT_FLOAT_EQ(fill->anchorMax.x, 1.f);
-    EXPECT_EQ(percent->text, "100%");
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 1.f);
+    EXPECT_EQ(percent->text(), "100%");
 
     // Shown again for the next change: back to sweeping.
     screen->SetActive(false);

@@ -60,8 +60,8 @@ protected:
     std::string Controls() const {
         std::string s;
         if (Shown(shop->playButton.get())) s += "play ";
-        if (Shown(shop->buyForGemsButton.get())) s += "gems:" + shop->buyForGemsButtonText->text + " ";
-        if (Shown(shop->buyForAdsButton.get())) s += "ads:" + shop->buyForAdsButtonText->text + " ";
+        if (Shown(shop->buyForGemsButton.get())) s += "gems:" + shop->buyForGemsButtonText->text() + " ";
+        if (Shown(shop->buyForAdsButton.get())) s += "ads:" + shop->buyForAdsButtonText->text() + " ";
         if (shop->carIsUnavailableByLvlGo->activeSelf()) s += "unavailable ";
         return s;
     }
@@ -111,8 +111,8 @@ TEST_F(ShopTest, OpeningPlacesEveryStillCarAndFinishesTheLoadOnce) {
     // A new player at track 1 has only the first car in reach: opening the shop marks it seen.
     EXPECT_EQ(progress()->lastAvailableCarsCountShowed, 1);
     EXPECT_EQ(shop->currentCarIndex, 0);
-    EXPECT_EQ(shop->carNameText->text, "Rookie");
-    EXPECT_EQ(shop->carMultiplierText->text, "1.00");
+    EXPECT_EQ(shop->carNameText->text(), "Rookie");
+    EXPECT_EQ(shop->carMultiplierText->text(), "1.00");
     EXPECT_EQ(Controls(), "play ");
 
     // The row slides with the bar: car 3 of 9 stands at the centre marker.
@@ -139,7 +139,7 @@ TEST_F(ShopTest, ControlsFollowTheShownCarsState) {
     for (auto& c : cases) {
         ShowCar(c.index);
         EXPECT_EQ(Controls(), c.controls) << c.index;
-        EXPECT_EQ(shop->minLevelValueText->text, c.minLevel) << c.index;
+        EXPECT_EQ(shop->minLevelValueText->text(), c.minLevel) << c.index;
     }
 }
 

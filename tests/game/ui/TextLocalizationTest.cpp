@@ -37,29 +37,29 @@ TEST_F(TextLocalizationTest, ShowsTheKeysTextAndFollowsTheLanguage) {
     LocalizationManager::SetLanguage(SystemLanguage::English);
     auto* t = Make<drift::TextLocalization>("common_cancel");
     Frames(1);
-    EXPECT_EQ(text->text, "Cancel");
+    EXPECT_EQ(text->text(), "Cancel");
     LocalizationManager::SetLanguage(SystemLanguage::Russian);
-    EXPECT_EQ(text->text, "Отмена");
+    EXPECT_EQ(text->text(), "Отмена");
     t->uppercase = true;
     t->SetKey("dialogs_exit");
-    EXPECT_EQ(text->text, "ВЫХОД");
+    EXPECT_EQ(text->text(), "ВЫХОД");
     t->SetKey("no_such_key");
-    EXPECT_EQ(text->text, "NO_SUCH_KEY"); // the key itself, upper-cased like any text
+    EXPECT_EQ(text->text(), "NO_SUCH_KEY"); // the key itself, upper-cased like any text
 }
 
 TEST_F(TextLocalizationTest, AFinishedTextStaysUntilTheNextLanguageChange) {
     LocalizationManager::SetLanguage(SystemLanguage::English);
     auto* t = Make<drift::TextLocalization>("common_ok");
     t->SetText("Plain");
-    EXPECT_EQ(text->text, "Plain");
+    EXPECT_EQ(text->text(), "Plain");
     LocalizationManager::SetLanguage(SystemLanguage::Russian);
-    EXPECT_EQ(text->text, "ОК");
+    EXPECT_EQ(text->text(), "ОК");
 
     // Filled before its object was ever active (a preset on a new dialog): the text survives waking up.
     auto* hidden = Make<drift::TextLocalization>("common_ok", true, false);
     hidden->SetText("Set early");
     hidden->gameObject()->SetActive(true);
-    EXPECT_EQ(text->text, "Set early");
+    EXPECT_EQ(text->text(), "Set early");
 }
 
 TEST_F(TextLocalizationTest, WithoutATextWidgetNothingHappens) {
@@ -77,17 +77,17 @@ TEST_F(TextLocalizationTest, ParametersFillThePlaceholdersAndAFailedFormatShowsT
     auto* t = Make<drift::TextLocalizationWithParams>("dialogs_wanna_buy");
     Frames(1);
     t->SetParams("Nitro", "250");
-    EXPECT_EQ(text->text, "Do you want to buy Nitro for 250?");
+    EXPECT_EQ(text->text(), "Do you want to buy Nitro for 250?");
     LocalizationManager::SetLanguage(SystemLanguage::Russian);
-    EXPECT_EQ(text->text, "Купить Nitro за 250?");
+    EXPECT_EQ(text->text(), "Купить Nitro за 250?");
     t->uppercase = true;
     t->SetParams(std::vector<std::string>{"нитро", "250", "unused"});
-    EXPECT_EQ(text->text, "КУПИТЬ НИТРО ЗА 250?");
+    EXPECT_EQ(text->text(), "КУПИТЬ НИТРО ЗА 250?");
 
     LogCapture log;
     t->uppercase = false;
     t->SetParams("only one");
-    EXPECT_EQ(text->text, "Купить {0} за {1}?");
+    EXPECT_EQ(text->text(), "Купить {0} за {1}?");
     EXPECT_TRUE(log.Contains("Cant format text Купить {0} за {1}? whith parameters.Length=1"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(TextLocalizationTest, ProjectDefinedTextShowsItsOwnKey) {
     auto* t = Make<drift::TextLocalizationProjectDefined>("common_save");
     t->alternativeKey1 = "common_ok";
     Frames(1);
-    EXPECT_EQ(text->text, "Save");
+    EXPECT_EQ(text->text(), "Save");
 }
 
 // Every key the code and the templates ask for has a text in both languages.
