@@ -1,53 +1,58 @@
 #include "game/app/states/ScreenCover.h"
 
+#include <algorithm>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 
 namespace drift {
 
-void ScreenCover::OnEnable() {
-    if (!Drawn()) return;
-    // Only the cameras of the screen being covered: those that come under the cover (the next
-    // scene's) draw as usual, so their meshes reach the GPU while the road is built instead of all
-    // in the frame the cover goes.
-    for (engine::Camera* cam : engine::Camera::allCameras()) {
-        // Kept enabled, so Camera::main and screen-point conversions still answer under the cover.
-        m_cameras.push_back({engine::Ref<engine::Camera>(cam), cam->cullingMask, cam->clearFlags});
-        cam->cullingMask = 0;
-        cam->clearFlags = engine::CameraClearFlags::Nothing;
-    }
-    HoldCanvases();
-}
+void ScreenCover::OnEnable() { Hold(); }
 
-void ScreenCover::LateUpdate() {
-    if (Drawn()) HoldCanvases();
-}
+void ScreenCover::LateUpdate() { Hold(); }
 
-void ScreenCover::OnDisable() { ReleaseAll(); }
-
-bool ScreenCover::Drawn() const {
-    // Without a GPU nothing is drawn to save, and layout and visibility stay exactly as they were.
-    if (!engine::RenderSystem::Get().backend()) return false;
-    const engine::Canvas* own = gameObject()->GetComponent<engine::Canvas>();
-    return own && own->isActiveAndEnabled();
-}
-
-void ScreenCover::HoldCanvases() {
-    const engine::Canvas* own = gameObject()->GetComponent<engine::Canvas>();
-    engine::Canvas::RootCanvasesInOrder(m_scratch);
-    for (engine::Canvas* canvas : m_scratch) {
-        if (canvas == own) break;
-        m_canvases.emplace_back(canvas);
-        canvas->setEnabled(false);
-    }
-}
-
-void ScreenCover::ReleaseAll() {
+void ScreenCover::OnDisable() {
+    ReleaseCameras();
     for (auto& ref : m_canvases)
         if (engine::Canvas* canvas = ref.get()) canvas->setEnabled(true);
     m_canvases.clear();
+}
+
+void ScreenCover::Hold() {
+    // Without a GPU nothing is drawn to save, and layout and visibility stay exactly as they were.
+    if (!engine::RenderSystem::Get().backend()) return;
+    const engine::Canvas* own = gameObject()->GetComponent<engine::Canvas>();
+    engine::Canvas::RootCanvasesInOrder(m_scratch);
+    const auto ownAt = std::find(m_scratch.begin(), m_scratch.end(), own);
+    if (!own || ownAt == m_scratch.end()) return; // the cover is not drawn (yet)
+
+    // The cameras rest while the scene they show is on its way out. Once the next scene is in, its
+    // cameras draw as usual, so its meshes reach the GPU while its road is built instead of all in
+    // the frame the cover goes.
+    if (engine::SceneManager::isLoading()) {
+        for (engine::Camera* cam : engine::Camera::allCameras()) {
+            const bool held = std::any_of(m_cameras.begin(), m_cameras.end(),
+                                          [cam](const HeldCamera& h) { return h.camera.get() == cam; });
+            if (held) continue;
+            // Kept enabled, so Camera::main and screen-point conversions still answer under the cover.
+            m_cameras.push_back({engine::Ref<engine::Camera>(cam), cam->cullingMask, cam->clearFlags});
+            cam->cullingMask = 0;
+            cam->clearFlags = engine::CameraClearFlags::Nothing;
+        }
+    } else {
+        ReleaseCameras();
+    }
+    // Every frame: canvases made under the cover (the next scene's) are held as they come.
+    for (auto it = m_scratch.begin(); it != ownAt; ++it) {
+        m_canvases.emplace_back(*it);
+        (*it)->setEnabled(false);
+    }
+}
+
+void ScreenCover::ReleaseCameras() {
     for (auto& h : m_cameras)
         if (engine::Camera* cam = h.camera.get()) {
             cam->cullingMask = h.cullingMask;

@@ -11,11 +11,11 @@ class Canvas;
 
 namespace drift {
 
-// Sits on a canvas that paints every pixel of the screen opaque (the loading screen). While its
-// object is active the screen it covers is not drawn: the cameras that were up when it came draw
-// nothing, and every root canvas drawn before it (the next scene's too) is switched off; when it
-// goes, each is given back as it was, the canvases in their drawing order. Only frames that are
-// really drawn are affected.
+// Sits on a canvas that paints every pixel of the screen opaque (the loading screen). While it is
+// drawn the screen under it is not: every root canvas drawn before it (the next scene's too) is
+// switched off, and while a scene load is pending the cameras draw nothing. Each is given back as it
+// was, the canvases in their drawing order when the cover goes. Only frames that are really drawn
+// are affected.
 class ScreenCover : public engine::Component {
 public:
     static void Register();
@@ -30,10 +30,9 @@ private:
         int cullingMask = -1;
         engine::CameraClearFlags clearFlags = engine::CameraClearFlags::Skybox;
     };
-    bool Drawn() const;
-    // Every frame: canvases made under the cover (the next scene's) are held as they come.
-    void HoldCanvases();
-    void ReleaseAll();
+    // From the first frame the cover is drawn in (its canvas may come up after this component).
+    void Hold();
+    void ReleaseCameras();
 
     std::vector<HeldCamera> m_cameras;
     std::vector<engine::Ref<engine::Canvas>> m_canvases; // in the order they were drawn

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "game/app/states/ScreenCover.h"
 #include "support/WorldFixture.h"
@@ -47,8 +48,9 @@ protected:
         dialogs = MakeCanvas("Dialogs", 300);
         auto* coverGo = engine::GameObject::Create("Cover");
         coverGo->SetActive(false);
-        coverGo->AddComponent<engine::Canvas>()->sortingOrder = 100;
+        // The cover before its canvas: it must not count on the canvas being up when it is.
         coverGo->AddComponent<ScreenCover>();
+        coverGo->AddComponent<engine::Canvas>()->sortingOrder = 100;
         cover = coverGo;
     }
     void TearDown() override {
@@ -80,37 +82,48 @@ protected:
 } // namespace
 
 TEST_F(ScreenCoverTest, WhatTheCoverHidesIsNotDrawnAndComesBackAsItWas) {
+    // The next scene: its own garage canvas, and a camera looking at a box.
+    engine::Canvas* next = nullptr;
+    engine::SceneManager::RegisterScene("CoverTestNext", [&next] {
+        next = MakeCanvas("NextGarage", 10);
+        auto* camGo = engine::GameObject::Create("NextCamera");
+        camGo->AddComponent<engine::Camera>()->depth = 1;
+        auto* r = engine::GameObject::Create("NextBox")->AddComponent<engine::MeshRenderer>();
+        r->transform()->setPosition({0, 0, 10});
+        r->setMesh(std::make_shared<engine::Mesh>(engine::MeshBuilder::Box({1, 1, 1})));
+        r->setSharedMaterial(engine::Material::Create("Standard", engine::Color{0, 1, 0, 1}));
+    });
+    for (engine::GameObject* go : {cover, dialogs->gameObject(), hud->gameObject(), camera->gameObject()})
+        engine::DontDestroyOnLoad(go);
     UseGpu();
     ASSERT_EQ(ItemsDrawn(), 1u);
-    const std::vector<engine::Canvas*> before = Drawn();
 
     cover->SetActive(true);
-    EXPECT_EQ(ItemsDrawn(), 0u);
+    auto load = engine::SceneManager::LoadSceneAsync("CoverTestNext");
+    Frames(1);
+    EXPECT_EQ(ItemsDrawn(), 0u) << "the screen on its way out is not drawn";
     EXPECT_EQ(backend->passes.at(0).clearFlags, engine::CameraClearFlags::Nothing);
     EXPECT_EQ(engine::Camera::main(), camera) << "the camera stays enabled for screen-point conversions";
     auto* coverCanvas = cover->GetComponent<engine::Canvas>();
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{coverCanvas, dialogs})) << "the dialogs above stay";
 
-    // The next scene arrives under the cover: its canvases are held from their first drawn frame,
-    // its camera draws (so its meshes reach the GPU before the cover goes).
-    engine::Canvas* next = MakeCanvas("NextGarage", 10);
-    auto* nextCamera = engine::GameObject::Create("NextCamera")->AddComponent<engine::Camera>();
-    nextCamera->depth = 1;
+    // The next scene arrives under the cover: its canvas is held from its first drawn frame, the
+    // cameras draw again (so its meshes reach the GPU before the cover goes).
+    for (int i = 0; i < 10 && !load->isDone; ++i) Frames(1);
+    ASSERT_TRUE(load->isDone);
     Frames(1);
+    ASSERT_NE(next, nullptr);
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{coverCanvas, dialogs}));
     engine::RenderSystem::Get().Render();
     ASSERT_EQ(backend->passes.size(), 2u);
-    EXPECT_EQ(backend->passes[0].items.size(), 0u);
+    EXPECT_EQ(backend->passes[0].items.size(), 1u) << "the next scene's box; the old one went with its scene";
     EXPECT_EQ(backend->passes[1].items.size(), 1u);
-
-    cover->SetActive(false);
-    EXPECT_EQ(ItemsDrawn(), 1u);
-    EXPECT_EQ(backend->passes.at(1).items.size(), 1u);
     EXPECT_EQ(camera->cullingMask, 0x5);
     EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::SolidColor);
-    std::vector<engine::Canvas*> after = before;
-    after.insert(after.begin() + 2, next); // equal orders keep the order they were drawn in
-    EXPECT_EQ(Drawn(), after);
+
+    cover->SetActive(false);
+    // Equal orders keep the order they were drawn in.
+    EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{hud, next, dialogs}));
 }
 
 TEST_F(ScreenCoverTest, WithoutAGpuNothingChanges) {
@@ -124,8 +137,11 @@ TEST_F(ScreenCoverTest, WithoutAGpuNothingChanges) {
 }
 
 TEST_F(ScreenCoverTest, ADestroyedHeldObjectIsSkippedWhenTheCoverGoes) {
+    engine::SceneManager::RegisterScene("CoverTestEmpty", [] {});
     UseGpu();
     cover->SetActive(true);
+    engine::SceneManager::LoadSceneAsync("CoverTestEmpty");
+    Frames(1);
     engine::World::Get().DestroyImmediate(garage->gameObject());
     engine::World::Get().DestroyImmediate(camera->gameObject());
     cover->SetActive(false);
