@@ -20,6 +20,7 @@ void SkidMarks::Allocate() {
     m_mesh = std::make_shared<Mesh>(std::move(v), std::move(idx));
     m_mesh->setDynamic(true);
     m_chunks.assign(size_t((n + kChunkMarks - 1) / kChunkMarks), Chunk{});
+    m_chunksStale = false;
     m_hasBounds = false;
 }
 
@@ -27,6 +28,7 @@ void SkidMarks::Clear() {
     m_marks.clear();
     m_mesh.reset();
     m_chunks.clear();
+    m_chunksStale = false;
     m_next = 0;
     m_hasBounds = false;
     lastIndex = -1;
@@ -55,13 +57,23 @@ void SkidMarks::WriteQuad(int index, const Mark* from, const Mark& to) {
         q[3] = {from->right, from->normal, shade(from->intensity), {1, 0}};
     }
     m_mesh->MarkVerticesChanged(size_t(index) * 4, 4);
-    UpdateChunk(index / kChunkMarks);
+    m_chunks[size_t(index / kChunkMarks)].stale = true;
+    m_chunksStale = true;
 }
 
-void SkidMarks::UpdateChunk(int chunk) {
+const std::vector<SkidMarks::Chunk>& SkidMarks::chunks() const {
+    if (m_chunksStale) {
+        for (size_t i = 0; i < m_chunks.size(); ++i)
+            if (m_chunks[i].stale) UpdateChunk(m_chunks[i], int(i));
+        m_chunksStale = false;
+    }
+    return m_chunks;
+}
+
+void SkidMarks::UpdateChunk(Chunk& c, int chunk) const {
     // The quads of a chunk are overwritten one at a time, so its bounds are found again from what
     // it holds now.
-    Chunk& c = m_chunks[size_t(chunk)];
+    c.stale = false;
     c.drawn = false;
     const auto& v = m_mesh->vertices();
     size_t end = std::min(m_marks.size(), size_t(chunk + 1) * kChunkMarks);

@@ -48,20 +48,24 @@ public:
     struct Chunk {
         Bounds bounds;
         bool drawn = false; // holds a quad that covers pixels
+        bool stale = false; // written since its bounds were found
     };
-    const std::vector<Chunk>& chunks() const { return m_chunks; }
+    // Bounds are found again for the runs written since the last call: a frame that is not drawn
+    // (headless) never pays for them.
+    const std::vector<Chunk>& chunks() const;
 
     Bounds bounds() const override;
 
 private:
     void Allocate();
     void WriteQuad(int index, const Mark* from, const Mark& to);
-    void UpdateChunk(int chunk);
+    void UpdateChunk(Chunk& c, int chunk) const;
 
     std::vector<Mark> m_marks;
     int m_next = 0;
     std::shared_ptr<Mesh> m_mesh;
-    std::vector<Chunk> m_chunks;
+    mutable std::vector<Chunk> m_chunks;
+    mutable bool m_chunksStale = false;
     Bounds m_bounds;
     bool m_hasBounds = false;
 };
