@@ -44,6 +44,52 @@ inline void RegisterComponents() {
     registered = true;
 }
 
+// The program's start-up on a fresh data directory `driftrails-NAME-PID` with the real content,
+// headless or rendering into SDL's offscreen window, with `ui` as the interface system; `config` is
+// what it started with, and the caller loads the first scene. Stop() undoes it.
+struct BenchApp {
+    std::filesystem::path dataDir;
+    engine::AppConfig config;
+
+    BenchApp(const char* name, unsigned seed, bool rendered, engine::UISystem& ui) {
+        namespace fs = std::filesystem;
+        dataDir = fs::temp_directory_path() / ("driftrails-" + std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dataDir);
+        config.programName = "driftrails";
+        config.headless = !rendered;
+        config.hasSeed = true;
+        config.seed = seed;
+        config.dataDir = dataDir;
+        config.assetsDir = DRIFT_SOURCE_ASSETS;
+        auto& app = engine::Application::Get();
+        app.Init(config);
+        engine::DesktopServicesConfig services;
+        services.dataDir = dataDir;
+        engine::InstallDesktopServices(std::move(services));
+        RegisterComponents();
+        if (rendered) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            if (!engine::StartDesktopRendering(app, config.windowWidth, config.windowHeight)) {
+                std::fprintf(stderr, "no GL ES 3 window\n");
+                std::exit(1);
+            }
+        } else {
+            engine::StartHeadlessRendering(app);
+        }
+        app.AddSystem(&engine::PhysicsSystem::Get());
+        ui.SetRenderingEnabled(rendered);
+        app.AddSystem(&ui);
+    }
+    void Stop(engine::UISystem& ui) {
+        auto& app = engine::Application::Get();
+        app.SetScriptedInput(nullptr);
+        app.Shutdown();
+        app.RemoveSystem(&ui);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+};
+
 // The game booted the way the program boots (fresh data directory, first scene, real content;
 // headless, or rendering into SDL's offscreen window), steered like a player: a press every 75 frames once
 // the ride is ready. Race 1 of a new player is track 1; another track is reached by setting the player's
@@ -51,7 +97,7 @@ inline void RegisterComponents() {
 struct BootedGame {
     engine::ScriptedInput input;
     engine::UISystem ui;
-    std::filesystem::path dataDir;
+    std::unique_ptr<BenchApp> boot;
     long frame = 0;
     long readyFrame = -1;
     int races = 0;
@@ -72,35 +118,9 @@ struct BootedGame {
     static void Release() { Slot().reset(); }
 
     explicit BootedGame(bool rendered) {
-        namespace fs = std::filesystem;
-        dataDir = fs::temp_directory_path() / ("driftrails-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dataDir);
-        engine::AppConfig config;
-        config.programName = "driftrails";
-        config.headless = !rendered;
-        config.hasSeed = true;
-        config.seed = 11;
-        config.dataDir = dataDir;
-        config.assetsDir = DRIFT_SOURCE_ASSETS;
         auto start = std::chrono::steady_clock::now();
+        boot = std::make_unique<BenchApp>("bench", 11, rendered, ui);
         auto& app = engine::Application::Get();
-        app.Init(config);
-        engine::DesktopServicesConfig services;
-        services.dataDir = dataDir;
-        engine::InstallDesktopServices(std::move(services));
-        RegisterComponents();
-        if (rendered) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            if (!engine::StartDesktopRendering(app, config.windowWidth, config.windowHeight)) {
-                std::fprintf(stderr, "no GL ES 3 window\n");
-                std::exit(1);
-            }
-        } else {
-            engine::StartHeadlessRendering(app);
-        }
-        app.AddSystem(&engine::PhysicsSystem::Get());
-        ui.SetRenderingEnabled(rendered);
-        app.AddSystem(&ui);
         input.SetPolicy([this](long f, engine::Vector2& position) {
             auto* gc = drift::GameController::Instance();
             if (!steer || !gc || !gc->RideInitComplete ||
@@ -126,7 +146,7 @@ struct BootedGame {
             return press;
         });
         app.SetScriptedInput(&input);
-        engine::SceneManager::LoadScene(config.firstScene);
+        engine::SceneManager::LoadScene(boot->config.firstScene);
         // The scripted waits of the start-up pass in game time, which costs nothing here: what is
         // left is the work.
         steer = false;
@@ -137,14 +157,7 @@ struct BootedGame {
         steer = true;
     }
 
-    ~BootedGame() {
-        auto& app = engine::Application::Get();
-        app.SetScriptedInput(nullptr);
-        app.Shutdown();
-        app.RemoveSystem(&ui);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
+    ~BootedGame() { boot->Stop(ui); }
 
     static bool GarageReady() {
         auto* gc = drift::GameController::Instance();

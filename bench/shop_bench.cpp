@@ -4,7 +4,6 @@
 // (a car's name and price the first time the panel turns to it, and any text with unseen glyphs).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,17 +15,11 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/DesktopServices.h"
-#include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "game/app/GameComponents.h"
 #include "game/app/states/MainState.h"
 #include "game/app/states/ShopState.h"
 #include "game/app/states/States.h"
@@ -35,13 +28,15 @@
 #include "game/ui/ShopCanvas.h"
 #include "game/ui/ShopPanel.h"
 
+#include "BootedGame.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct BootedGame {
     engine::UISystem ui;
-    std::filesystem::path dataDir;
+    benchgame::BenchApp boot{"shop-bench", 5, true, ui};
     bool shopLoaded = false;
 
     static std::unique_ptr<BootedGame>& Slot() {
@@ -54,42 +49,11 @@ struct BootedGame {
     }
 
     BootedGame() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dataDir = std::filesystem::temp_directory_path() / ("driftrails-shop-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        engine::AppConfig config;
-        config.programName = "driftrails";
-        config.hasSeed = true;
-        config.seed = 5;
-        config.dataDir = dataDir;
-        config.assetsDir = DRIFT_SOURCE_ASSETS;
-        auto& app = engine::Application::Get();
-        app.Init(config);
-        engine::DesktopServicesConfig services;
-        services.dataDir = dataDir;
-        engine::InstallDesktopServices(std::move(services));
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterUIComponents();
-        drift::RegisterGameComponents();
-        if (!engine::StartDesktopRendering(app, 540, 960)) {
-            std::fprintf(stderr, "no GL ES 3 window\n");
-            std::exit(1);
-        }
-        app.AddSystem(&engine::PhysicsSystem::Get());
-        ui.SetRenderingEnabled(true);
-        app.AddSystem(&ui);
         drift::ShopCanvas::onShopGUILoaded.Subscribe([this] { shopLoaded = true; });
-        engine::SceneManager::LoadScene(config.firstScene);
+        engine::SceneManager::LoadScene(boot.config.firstScene);
         if (!Until(GarageIsUp, 4000)) std::fprintf(stderr, "the garage never came up\n");
     }
-    ~BootedGame() {
-        auto& app = engine::Application::Get();
-        app.Shutdown();
-        app.RemoveSystem(&ui);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
+    ~BootedGame() { boot.Stop(ui); }
 
     static void Frame() { engine::Application::Get().Frame(1.0 / 60); }
     template <class F> static bool Until(F done, int maxFrames) {

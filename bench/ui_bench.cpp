@@ -5,16 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/DesktopServices.h"
-#include "engine/render/RenderStartup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
-#include "game/app/GameComponents.h"
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
 #include "game/ui/GarageCanvas.h"
@@ -23,7 +17,8 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-#include <unistd.h>
+
+#include "BootedGame.h"
 
 namespace {
 
@@ -32,7 +27,7 @@ namespace {
 struct BootedGame {
     engine::ScriptedInput input;
     engine::UISystem ui;
-    std::filesystem::path dataDir;
+    benchgame::BenchApp boot{"uibench", 3, false, ui};
     bool ride = false;
 
     static std::unique_ptr<BootedGame>& Slot() {
@@ -45,29 +40,6 @@ struct BootedGame {
     }
 
     BootedGame() {
-        dataDir =
-            std::filesystem::temp_directory_path() / ("driftrails-uibench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        engine::AppConfig config;
-        config.programName = "driftrails";
-        config.headless = true;
-        config.hasSeed = true;
-        config.seed = 3;
-        config.dataDir = dataDir;
-        config.assetsDir = DRIFT_SOURCE_ASSETS;
-        auto& app = engine::Application::Get();
-        app.Init(config);
-        engine::DesktopServicesConfig services;
-        services.dataDir = dataDir;
-        engine::InstallDesktopServices(std::move(services));
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterUIComponents();
-        drift::RegisterGameComponents();
-        engine::StartHeadlessRendering(app);
-        app.AddSystem(&engine::PhysicsSystem::Get());
-        ui.SetRenderingEnabled(false);
-        app.AddSystem(&ui);
         input.SetPolicy([this](long frame, engine::Vector2& position) {
             if (frame % 8 >= 2) return false; // short presses with the finger up in between
             if (auto accept = drift::ButtonLocator::ScreenCenterOf("AcceptButton")) {
@@ -81,17 +53,10 @@ struct BootedGame {
             if (button) position = *button;
             return button.has_value();
         });
-        app.SetScriptedInput(&input);
-        engine::SceneManager::LoadScene(config.firstScene);
+        engine::Application::Get().SetScriptedInput(&input);
+        engine::SceneManager::LoadScene(boot.config.firstScene);
     }
-    ~BootedGame() {
-        auto& app = engine::Application::Get();
-        app.SetScriptedInput(nullptr);
-        app.Shutdown();
-        app.RemoveSystem(&ui);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
+    ~BootedGame() { boot.Stop(ui); }
     void Frame() { engine::Application::Get().Frame(1.0 / 60); }
     template <class F> bool RunUntil(F done, int frames = 20000) {
         for (int i = 0; i < frames; ++i) {

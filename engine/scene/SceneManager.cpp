@@ -127,7 +127,19 @@ void BuildEntries(const SceneEntries& entries) {
     }
 }
 
-void SwitchTo(const std::string& name) {
+} // namespace
+
+void SceneManager::RegisterScene(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+
+bool SceneManager::SceneExists(const std::string& name) {
+    if (S().builders.count(name)) return true;
+    return Resources::Resolve("Scenes/" + name + ".scene", {".json"}).has_value();
+}
+
+const std::string& SceneManager::activeSceneName() { return S().active; }
+bool SceneManager::isLoading() { return !S().pending.empty(); }
+
+void SceneManager::LoadNow(const std::string& name) {
     World& world = World::Get();
     world.DestroySceneObjects();
 #if defined(__GLIBC__)
@@ -144,22 +156,8 @@ void SwitchTo(const std::string& name) {
         BuildEntries(*ReadScene(name));
     }
     Log::Info("Scene loaded: " + name);
-    SceneManager::sceneLoaded.Raise(name);
+    sceneLoaded.Raise(name);
 }
-
-} // namespace
-
-void SceneManager::RegisterScene(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
-
-bool SceneManager::SceneExists(const std::string& name) {
-    if (S().builders.count(name)) return true;
-    return Resources::Resolve("Scenes/" + name + ".scene", {".json"}).has_value();
-}
-
-const std::string& SceneManager::activeSceneName() { return S().active; }
-bool SceneManager::isLoading() { return !S().pending.empty(); }
-
-void SceneManager::LoadNow(const std::string& name) { SwitchTo(name); }
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!SceneExists(name)) {
@@ -215,7 +213,7 @@ void SceneManager::ProcessEndOfFrame() {
     auto op = p.op;
     pending.erase(pending.begin());
     try {
-        SwitchTo(name);
+        LoadNow(name);
     } catch (...) {
         LogCurrentException("Scene load failed: ");
     }
