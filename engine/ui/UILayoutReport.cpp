@@ -13,6 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UISystem.h"
@@ -47,15 +48,24 @@ float GroupAlpha(Transform* t) {
     return a;
 }
 
-// The nearest pressable (button or toggle) at or above an object.
-Component* PressableAbove(GameObject* go) {
-    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
-        for (auto& c : t->gameObject()->components()) {
-            if (!c->isAlive() || !c->isActiveAndEnabled()) continue;
-            if (ComponentCast<Button>(c.get()) || ComponentCast<Toggle>(c.get())) return c.get();
-        }
-    }
+// What a player calls a button: buttons, toggles, and anything else that takes a press on its own
+// (a hold-to-start pad); sliders, scroll bars and scroll views are dragged, not pressed.
+bool IsButton(Component* c) {
+    if (ComponentCast<Button>(c) || ComponentCast<Toggle>(c)) return true;
+    return ComponentCast<IPointerDownHandler>(c) && !ComponentCast<Selectable>(c) && !ComponentCast<IDragHandler>(c);
+}
+
+template <class H> GameObject* HandlerAbove(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (c->isAlive() && c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return t->gameObject();
     return nullptr;
+}
+
+// The object a press on `hit` goes to, as the pointer routing picks it.
+GameObject* PressTarget(GameObject* hit) {
+    GameObject* down = HandlerAbove<IPointerDownHandler>(hit);
+    return down ? down : HandlerAbove<IPointerClickHandler>(hit);
 }
 
 std::string Label(GameObject* go) {
@@ -82,19 +92,21 @@ struct Walker {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
         std::string path = parentPath.empty() ? go->name() : parentPath + "/" + go->name();
+        bool button = false; // one entry per object
         for (auto& c : go->components()) {
             if (!c->isAlive() || !c->isActiveAndEnabled()) continue;
             if (auto* text = ComponentCast<Text>(c.get())) {
                 float alpha = text->color.a * text->tint.a * GroupAlpha(t);
                 Rect r = Clipped(t, text->linesScreenRect());
                 if (alpha > 0.01f && r.width > 0 && r.height > 0) Add(path, "text", r, text->text());
-            } else if (ComponentCast<Button>(c.get()) || ComponentCast<Toggle>(c.get())) {
+            } else if (!button && IsButton(c.get())) {
+                button = true;
                 auto* rt = go->GetComponent<RectTransform>();
                 if (!rt) continue;
                 Rect r = Clipped(t, rt->screenRect());
                 if (r.width <= 0 || r.height <= 0) continue;
                 Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-                if (PressableAbove(ui.Raycast(centre)) == c.get()) Add(path, "button", r, Label(go));
+                if (PressTarget(ui.Raycast(centre)) == go) Add(path, "button", r, Label(go));
             }
         }
         for (Transform* child : t->children()) Visit(child, path);

@@ -95,7 +95,7 @@ def write(rel, obj):
 def shop_canvas():
     return {"name": "ShopCanvas", "layer": "UI", "tag": "MAIN_CANVAS",
             "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10},
-                           {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1},
+                           {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
                            {"type": "ShopCanvas"}]}
 
 
@@ -218,6 +218,7 @@ def shop_panel():
              "buyForAdsButton": "@Card/Buttons/BuyForAds:Button", "buyForAdsButtonText": "@Card/Buttons/BuyForAds/Progress:Text",
              "carIsUnavailableByLvlGo": "@Card/Buttons/Unavailable", "carColorItemPrefab": "@Card/Swatches/Swatch",
              "carColorsParent": "@Card/Swatches", "gemsCountText": "@TopBar/Gems/Count:Text"},
+            {"type": "SafeAreaFromFullScreenSetter"},
         ],
         "children": [scroll, top, bar] + arrows + [card],
     }
