@@ -121,6 +121,9 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
                  "HoldToRideButton"});
     CheckScreen("shop", Dump("shop", "--frames 700 --open shop", "shop", "accepted"), {"Back", "PreviousCar", "NextCar", "Play"});
     CheckScreen("settings", Dump("settings", "--frames 700 --open settings", "settings", "accepted"), {"Ok"});
+    CheckScreen("tuning", Dump("tuning", "--frames 700 --open tuning", "tuning", "accepted"), {"Close"});
+    CheckScreen("garage with the developer buttons", Dump("dev", "--frames 420 --dev", "dev", "accepted"),
+                {"LogsButton", "TuningButton", "SettingsButton", "HoldToRideButton"});
     // Moments of the seed-5 race when trick messages are up: one, and three at once.
     bool tricks = false;
     for (int frame : {1020, 1580}) {
