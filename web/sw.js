@@ -8,7 +8,9 @@ const CACHE = 'driftrails-' + VERSION;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    const requests = FILES.map((f) => new Request(f, { cache: 'reload' }));
+    // Through the HTTP cache: the page the browser just loaded is checked again (a 304 when it
+    // is this build's), the hashed files it just downloaded are taken as they are.
+    const requests = FILES.map((f, i) => new Request(f, { cache: i === 0 ? 'no-cache' : 'default' }));
     const replies = await Promise.all(requests.map((r) => fetch(r)));
     for (const reply of replies) if (!reply.ok) throw new Error(reply.url + ': ' + reply.status);
     // A deployment between this worker's download and the page's would pair two builds: refuse it,

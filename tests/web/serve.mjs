@@ -17,7 +17,8 @@ const TYPES = {
 const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.txt']);
 const HASHED = /\.[0-9a-f]{12}\.[a-z]+$/;
 
-export function serve(siteDir, port = 0) {
+// `onSent(path, status, bytes)` hears of every reply (the tests count what a visit downloads).
+export function serve(siteDir, port = 0, { onSent } = {}) {
   const root = resolve(siteDir);
   const cache = new Map(); // path -> { mtimeMs, size, body, gzip, etag }
   async function load(file) {
@@ -65,6 +66,7 @@ export function serve(siteDir, port = 0) {
     const inm = req.headers['if-none-match'], ims = req.headers['if-modified-since'];
     if (inm ? inm.split(/\s*,\s*/).includes(entry.etag) : ims && Date.parse(ims) >= Math.floor(entry.mtimeMs / 1000) * 1000) {
       res.writeHead(304, headers).end();
+      if (onSent) onSent(path, 304, 0);
       return;
     }
     let body = entry.body;
@@ -75,6 +77,7 @@ export function serve(siteDir, port = 0) {
     headers['Content-Length'] = body.length;
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
+    if (onSent) onSent(path, 200, req.method === 'HEAD' ? 0 : body.length);
   });
   return new Promise((ok) => server.listen(port, '127.0.0.1', () => ok(server)));
 }
