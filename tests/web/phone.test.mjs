@@ -203,6 +203,15 @@ test('the phone app: sharp, installable, plays by taps, pauses hidden, works off
   }
   assert.deepEqual(state.keys, [`driftrails-${newVersion}`], `only the new build's cache: ${JSON.stringify(state)}`);
 
+  // Sideways, the page asks for the phone to be turned instead of showing a strip.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+  await sleep(500);
+  assert.equal(await page.$eval('#turn', (e) => getComputedStyle(e).display), 'flex', 'the turn-your-phone card shows');
+  await page.screenshot({ path: join(shots, 'phone-landscape.png') });
+  await page.setViewport(PHONE);
+  await sleep(500);
+  assert.equal(await page.$eval('#turn', (e) => getComputedStyle(e).display), 'none', 'upright, the game shows');
+
   assert.deepEqual(errors, [], 'no errors on the page');
   const total = (m) => [...m.values()].reduce((a, b) => a + b, 0);
   console.log('phone: first visit (gzip): ' + [...firstVisit].map(([p, b]) => `${p} ${kb(b)}`).join(', ') + `; total ${kb(total(firstVisit))}`);
