@@ -6,7 +6,7 @@
 // 10 Mbit/s with 60 ms round trips, and frame rates at ratio 1, 2 and 3 (software rendering).
 //
 // Needs build/web/site (scripts/build-web) and Debian's chromium; run with `node --test` here.
-// DRIFT_WEB_FPS_SECONDS sets the length of each frame-rate sample (default 30; 0 skips them).
+// DRIFT_WEB_FPS_SECONDS=30 also measures frame rates, 30 s a ratio (off by default: it adds two minutes).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -28,7 +28,7 @@ const ACCEPT = { x: 195, y: 523 };
 const RIDE = { x: 195, y: 800 };
 const STEER = { x: 195, y: 560 };
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const FPS_SECONDS = Number(process.env.DRIFT_WEB_FPS_SECONDS ?? 30);
+const FPS_SECONDS = Number(process.env.DRIFT_WEB_FPS_SECONDS ?? 0);
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const logHas = (line) => `window.Module && Module.driftLog && Module.driftLog.some(l => l.includes(${JSON.stringify(line)}))`;
