@@ -178,6 +178,15 @@ void GameServer::Routes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // The library's own refusals (no route, a body over the limit) answer in JSON like the routes.
+    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        Fail(res, res.status, res.status == 404   ? "no such route"
+                              : res.status == 413 ? "the body is too large"
+                                                  : "the request was refused");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
     if (m_options.logRequests) {
         // Method, path and status only: tokens travel in a header and saves in bodies, neither logged.
         http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
