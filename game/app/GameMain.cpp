@@ -1,3 +1,4 @@
+#include "game/services/GameConfig.h"
 #include "game/app/GameMain.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
+#include "game/services/GameConfig.h"
 #include "game/app/CommandLine.h"
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
@@ -128,6 +130,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::DesktopServicesConfig services;
     services.dataDir = app.persistentDataPath();
     services.signedIn = options.signedIn;
+    services.servicesUrl = options.servicesUrl.value_or(GameConfig::Get().servicesUrl);
+    services.leaderboardNames = {{GameConfig::Get().trackNumLeaderboardId, "TrackNum"}};
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
