@@ -1,4 +1,5 @@
 #include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/GameMain.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/CommandLine.h"
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
@@ -153,6 +155,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
     engine::InstallDesktopServices(std::move(services));
+    LeaderboardPanel::Install();
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
