@@ -1,6 +1,8 @@
 #include "GameServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,9 +111,31 @@ GameServer::GameServer(const ServerOptions& options, Store& store, ReplayVerifie
 
 GameServer::~GameServer() = default;
 
+namespace {
+// The HTTP library listens with a backlog of 5 (fixed in its compiled part), so a burst of new
+// connections from many clients at once gets refused and retried a second later. Listening again
+// on the bound socket raises the backlog; it is found among our descriptors by its port.
+void WidenListenBacklog(int port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+        int bound = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                    : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                                 : -1;
+        if (bound == port) ::listen(fd, 1024);
+    }
+}
+} // namespace
+
 int GameServer::Bind() {
-    if (m_options.port == 0) return m_http->bind_to_any_port(m_options.host);
-    return m_http->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+    int port = m_options.port == 0 ? m_http->bind_to_any_port(m_options.host)
+                                   : (m_http->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
+    if (port > 0) WidenListenBacklog(port);
+    return port;
 }
 
 bool GameServer::Run() { return m_http->listen_after_bind(); }

@@ -72,9 +72,44 @@ std::vector<SqlRow> SqliteConnection::Query(const std::string& sql, const std::v
     return rows;
 }
 
+namespace {
+std::mutex& WriterQueue() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
 // Immediate, so two writers queue on the lock at the start instead of failing at commit.
-void SqliteConnection::Begin() { Exec("BEGIN IMMEDIATE"); }
-void SqliteConnection::Commit() { Exec("COMMIT"); }
-void SqliteConnection::Rollback() { Exec("ROLLBACK"); }
+void SqliteConnection::Begin() {
+    m_writing = std::unique_lock(WriterQueue());
+    try {
+        Exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        m_writing.unlock();
+        throw;
+    }
+}
+
+void SqliteConnection::Commit() {
+    try {
+        Exec("COMMIT");
+    } catch (...) {
+        // The transaction is still open: Rollback comes next and lets the queue go.
+        throw;
+    }
+    m_writing.unlock();
+}
+
+void SqliteConnection::Rollback() {
+    if (m_writing.owns_lock()) {
+        struct Release {
+            std::unique_lock<std::mutex>& lock;
+            ~Release() { lock.unlock(); }
+        } release{m_writing};
+        Exec("ROLLBACK");
+    } else {
+        Exec("ROLLBACK");
+    }
+}
 
 } // namespace drift::server

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 
 #include "Database.h"
@@ -25,6 +26,9 @@ public:
 private:
     void Exec(const char* sql);
     sqlite3* m_db = nullptr;
+    // Writers of this process queue here, in order, rather than in SQLite's busy handler, which
+    // sleeps with growing pauses and lets unlucky writers wait seconds under load.
+    std::unique_lock<std::mutex> m_writing;
 };
 
 } // namespace drift::server

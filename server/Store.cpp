@@ -24,6 +24,16 @@ auto Store::WithConnection(F&& body) {
     }
 }
 
+template <class F>
+auto Store::Write(F&& body) {
+    if (m_batcher) return m_batcher->Run(body);
+    return WithConnection([&](Connection& c) { return InTransaction(c, [&] { return body(c); }); });
+}
+
+Store::~Store() = default;
+
+void Store::BatchWrites(std::unique_ptr<Connection> writer) { m_batcher = std::make_unique<WriteBatcher>(std::move(writer)); }
+
 std::string Store::NowText() {
     using namespace std::chrono;
     auto now = system_clock::now();
@@ -63,13 +73,12 @@ void Store::Ping() {
 }
 
 std::string Store::CreatePlayer(const std::string& tokenHash) {
-    return WithConnection([&](Connection& c) {
-        std::string id = RandomHex(8);
-        InTransaction(c, [&] {
-            c.Query("INSERT INTO players (id, token_hash, created) VALUES (?, ?, ?)", {id, tokenHash, NowText()});
-        });
-        return id;
+    std::string id = RandomHex(8);
+    Write([&](Connection& c) {
+        c.Query("INSERT INTO players (id, token_hash, created) VALUES (?, ?, ?)", {id, tokenHash, NowText()});
+        return 0;
     });
+    return id;
 }
 
 std::optional<Player> Store::PlayerForToken(const std::string& tokenHash) {
@@ -81,10 +90,7 @@ std::optional<Player> Store::PlayerForToken(const std::string& tokenHash) {
 }
 
 void Store::SetName(const std::string& player, const std::string& name) {
-    WithConnection([&](Connection& c) {
-        InTransaction(c, [&] { c.Query("UPDATE players SET name = ? WHERE id = ?", {name, player}); });
-        return 0;
-    });
+    Write([&](Connection& c) { return c.Query("UPDATE players SET name = ? WHERE id = ?", {name, player}).size(); });
 }
 
 std::optional<Save> Store::GetSave(const std::string& player, const std::string& name) {
@@ -97,8 +103,8 @@ std::optional<Save> Store::GetSave(const std::string& player, const std::string&
 
 CommitResult Store::PutSave(const std::string& player, const std::string& name, std::optional<std::int64_t> base,
                             const std::string& data) {
-    return WithConnection([&](Connection& c) {
-        return InTransaction(c, [&]() -> CommitResult {
+    return Write([&](Connection& c) -> CommitResult {
+        {
             std::string now = NowText();
             // Compare-and-set in one statement: a concurrent commit on the same base finds the
             // version moved on and matches nothing.
@@ -112,13 +118,13 @@ CommitResult Store::PutSave(const std::string& player, const std::string& name, 
             auto current = c.Query("SELECT version, modified FROM saves WHERE player = ? AND name = ?", {player, name});
             if (current.empty()) return {false, std::nullopt};
             return {false, SaveMeta{ToInt(current[0][0]), *current[0][1]}};
-        });
+        }
     });
 }
 
 BoardEntry Store::ReportScore(const std::string& board, const std::string& player, std::int64_t score) {
-    return WithConnection([&](Connection& c) {
-        return InTransaction(c, [&] {
+    return Write([&](Connection& c) {
+        {
             c.Query("INSERT INTO scores (board, player, score, reached) VALUES (?, ?, ?, ?)"
                     " ON CONFLICT (board, player) DO UPDATE SET score = excluded.score, reached = excluded.reached"
                     " WHERE excluded.score > scores.score",
@@ -133,7 +139,7 @@ BoardEntry Store::ReportScore(const std::string& board, const std::string& playe
             auto above = c.Query("SELECT COUNT(*) FROM scores WHERE board = ? AND score > ?", {board, e.score});
             e.rank = static_cast<int>(ToInt(above[0][0])) + 1;
             return e;
-        });
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Database.h"
+#include "WriteBatcher.h"
 
 namespace drift::server {
 
@@ -46,6 +47,10 @@ struct Board {
 class Store {
 public:
     explicit Store(ConnectionPool& pool) : m_pool(pool) {}
+    ~Store();
+
+    // SQLite: writes from then on go through one writer that commits them in groups.
+    void BatchWrites(std::unique_ptr<Connection> writer);
 
     // Brings the schema up to the newest numbered migration; several servers may start at once.
     void Migrate();
@@ -69,8 +74,12 @@ public:
 private:
     template <class F>
     auto WithConnection(F&& body);
+    // Runs `body(connection)` as one transaction (a savepoint of a batch when writes are batched).
+    template <class F>
+    auto Write(F&& body);
 
     ConnectionPool& m_pool;
+    std::unique_ptr<WriteBatcher> m_batcher;
 };
 
 } // namespace drift::server

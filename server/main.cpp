@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     Store store(pool);
     try {
         store.Migrate();
+        if (db.rfind("sqlite:", 0) == 0) store.BatchWrites(factory());
     } catch (const std::exception& e) {
         std::cerr << "driftrails-server: the store cannot be opened: " << e.what() << "\n";
         return 1;

@@ -107,7 +107,9 @@ PostgresCluster::PostgresCluster() {
         m_whyNot = "initdb failed";
         return;
     }
-    std::string opts = "-k " + m_dir.string() + " -c listen_addresses='' -c fsync=off -c max_connections=300";
+    // Tests need no durability from the cluster itself; the load test asks for it (DRIFT_PG_FSYNC=on).
+    std::string fsync = std::getenv("DRIFT_PG_FSYNC") ? "on" : "off";
+    std::string opts = "-k " + m_dir.string() + " -c listen_addresses='' -c fsync=" + fsync + " -c max_connections=400";
     if (cmd({(m_bin / "pg_ctl").string(), "-D", data.string(), "-o", opts, "-l", (m_dir / "log").string(), "-w",
              "-t", "30", "start"}) != 0) {
         m_whyNot = "pg_ctl start failed (see " + (m_dir / "log").string() + ")";
