@@ -14,6 +14,14 @@ const std::vector<Migration>& Migrations() {
              " score BIGINT NOT NULL, reached TEXT NOT NULL, PRIMARY KEY (board, player))",
              "CREATE INDEX scores_by_rank ON scores (board, score DESC, reached, player)",
          }},
+        {2,
+         {
+             // Replays waiting for a verifier; any number of verifier processes share the table.
+             "CREATE TABLE verification_jobs (id TEXT PRIMARY KEY, created TEXT NOT NULL, day TEXT NOT NULL,"
+             " player TEXT NOT NULL REFERENCES players(id), replay TEXT NOT NULL, state TEXT NOT NULL,"
+             " claimed_by TEXT, claimed_at TEXT, outcome TEXT)",
+             "CREATE INDEX verification_jobs_waiting ON verification_jobs (state, created)",
+         }},
     };
     return steps;
 }

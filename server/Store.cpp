@@ -34,9 +34,10 @@ Store::~Store() = default;
 
 void Store::BatchWrites(std::unique_ptr<Connection> writer) { m_batcher = std::make_unique<WriteBatcher>(std::move(writer)); }
 
-std::string Store::NowText() {
+std::string Store::NowText() { return TimeText(std::chrono::system_clock::now()); }
+
+std::string Store::TimeText(std::chrono::system_clock::time_point now) {
     using namespace std::chrono;
-    auto now = system_clock::now();
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::time_t t = system_clock::to_time_t(now);
     std::tm tm{};
@@ -140,6 +141,41 @@ BoardEntry Store::ReportScore(const std::string& board, const std::string& playe
             e.rank = static_cast<int>(ToInt(above[0][0])) + 1;
             return e;
         }
+    });
+}
+
+std::string Store::EnqueueJob(const std::string& day, const std::string& player, const std::string& replayHex) {
+    std::string id = RandomHex(8);
+    Write([&](Connection& c) {
+        return c.Query("INSERT INTO verification_jobs (id, created, day, player, replay, state) VALUES (?, ?, ?, ?, ?, 'waiting')",
+                       {id, NowText(), day, player, replayHex})
+            .size();
+    });
+    return id;
+}
+
+std::optional<VerificationJob> Store::ClaimJob(const std::string& worker, std::chrono::seconds staleAfter) {
+    return Write([&](Connection& c) -> std::optional<VerificationJob> {
+        // On PostgreSQL, workers skip the rows another one has locked instead of queueing behind it;
+        // SQLite has one writer at a time anyway.
+        std::string sql = "SELECT id, day, player, replay FROM verification_jobs"
+                          " WHERE state = 'waiting' OR (state = 'running' AND claimed_at < ?)"
+                          " ORDER BY created LIMIT 1";
+        if (std::string(c.engineName()) == "postgresql") sql += " FOR UPDATE SKIP LOCKED";
+        auto rows = c.Query(sql, {TimeText(std::chrono::system_clock::now() - staleAfter)});
+        if (rows.empty()) return std::nullopt;
+        c.Query("UPDATE verification_jobs SET state = 'running', claimed_by = ?, claimed_at = ? WHERE id = ?",
+                {worker, NowText(), *rows[0][0]});
+        return VerificationJob{*rows[0][0], *rows[0][1], *rows[0][2], *rows[0][3]};
+    });
+}
+
+bool Store::FinishJob(const std::string& id, const std::string& worker, const std::string& outcomeJson) {
+    return Write([&](Connection& c) {
+        return !c.Query("UPDATE verification_jobs SET state = 'done', outcome = ?"
+                        " WHERE id = ? AND claimed_by = ? AND state = 'running' RETURNING id",
+                        {outcomeJson, id, worker})
+                    .empty();
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,14 @@ struct BoardEntry {
     std::int64_t score = 0;
 };
 
+// A replay waiting to be re-simulated (its bytes as hex, so both engines keep it as text).
+struct VerificationJob {
+    std::string id;
+    std::string day;
+    std::string player;
+    std::string replayHex;
+};
+
 struct Board {
     std::vector<BoardEntry> top;
     std::optional<BoardEntry> own;
@@ -69,7 +78,15 @@ public:
     BoardEntry ReportScore(const std::string& board, const std::string& player, std::int64_t score);
     Board ReadBoard(const std::string& board, int limit, const std::string& player);
 
+    // Verification jobs: queued by the route that takes a replay, taken by verifier workers. A job
+    // taken by a worker that then died is taken again once its claim is older than `staleAfter`.
+    std::string EnqueueJob(const std::string& day, const std::string& player, const std::string& replayHex);
+    std::optional<VerificationJob> ClaimJob(const std::string& worker, std::chrono::seconds staleAfter);
+    // False when the job is no longer this worker's (it went stale and another took it).
+    bool FinishJob(const std::string& id, const std::string& worker, const std::string& outcomeJson);
+
     static std::string NowText();
+    static std::string TimeText(std::chrono::system_clock::time_point t);
 
 private:
     template <class F>
