@@ -82,8 +82,11 @@ void GameServicesNetwork::Authenticate(AuthCallback callback) {
 }
 
 void GameServicesNetwork::SignIn(AuthCallback callback) {
+    // A second sign-in while one runs would make a second account: it waits for the first instead.
+    m_signInWaiters.push_back(std::move(callback));
+    if (m_signingIn) return;
     m_signingIn = true;
-    auto finish = [this, callback](bool ok, const std::string& why) {
+    auto finish = [this](bool ok, const std::string& why) {
         m_signingIn = false;
         m_authenticated = ok;
         if (ok) {
@@ -93,7 +96,10 @@ void GameServicesNetwork::SignIn(AuthCallback callback) {
             Log::Info("Game services sign-in failed: " + why);
             ScheduleSignInRetry();
         }
-        if (callback) callback(ok);
+        auto waiters = std::move(m_signInWaiters);
+        m_signInWaiters.clear();
+        for (auto& waiter : waiters)
+            if (waiter) waiter(ok);
     };
     auto create = [this, finish] {
         HttpCall call;
@@ -286,7 +292,9 @@ void GameServicesNetwork::ReportScore(long long score, const std::string& leader
 }
 
 void GameServicesNetwork::SendPendingScores() {
-    for (const auto& [id, board] : m_boardNames) {
+    for (const auto& entry : m_boardNames) {
+        const std::string& id = entry.first;
+        std::string board = entry.second; // a copy: lambdas cannot capture a structured binding everywhere
         std::string key = PREF_PENDING_SCORE + board;
         int score = m_prefs.GetInt(key, -1);
         if (score < 0) continue;

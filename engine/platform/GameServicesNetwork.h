@@ -84,6 +84,7 @@ private:
     bool m_activated = false;
     bool m_authenticated = false;
     bool m_signingIn = false;
+    std::vector<AuthCallback> m_signInWaiters; // one sign-in at a time, however many ask
     bool m_retryScheduled = false;
     std::string m_player;
     std::string m_token;

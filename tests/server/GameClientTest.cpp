@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "ServerHarness.h"
+#include "SqliteDatabase.h"
 #include "engine/platform/GameServicesNetwork.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
@@ -106,6 +107,21 @@ TEST_F(NetworkServicesTest, FirstSignInMakesTheAccountLaterOnesKeepIt) {
     EXPECT_FALSE(player.empty());
     EXPECT_EQ(prefs.GetString(GameServicesNetwork::PREF_PLAYER), player);
     EXPECT_EQ(prefs.GetString(GameServicesNetwork::PREF_TOKEN).size(), 64u);
+
+    // Asked twice at once (the start-up and a retry), it still makes one account.
+    auto accounts = [&] {
+        return drift::server::SqliteConnection((dir / "server.sqlite3").string()).Query("SELECT COUNT(*) FROM players")[0][0];
+    };
+    auto before = accounts();
+    engine::MemoryPreferenceStorage fresh;
+    auto twice = Device(fresh);
+    int answers = 0;
+    twice->Authenticate([&](bool ok) { answers += ok; });
+    twice->Authenticate([&](bool ok) { answers += ok; });
+    ASSERT_TRUE(FramesUntil([&] { return answers == 2; }));
+    auto players = ApiClient(server->url(), fresh.GetString(GameServicesNetwork::PREF_TOKEN)).Call("GET", "/v1/players/me");
+    EXPECT_EQ(players.body["player"], twice->LocalUserId());
+    EXPECT_EQ(std::stoi(*accounts()), std::stoi(*before) + 1);
 
     auto again = Device(prefs); // the next start
     ASSERT_TRUE(SignIn(*again));
