@@ -50,13 +50,16 @@ std::string Store::TimeText(std::chrono::system_clock::time_point now) {
 
 void Store::Migrate() {
     WithConnection([](Connection& c) {
+        bool postgres = std::string(c.engineName()) == "postgresql";
         InTransaction(c, [&] {
+            // Two servers creating the table at once would clash in PostgreSQL's catalogue.
+            if (postgres) c.Query("SELECT pg_advisory_xact_lock(25001)");
             c.Query("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, applied TEXT NOT NULL)");
         });
         for (const auto& step : Migrations()) {
             InTransaction(c, [&] {
                 // Servers starting together take turns; SQLite's BEGIN IMMEDIATE already does.
-                if (std::string(c.engineName()) == "postgresql") c.Query("SELECT pg_advisory_xact_lock(25001)");
+                if (postgres) c.Query("SELECT pg_advisory_xact_lock(25001)");
                 if (!c.Query("SELECT version FROM schema_migrations WHERE version = ?", {std::int64_t{step.version}})
                          .empty())
                     return;

@@ -75,7 +75,17 @@ TEST_P(ServerTest, AccountTokenIsRandomAndKeptOnlyAsAHash) {
         EXPECT_NE(*row[1], b.token);
         EXPECT_EQ(row[1]->size(), 64u);
     }
-    EXPECT_EQ(ServerProcess(db).running(), true) << "a second server on the same store migrates nothing twice";
+    // More servers starting together on the same store share its schema.
+    std::vector<std::unique_ptr<ServerProcess>> more;
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 3; ++i) more.push_back(nullptr);
+    for (int i = 0; i < 3; ++i) starts.emplace_back([&, i] { more[i] = std::make_unique<ServerProcess>(db); });
+    for (auto& t : starts) t.join();
+    for (auto& s : more) {
+        ASSERT_TRUE(s->running());
+        EXPECT_EQ(ApiClient(s->url(), a.token).Call("GET", "/v1/players/me").status, 200);
+    }
+    EXPECT_EQ(StoreQuery("SELECT COUNT(*) FROM schema_migrations")[0][0], "2");
 }
 
 TEST_P(ServerTest, SavedGameVersionsAndStaleCommits) {
