@@ -284,10 +284,11 @@ void GameServicesNetwork::ReportScore(long long score, const std::string& leader
     call.method = "POST";
     call.path = "/v1/leaderboards/" + board + "/scores";
     call.body = json{{"score", score}}.dump();
-    Call(call, [keep, callback = std::move(callback)](const HttpResponse& r) {
+    Call(call, [this, keep, callback = std::move(callback)](const HttpResponse& r) {
         bool ok = r.status == 200;
         if (r.isNetworkError || r.status >= 500 || r.status == 429) keep();
         if (callback) callback(ok);
+        if (ok) SendPendingScores(); // the server is back: what waited goes too
     });
 }
 
@@ -336,6 +337,7 @@ void GameServicesNetwork::LoadScores(const std::string& leaderboardId, int maxCo
         }
         if (!ownShown && body.value("you", json()).is_object()) add(body["you"]);
         if (callback) callback(true, scores);
+        SendPendingScores();
     });
 }
 

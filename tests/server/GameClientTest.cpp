@@ -169,12 +169,11 @@ TEST_F(NetworkServicesTest, StaleCommitsFollowTheOpensStrategy) {
     EXPECT_EQ(Commit(*phone, unopened, "x"), SavedGameRequestStatus::BadInputError);
 }
 
-TEST_F(NetworkServicesTest, AScoreReportedOfflineGoesOutAfterTheNextSignIn) {
+TEST_F(NetworkServicesTest, WhatFailedWhileTheServerWasDownCatchesUpWhenItIsBack) {
     engine::MemoryPreferenceStorage prefs;
     auto s = Device(prefs);
     ASSERT_TRUE(SignIn(*s));
     std::string token = prefs.GetString(GameServicesNetwork::PREF_TOKEN);
-    int port = server->port();
     server->Stop();
 
     std::optional<bool> reported;
@@ -184,28 +183,42 @@ TEST_F(NetworkServicesTest, AScoreReportedOfflineGoesOutAfterTheNextSignIn) {
     std::optional<bool> loaded;
     s->LoadScores("leaderboard_track_num", 10, [&](bool ok, const auto&) { loaded = ok; });
     ASSERT_TRUE(FramesUntil([&] { return loaded.has_value(); }));
-    EXPECT_FALSE(*loaded);
+    EXPECT_FALSE(*loaded) << "the panel says it is offline";
+
+    // A start while the server is down: not signed in, and the game goes on as offline.
+    engine::MemoryPreferenceStorage otherPrefs;
+    auto offline = Device(otherPrefs);
+    EXPECT_FALSE(SignIn(*offline));
 
     server->Restart();
-    ASSERT_EQ(server->port(), port);
-    auto later = Device(prefs); // the next start signs in and sends what waited
-    ASSERT_TRUE(SignIn(*later));
+    ASSERT_TRUE(server->running());
+    // The running game's next board read works again and sends the score that waited.
     std::vector<engine::LeaderboardScore> scores;
+    loaded.reset();
+    s->LoadScores("leaderboard_track_num", 10, [&](bool ok, const std::vector<engine::LeaderboardScore>& got) {
+        loaded = ok;
+        scores = got;
+    });
+    ASSERT_TRUE(FramesUntil([&] { return loaded.has_value(); }));
+    EXPECT_TRUE(*loaded);
     ASSERT_TRUE(FramesUntil([&] {
         auto board = ApiClient(server->url(), token).Call("GET", "/v1/leaderboards/TrackNum");
         return board.body.is_object() && board.body["you"].is_object() && board.body["you"]["score"] == 7;
     }));
     EXPECT_FALSE(prefs.HasKey(std::string(GameServicesNetwork::PREF_PENDING_SCORE) + "TrackNum"));
 
-    std::optional<bool> ok;
-    later->LoadScores("leaderboard_track_num", 10, [&](bool success, const std::vector<engine::LeaderboardScore>& s) {
-        ok = success;
-        scores = s;
+    // The game that started offline signs in by itself a little later.
+    Frames(GameServicesNetwork::SIGN_IN_RETRY_FRAMES);
+    ASSERT_TRUE(FramesUntil([&] { return offline->IsAuthenticated(); }));
+
+    loaded.reset();
+    s->LoadScores("leaderboard_track_num", 10, [&](bool ok, const std::vector<engine::LeaderboardScore>& got) {
+        loaded = ok;
+        scores = got;
     });
-    ASSERT_TRUE(FramesUntil([&] { return ok.has_value(); }));
-    ASSERT_TRUE(*ok);
+    ASSERT_TRUE(FramesUntil([&] { return loaded.has_value(); }));
     ASSERT_EQ(scores.size(), 1u);
-    EXPECT_EQ(scores[0].playerId, later->LocalUserId());
+    EXPECT_EQ(scores[0].playerId, s->LocalUserId());
     EXPECT_EQ(scores[0].value, 7);
     EXPECT_EQ(scores[0].rank, 1);
 }
