@@ -321,7 +321,7 @@ void GameServer::Routes() {
                  int limit = 10;
                  if (req.has_param("limit")) {
                      std::string text = req.get_param_value("limit");
-                     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), ::isdigit) ||
+                     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }) ||
                          std::stoi(text) < 1 || std::stoi(text) > 100)
                          return Fail(res, 400, "limit is 1..100");
                      limit = std::stoi(text);
