@@ -1,7 +1,9 @@
 // Load test of driftrails-server on loopback: starts the server(s) on a fresh store, signs up N
 // clients, runs them closed-loop for a bounded time with a mix of what the game does, and prints
 // requests per second, latency percentiles per kind and errors.
-//   server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S]
+//   server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S] [--rate R]
+// --rate R: each client sends R requests a second on a fixed schedule (latency counted from the
+// scheduled time, so a stalled server shows); 0 (the default) sends the next as soon as one answers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -46,15 +48,16 @@ double Percentile(std::vector<double>& v, double p) {
 int main(int argc, char** argv) {
     std::string store = "sqlite";
     int servers = 1, clients = 200;
-    double seconds = 60;
+    double seconds = 60, rate = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--store") store = v;
         else if (a == "--servers") servers = std::clamp(std::atoi(v.c_str()), 1, 16);
         else if (a == "--clients") clients = std::clamp(std::atoi(v.c_str()), 1, 2000);
         else if (a == "--seconds") seconds = std::clamp(std::atof(v.c_str()), 1.0, 600.0);
+        else if (a == "--rate") rate = std::clamp(std::atof(v.c_str()), 0.0, 1000.0);
         else {
-            std::cerr << "usage: server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S]\n";
+            std::cerr << "usage: server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S] [--rate R]\n";
             return 2;
         }
     }
@@ -99,10 +102,19 @@ int main(int argc, char** argv) {
             ready++;
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             auto& st = stats[static_cast<size_t>(c)];
+            // Paced clients start spread over one period, so they do not all fire together.
+            auto period = rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
+                                   : Clock::duration::zero();
+            Clock::time_point next = Clock::now() + period * static_cast<long>(rng() % 1000) / 1000;
             while (Clock::now() < *deadline) {
+                if (rate > 0) {
+                    std::this_thread::sleep_until(next);
+                    if (Clock::now() >= *deadline) break;
+                }
                 int roll = static_cast<int>(rng() % 100), kind = 0;
                 while (roll >= kMix[kind]) roll -= kMix[kind++];
-                auto t0 = Clock::now();
+                auto t0 = rate > 0 ? next : Clock::now();
+                next += period;
                 ApiReply r;
                 switch (kind) {
                 case SaveCommit:
@@ -155,8 +167,9 @@ int main(int argc, char** argv) {
         errors += all.errors[k];
         every.insert(every.end(), all.ms[k].begin(), all.ms[k].end());
     }
-    std::printf("driftrails-server load: %s, %d server(s), %d clients, %.1f s, %u cores, load average before %.2f\n",
-                store.c_str(), servers, clients, elapsed, std::thread::hardware_concurrency(), load1);
+    std::string pace = rate > 0 ? std::to_string(static_cast<int>(rate)) + " requests/s each" : "closed loop";
+    std::printf("driftrails-server load: %s, %d server(s), %d clients (%s), %.1f s, %u cores, load average before %.2f\n",
+                store.c_str(), servers, clients, pace.c_str(), elapsed, std::thread::hardware_concurrency(), load1);
     std::printf("%-13s %9s %9s %9s %9s %7s\n", "kind", "requests", "req/s", "p50 ms", "p99 ms", "errors");
     for (int k = 0; k < KindCount; ++k)
         std::printf("%-13s %9zu %9.0f %9.2f %9.2f %7ld\n", kNames[k], all.ms[k].size(),
