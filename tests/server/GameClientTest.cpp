@@ -43,6 +43,9 @@ protected:
         ASSERT_TRUE(server->running());
     }
     void TearDown() override {
+        if (server) {
+            EXPECT_TRUE(server->Stop()) << "the server stopped cleanly";
+        }
         server.reset();
         fs::remove_all(dir);
         engine::HttpClient::ResetForTests();
@@ -174,7 +177,7 @@ TEST_F(NetworkServicesTest, WhatFailedWhileTheServerWasDownCatchesUpWhenItIsBack
     auto s = Device(prefs);
     ASSERT_TRUE(SignIn(*s));
     std::string token = prefs.GetString(GameServicesNetwork::PREF_TOKEN);
-    server->Stop();
+    EXPECT_TRUE(server->Stop());
 
     std::optional<bool> reported;
     s->ReportScore(7, "leaderboard_track_num", [&](bool ok) { reported = ok; });
@@ -304,8 +307,10 @@ void WritePrefs(const fs::path& dataDir, const std::map<std::string, std::string
 
 TEST_F(NetworkServicesTest, TheGameKeepsProgressInTheCloudForASecondDevice) {
     fs::path phone = dir / "phone", tablet = dir / "tablet";
-    auto run = RunGame(phone, "--autoplay --races 1 --services " + server->url());
+    // A seed whose race the autopilot wins, so there is a new track to report.
+    auto run = RunGame(phone, "--autoplay --races 1 --seed 1 --services " + server->url());
     ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_TRUE(json::parse(run.out.substr(0, run.out.find('\n')), nullptr, false).value("advanced", false)) << run.out;
     std::string token = PrefText(phone, GameServicesNetwork::PREF_TOKEN);
     ASSERT_EQ(token.size(), 64u) << "the first start made an account";
 
@@ -322,7 +327,7 @@ TEST_F(NetworkServicesTest, TheGameKeepsProgressInTheCloudForASecondDevice) {
                         {GameServicesNetwork::PREF_PLAYER, PrefText(phone, GameServicesNetwork::PREF_PLAYER)},
                         {GameServicesNetwork::PREF_TOKEN, token}});
     // Its race starts once the start-up has settled which progress to keep, so its track says which.
-    auto second = RunGame(tablet, "--autoplay --races 1 --services " + server->url());
+    auto second = RunGame(tablet, "--autoplay --races 1 --seed 2 --services " + server->url());
     ASSERT_EQ(second.exitCode, 0);
     auto summary = json::parse(second.out.substr(0, second.out.find('\n')), nullptr, false);
     ASSERT_TRUE(summary.is_object()) << second.out;
@@ -334,14 +339,15 @@ TEST_F(NetworkServicesTest, TheGameKeepsProgressInTheCloudForASecondDevice) {
 
 TEST_F(NetworkServicesTest, WithTheServerDownTheGamePlaysAsOffline) {
     int port = server->port();
-    server->Stop();
+    EXPECT_TRUE(server->Stop());
     fs::path phone = dir / "phone";
-    auto run = RunGame(phone, "--autoplay --races 1 --services http://127.0.0.1:" + std::to_string(port));
+    auto run = RunGame(phone, "--autoplay --races 1 --seed 1 --services http://127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("{"), std::string::npos) << "the race summary line";
+    auto summary = json::parse(run.out.substr(0, run.out.find('\n')), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << "the race summary line: " << run.out;
     auto local = json::parse(PrefText(phone, "user_saved_data"), nullptr, false);
     ASSERT_TRUE(local.is_object());
-    EXPECT_EQ(local["currentTrack"], 2);
+    EXPECT_EQ(local["currentTrack"], summary.value("advanced", false) ? 2 : 1) << "progress kept locally";
 }
 
 } // namespace

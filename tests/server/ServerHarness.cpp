@@ -187,18 +187,22 @@ void ServerProcess::Start() {
     m_port = port;
 }
 
-void ServerProcess::Stop() {
-    if (m_pid <= 0) return;
+bool ServerProcess::Stop() {
+    if (m_pid <= 0) return true;
     kill(m_pid, SIGTERM);
     // Bounded: a server that does not stop in five seconds is killed.
     for (int i = 0; i < 500; ++i) {
-        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            return;
+            bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!clean) std::cerr << "driftrails-server ended badly (status " << status << ")\n";
+            return clean;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     KillHard();
+    return false;
 }
 
 void ServerProcess::KillHard() {

@@ -46,7 +46,9 @@ public:
     bool running() const { return m_pid > 0 && m_port > 0; }
     int port() const { return m_port; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    void Stop();     // SIGTERM, then wait
+    // SIGTERM, then wait. False when the server ended badly (a failure exit code, a sanitizer's
+    // report, a crash, or no stop within five seconds).
+    bool Stop();
     void KillHard(); // SIGKILL, then wait
     // Starts again on the same store and, where it can, the same port.
     void Restart();

@@ -34,6 +34,9 @@ protected:
         }
     }
     void TearDown() override {
+        if (server) {
+            EXPECT_TRUE(server->Stop()) << "the server stopped cleanly";
+        }
         server.reset();
         if (!dir.empty()) fs::remove_all(dir);
     }
