@@ -4,15 +4,20 @@
 
 namespace drift {
 
-// Spins the object about an axis of its own at a constant rate.
+// Spins the object about an axis of its own at a constant rate. Where nothing is drawn (headless)
+// and no collider turns with it, it does not spin.
 class Rotator : public engine::Component {
 public:
     engine::Vector3 rotationVector = engine::Vector3::up();
     float rotationSpeed = 0; // degrees per second
 
+    void Start() override;
     void Update() override;
 
     static void Register();
+
+private:
+    bool m_shown = true;
 };
 
 } // namespace drift
