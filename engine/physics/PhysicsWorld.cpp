@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <chrono>
 #include <LinearMath/btAlignedAllocator.h>
 #include <cstdlib>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -485,7 +486,13 @@ void PhysicsWorld::Step(float dt) {
         bool tested = m->getBody0()->isActive() || m->getBody1()->isActive();
         if (tested && (isTrigger(m->getBody0()) || isTrigger(m->getBody1()))) m->clearManifold();
     }
-    m_world->stepSimulation(dt, 0, dt);
+    if (m_timingBullet) {
+        auto start = std::chrono::steady_clock::now();
+        m_world->stepSimulation(dt, 0, dt);
+        m_bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_world->stepSimulation(dt, 0, dt);
+    }
     m_inStep = false;
     ++m_stepCount;
     float fixed = Time::fixedDeltaTime();

@@ -5,13 +5,13 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/platform/Application.h"
 
 namespace drift {
 
 void Rotator::Start() {
     // The spin is only looked at: with nothing drawn it rests, unless a collider turns with it.
-    m_shown = engine::RenderSystem::Get().backend() || gameObject()->GetComponentInChildren<engine::Collider>(true);
+    m_shown = !engine::Application::Get().isHeadless() || gameObject()->GetComponentInChildren<engine::Collider>(true);
 }
 
 void Rotator::Update() {

@@ -4,8 +4,8 @@
 
 namespace drift {
 
-// Spins the object about an axis of its own at a constant rate. Where nothing is drawn (headless)
-// and no collider turns with it, it does not spin.
+// Spins the object about an axis of its own at a constant rate. In a headless run, where nothing is
+// ever drawn, it does not spin unless a collider turns with it.
 class Rotator : public engine::Component {
 public:
     engine::Vector3 rotationVector = engine::Vector3::up();
