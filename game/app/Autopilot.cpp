@@ -217,18 +217,41 @@ void Autopilot::GatherAhead() {
         m_aheadMaxHalfLength = std::max(m_aheadMaxHalfLength, th.halfLength);
     }
     std::sort(m_ahead.begin(), m_ahead.end(), [](const Ahead& a, const Ahead& b) { return a.s < b.s; });
-    for (const auto& [key, bot] : m_bots)
-        if (bot.noticed) m_aheadBots.push_back(bot);
+    // A bot that stays well clear along the road for the whole look-ahead can neither hit nor
+    // brush the car in any future: its gap changes linearly, so its ends bound it (a metre of slack).
+    const float firstTau = STEP, lastTau = HORIZON;
+    for (const auto& [key, bot] : m_bots) {
+        if (!bot.noticed) continue;
+        const float gapAtStart = (bot.s + bot.judgeError + bot.speed * firstTau) - (m_s + m_speed * firstTau);
+        const float gapAtEnd = (bot.s + bot.judgeError + bot.speed * lastTau) - (m_s + m_speed * lastTau);
+        const float closest = (gapAtStart < 0) != (gapAtEnd < 0) ? 0 : std::min(std::fabs(gapAtStart), std::fabs(gapAtEnd));
+        const float reach = m_halfLength + std::max(bot.halfLength, bot.seekTrick ? BOT_VOLUME_HALF_LENGTH : 0.f) + 1;
+        if (closest < reach) m_aheadBots.push_back(bot);
+    }
 }
 
-// One possible future: keep the side, or press after `pressDelay` seconds (<0: never).
+// One possible future: keep the side (pressDelay < 0), recording where each step began, or press
+// after `pressDelay` seconds. Until the press a future is the kept one step for step, so it goes on
+// from the kept future's record where the press comes.
 Autopilot::PlanResult Autopilot::Simulate(float pressDelay) const {
-    PlanResult result;
+    SimStep at{STEP, m_lat, m_target, 0, {}};
+    const bool keep = pressDelay < 0;
+    if (keep) {
+        m_keptSteps.clear();
+    } else {
+        auto from = std::find_if(m_keptSteps.begin(), m_keptSteps.end(),
+                                 [&](const SimStep& step) { return step.tau >= pressDelay; });
+        // The kept future ended (a hit, or the horizon) before the press: so does this one.
+        if (from == m_keptSteps.end()) return m_keptResult;
+        at = *from;
+    }
+    PlanResult result = at.result;
     const float margin = 0.35f - (1 - m_skill) * 0.6f;
-    float lat = m_lat;
-    float target = m_target;
-    size_t first = 0;
-    for (float tau = STEP; tau <= HORIZON; tau += STEP) {
+    float lat = at.lat;
+    float target = at.target;
+    size_t first = at.first;
+    for (float tau = at.tau; tau <= HORIZON; tau += STEP) {
+        if (keep) m_keptSteps.push_back({tau, lat, target, first, result});
         if (pressDelay >= 0 && tau >= pressDelay && tau - STEP < pressDelay)
             target = target != 0 ? -target : m_sideOffset;
         float diff = target - lat;
@@ -261,6 +284,7 @@ Autopilot::PlanResult Autopilot::Simulate(float pressDelay) const {
         }
         if (!result.Safe()) break;
     }
+    if (keep) m_keptResult = result;
     return result;
 }
 

@@ -67,8 +67,15 @@ private:
 
     void StartRace(GameController& gc);
     void Perceive(GameController& gc);
+    // Where one step of a simulated future began.
+    struct SimStep {
+        float tau, lat, target;
+        size_t first;
+        PlanResult result;
+    };
     void GatherAhead();
-    PlanResult Simulate(float pressDelay) const;
+    PlanResult Simulate(float pressDelay) const; // the kept future (pressDelay < 0) first
+
     bool ChooseToPress();
     float Jitter(float sigma);
 
@@ -88,6 +95,8 @@ private:
     std::vector<Ahead> m_ahead;
     float m_aheadMaxHalfLength = 0;
     std::vector<BotView> m_aheadBots;
+    mutable std::vector<SimStep> m_keptSteps;
+    mutable PlanResult m_keptResult;
     engine::Ref<engine::GameObject> m_car;
 
     // What it knows of its own car this frame.
