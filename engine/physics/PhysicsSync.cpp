@@ -312,8 +312,9 @@ void PhysicsWorld::Sync() {
         SyncCollider(*c);
     for (auto& b : m_bodies)
         FinishBody(*b);
+    // A static collider already in the world with nothing to redo has nothing to finish: most do.
     for (auto& c : m_colliders)
-        FinishCollider(*c);
+        if (c->body || c->refresh || !c->inWorld) FinishCollider(*c);
     for (auto& j : m_joints)
         SyncJoint(*j);
     for (auto& b : m_bodies)
