@@ -29,6 +29,7 @@ void GetCarPanel::Show() {
 }
 
 void GetCarPanel::OnWatchButtonClick() {
+    if (AdsManager::IsVideoShowing()) return; // the one video is on its way
     engine::Ref<GetCarPanel> self(this);
     AdsManager::ShowAds(engine::Action([self] {
         if (GetCarPanel* p = self.get()) p->OnCarVideoWatched();

@@ -102,7 +102,7 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     if (c >= upgrade->maxLvl) return UpgradeOutcome::Nothing;
     int p = upgrade->GetGemsPriceForLvl(c + 1);
     if (p == CarUpgrade::WATCH_VIDEO_PRICE) {
-        if (!AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
+        if (AdsManager::IsVideoShowing() || !AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
         engine::Ref<MainBottomPanel> self(this);
         AdsManager::ShowAds(engine::Action([self, type, carId, c] {
             if (MainBottomPanel* panel = self.get()) {

@@ -35,6 +35,11 @@ public:
     // The video button; hidden when no multiplier is on offer (no video ready).
     engine::Ref<engine::GameObject> watchAdButtonGO;
 
+    // The result screen opens the moment a race ends, often under a finger still steering: its buttons
+    // take presses only after this settle time (real seconds).
+    static constexpr float BUTTONS_SETTLE_SECONDS = 0.5f;
+    bool buttonsListening() const { return m_buttonsListening; }
+
     engine::Vector3 gemsAnimationTarget;
     int baseGemsReward = 20;
     bool baseRewardClaimed = false;
@@ -44,10 +49,6 @@ public:
     static int racesToPlay;
     static int racesFinished;
 
-    // The reward before the video: the stars' entry of the list (clamped to it) plus the gems picked
-    // up on the road; an empty list falls back to `fallbackReward` for the stars.
-    static int ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars, int collectedGems,
-                                     int fallbackReward);
     int videoMultiplier() const;
     // Whether the video button is worth showing: a video is ready and nothing was paid yet.
     bool IsVideoOffered() const;
@@ -69,6 +70,8 @@ public:
 
 private:
     void AddRaceCountersToProgress();
+    void SetButtonsListening(bool listening);
+    void Claim();
     void PayReward(int gems, const char* how);
     engine::Vector3 IconPosition(engine::GameObject* icon) const;
     static engine::Task VibrationBurst();
@@ -76,6 +79,7 @@ private:
     engine::Task PopStars(std::vector<engine::Ref<engine::GameObject>> stars);
 
     std::vector<engine::Ref<engine::GameObject>> m_spawnedStars;
+    bool m_buttonsListening = false;
 };
 
 } // namespace drift
