@@ -10,6 +10,7 @@
 #include "game/cars/Car.h"
 #include "game/cars/CarBot.h"
 #include "game/cars/SmokeController.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarColorGUIItem.h"
 #include "game/ui/CarScroller.h"
 #include "game/ui/Cars3DRuller.h"
@@ -198,6 +199,25 @@ TEST_F(ShopTest, AWatchedVideoCountsTowardEveryCar) {
     RunSeconds(0.15);
     EXPECT_EQ(ads->showCalls, 2);
     EXPECT_EQ(progress()->watchedAdForCars(), before);
+}
+
+// A double press asks for one video; the second press, made while the video plays (when no other video
+// is available), neither counts nor tells the player there is no video.
+TEST_F(ShopTest, APressWhileTheVideoPlaysIsIgnored) {
+    progress()->setCurrentTrack(6);
+    OpenShop();
+    ShowCar(3);
+    shop->OnBuyForAdsButtonClick();
+    RunSeconds(0.15);
+    ASSERT_EQ(ads->showCalls, 1);
+    ads->available = false; // as while a video plays
+    shop->OnBuyForAdsButtonClick();
+    RunSeconds(0.15);
+    EXPECT_EQ(ads->showCalls, 1);
+    auto* popup = engine::World::Get().FindObjectOfType<drift::BasePopupPanel>();
+    EXPECT_TRUE(!popup || !popup->gameObject()->activeInHierarchy()) << "no false \"no video\" dialog";
+    ads->Reward();
+    EXPECT_EQ(progress()->watchedAdForCars(), 1);
 }
 
 TEST_F(ShopTest, PlaySelectsOnlyAnUnlockedCarAndBothWaysOutLeave) {
