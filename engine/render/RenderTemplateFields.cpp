@@ -16,7 +16,7 @@ namespace {
 CompileContext Sub(const CompileContext& c, const std::string& key) { return {c.file, c.key + "." + key}; }
 
 void CheckKeys(const json& v, const CompileContext& c, std::initializer_list<const char*> allowed) {
-    static const std::set<std::string> common = {"shape", "position", "rotation", "scale", "color", "paint"};
+    static const std::set<std::string> common = {"shape", "position", "rotation", "scale", "color", "paint", "glow"};
     for (auto& [k, _] : v.items()) {
         if (common.count(k)) continue;
         bool ok = false;
@@ -127,6 +127,11 @@ void AddShape(MeshBuilder& b, const json& v, const CompileContext& c, const Matr
     if (v.contains("paint")) {
         if (!v["paint"].is_boolean()) Sub(c, "paint").Fail("expected true or false");
         paint = v["paint"].get<bool>() ? 1.f : 0.f;
+    }
+    // A lamp: its own colour, unlit, so it reads on a night road (the car paint shader's middle mask).
+    if (v.contains("glow")) {
+        if (!v["glow"].is_boolean()) Sub(c, "glow").Fail("expected true or false");
+        if (v["glow"].get<bool>()) paint = MeshBuilder::GLOW_MASK;
     }
     b.SetTransform(m);
     b.SetColor(color);
