@@ -295,6 +295,19 @@ TEST_F(ShopTest, TheCarouselSnapsToTheNearestCarAfterRelease) {
     EXPECT_NEAR(bar->value(), 5.f / 8.f, 1e-3f);
     EXPECT_EQ(shop->currentCarIndex, 5);
 
+    // Coasting back toward the first car snaps at once, however fast (the speed is signed); coasting
+    // on forward fast does not.
+    for (float step : {-0.05f, 0.05f}) {
+        scroller->OnPointerDown(e);
+        bar->SetValue(0.5f);
+        Frames(1);
+        scroller->OnPointerUp(e);
+        bar->SetValue(0.5f + step); // 3 units a second
+        Frames(1);
+        EXPECT_EQ(scroller->targetPos.has_value(), step < 0) << "step " << step;
+    }
+    RunSeconds(2);
+
     // The arrows step to the neighbours and stop at the last car.
     for (int i = 0; i < 5; ++i) {
         shop->OnNextCarButtonClick();
