@@ -441,7 +441,8 @@ def star(name, color, active=True):
 
 
 result = panel_root("RaceFinishedPanel", [
-    {"type": "RaceFinishedPanel", "canReceiveGlobalBackButtonClick": True,
+    # gone to the next garage this long after the reward is taken: the gems are home by then
+    {"type": "RaceFinishedPanel", "canReceiveGlobalBackButtonClick": True, "animationDelayForBonuses": 1.0,
      "bonusAdMultiplierText": "#VideoBonusLabel:Text", "bonusAdAdditionalGemsText": "#VideoGemsValue:Text",
      "justClaimBonusText": "#ClaimGemsValue:Text", "levelNumText": "#ResultTrackValue:Text",
      "scoresValueText": "#ResultScoreValue:Text", "collectedGemsValueText": "#ResultGemsValue:Text",
