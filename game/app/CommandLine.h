@@ -22,6 +22,7 @@ struct LaunchOptions {
     bool signedIn = false;               // the desktop stand-in for the platform sign-in
     std::optional<std::string> consentHost;
     std::string screenshot; // PNG written after the last frame
+    std::string uiDump;     // the layout report (JSON) written after the last frame
     std::string safeArea;   // simulated notch insets in pixels: "TOP[,BOTTOM[,LEFT,RIGHT]]"
     struct Tap {
         long frame;
