@@ -20,6 +20,7 @@
 #include "game/race/GameController.h"
 #include "game/services/AdsManager.h"
 #include "game/services/LeaderboardHelper.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/GUIManager.h"
 #include "game/util/Format.h"
@@ -102,6 +103,10 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     if (c >= upgrade->maxLvl) return UpgradeOutcome::Nothing;
     int p = upgrade->GetGemsPriceForLvl(c + 1);
     if (p == CarUpgrade::WATCH_VIDEO_PRICE) {
+        auto bought = m_lastGemsPurchaseAt.find(type);
+        if (bought != m_lastGemsPurchaseAt.end() &&
+            engine::Time::realtimeSinceStartup() - bought->second < VIDEO_LEVEL_PRESS_GAP)
+            return UpgradeOutcome::Nothing;
         if (AdsManager::IsVideoShowing() || !AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
         engine::Ref<MainBottomPanel> self(this);
         AdsManager::ShowAds(engine::Action([self, type, carId, c] {
@@ -114,6 +119,7 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     }
     if (progress->hardMoney() < p) return UpgradeOutcome::Nothing;
     progress->setHardMoney(progress->hardMoney() - p);
+    m_lastGemsPurchaseAt[type] = engine::Time::realtimeSinceStartup();
     BuyLevel(type, carId, c + 1);
     Log::Info(Format("Upgrade {0} bought: level {1} for {2} gems", int(type), c + 1, p));
     return UpgradeOutcome::Bought;
@@ -146,6 +152,13 @@ void MainBottomPanel::OnHoldToRideButtonClick() {
 }
 
 void MainBottomPanel::OnRanksButtonClick() {
+    // Signed out, the services would show nothing at all: say why.
+    if (!engine::GameServices::Current().IsAuthenticated()) {
+        if (guiManager)
+            if (auto* popup = guiManager->Show<BasePopupPanel>())
+                popup->ShowMessage("ranks_sign_in_header", "ranks_sign_in_body", {});
+        return;
+    }
     const auto& ids = LeaderboardHelper::boardsIds();
     auto it = ids.find(LeaderboardHelper::LeaderboardType::TrackNum);
     if (it != ids.end()) engine::GameServices::Current().ShowLeaderboardUI(it->second);

@@ -543,7 +543,8 @@ privacy = panel_root("PrivacyPanel", [{"type": "PrivacyPanel", "canReceiveGlobal
 write("PrivacyPanel", privacy)
 
 get_car = panel_root("GetCarPanel", [{"type": "GetCarPanel", "canReceiveGlobalBackButtonClick": True,
-                                      "header": "#GetCarName:Text"}],
+                                      "header": "#GetCarName:Text", "paintBody": "#GetCarBody:Image",
+                                      "paintRoof": "#GetCarTop:Image"}],
                      window("GetCarWindow", (900, 900), [
                          label("GetCarTitle", rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-200, 70)), "get_car_title", BODY,
                                TEXT_DIM),

@@ -1,10 +1,12 @@
 // The garage's upgrade buttons and starter-car rule, the result screen's reward, and the HUD's
 // counters and trick messages, on the real panel templates and design data.
 #include "GUIFixture.h"
+#include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/HapticsDesktop.h"
 #include "engine/platform/RewardedVideoService.h"
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/design_data/GDManager.h"
 #include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
@@ -15,7 +17,9 @@
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/DrivingTrickItem.h"
 #include "game/ui/DrivingTricksSubPanel.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/GarageCanvas.h"
+#include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
 #include "game/ui/MainTopPanel.h"
 #include "game/ui/ProgressBarAnimator.h"
@@ -64,6 +68,11 @@ protected:
         return nullptr;
     }
     static bool On(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+    static bool TextIn(engine::GameObject* root, const std::string& wanted) {
+        for (auto* t : root->GetComponentsInChildren<engine::Text>())
+            if (t->text() == wanted) return true;
+        return false;
+    }
     int EngineLevel() const {
         return progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine);
     }
@@ -155,6 +164,43 @@ TEST_F(GarageScreensTest, AtTheLastLevelOnlyTheMaxSignShowsAndTheButtonIsOff) {
     EXPECT_EQ(button->upgradeValueGUIText->text(), "LVL 8");
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
     EXPECT_EQ(progress->hardMoney(), 10000);
+}
+
+// Tapping on through the gem levels stops at a level that costs a video: it takes a press of its own.
+TEST_F(GarageScreensTest, AVideoLevelRightAfterAGemLevelNeedsItsOwnPress) {
+    progress->setHardMoney(1000);
+    progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 1); // level 2: gems, 3: video
+    auto* panel = manager->Show<MainBottomPanel>();
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Bought);
+    Frames(6); // the same burst of taps
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    EXPECT_EQ(sdk->showCalls, 0);
+    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP);
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::VideoAsked);
+    EXPECT_EQ(sdk->showCalls, 1);
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "the video is on its way";
+}
+
+// Signed out, the ranks button says why nothing opens.
+TEST_F(GarageScreensTest, RanksSignedOutSaysToSignIn) {
+    engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
+    auto* panel = manager->Show<MainBottomPanel>();
+    panel->OnRanksButtonClick();
+    auto* popup = manager->GetPanelFromInstances<drift::BasePopupPanel>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(TextIn(popup->gameObject(), "Sign in to the game services to see the rankings."));
+    engine::GameServices::SetCurrent(nullptr);
+}
+
+// The starter car's picture wears that car's paint, as the shop shows it.
+TEST_F(GarageScreensTest, TheStarterCarPictureWearsTheCarsPaint) {
+    auto* offer = manager->Show<drift::GetCarPanel>();
+    ASSERT_NE(offer, nullptr);
+    const drift::CarColor* paint = progress->GetLastSelectedCorColorForCar(offer->carIdToGet());
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(offer->paintBody->color, paint->color);
+    EXPECT_EQ(offer->header->text(), "Sparrow");
 }
 
 // Without a race the result screen has one star, no gems and the first track's rewards: 5.

@@ -262,6 +262,10 @@ TEST_F(ShopTest, AnOwnedSwatchPaintsTheCarALockedOneChangesNothing) {
 
     swatch(6)->OnClick();
     EXPECT_EQ(progress()->GetLastSelectedCorColorForCar(1)->id, 1);
+    Frames(1); // its lock shakes: the press was heard
+    EXPECT_NE(swatch(6)->lockedIcon->transform()->localRotation(), engine::Quaternion::identity());
+    RunSeconds(0.5);
+    EXPECT_EQ(swatch(6)->lockedIcon->transform()->localRotation(), engine::Quaternion::Euler(0, 0, 0));
 
     swatch(5)->OnClick();
     EXPECT_EQ(progress()->GetLastSelectedCorColorForCar(1)->id, 5);
