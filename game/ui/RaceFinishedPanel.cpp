@@ -7,6 +7,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Time.h"
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/Text.h"
 #include "game/app/states/MainState.h"
@@ -77,6 +80,7 @@ void RaceFinishedPanel::OnEnable() {
     UpdateControls();
     AddRaceCountersToProgress();
     SetButtonsListening(false);
+    StartTask(SlideIn());
     engine::Ref<RaceFinishedPanel> self(this);
     TimeHelper::AddCallback(BUTTONS_SETTLE_SECONDS, engine::Action([self] {
                                 if (RaceFinishedPanel* p = self.get()) p->SetButtonsListening(true);
@@ -196,6 +200,24 @@ engine::Task RaceFinishedPanel::PopStars(std::vector<engine::Ref<engine::GameObj
     }
 }
 
+engine::Task RaceFinishedPanel::SlideIn() {
+    engine::RectTransform* window = slideInWindow.get();
+    auto* backdrop = gameObject()->GetComponent<engine::Image>();
+    if (!window) co_return;
+    if (!m_windowHome) m_windowHome = window->anchoredPosition();
+    if (backdrop && m_backdropAlpha < 0) m_backdropAlpha = backdrop->color.a;
+    engine::Ref<engine::RectTransform> ref(window);
+    const float drop = 1400;
+    for (float t = 0; t < SLIDE_IN_SECONDS; t += engine::Time::unscaledDeltaTime()) {
+        float k = 1 - (1 - t / SLIDE_IN_SECONDS) * (1 - t / SLIDE_IN_SECONDS); // eases out
+        if (engine::RectTransform* w = ref.get()) w->SetAnchoredPosition(*m_windowHome + engine::Vector2{0, -drop * (1 - k)});
+        if (backdrop) backdrop->color.a = m_backdropAlpha * k;
+        co_await engine::NextFrame{};
+    }
+    if (engine::RectTransform* w = ref.get()) w->SetAnchoredPosition(*m_windowHome);
+    if (backdrop) backdrop->color.a = m_backdropAlpha;
+}
+
 void RaceFinishedPanel::PayReward(int gems, const char* how) {
     UISounds::PlayClaim();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
@@ -309,6 +331,7 @@ void RaceFinishedPanel::Register() {
         .Field("collectedGemsPanelGO", &P::collectedGemsPanelGO)
         .Field("unlockTipPanelGO", &P::unlockTipPanelGO)
         .Field("watchAdButtonGO", &P::watchAdButtonGO)
+        .Field("slideInWindow", &P::slideInWindow)
         .Field("animationDelayForBonuses", &P::animationDelayForBonuses);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("RaceFinishedPanel", "OnJustClaimButtonClick", &P::OnJustClaimButtonClick);

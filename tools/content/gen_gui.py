@@ -452,7 +452,8 @@ result = panel_root("RaceFinishedPanel", [
      "justClaimBonusButtonGO": "#ClaimButton", "gameIconForGemsAnimationFromAds": "#VideoGemsGem",
      "gameIconForGemsAnimationFromJusrClaim": "#ClaimGemsGem", "noHPImageGO": "#NoHP", "activeStarGO": "#StarOn",
      "passiveStarGO": "#StarOff", "starsParent": "#Stars", "scoresPanelGO": "#ResultScorePanel",
-     "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton"}],
+     "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton",
+     "slideInWindow": "#ResultWindow:RectTransform"}],
     # The window grows to what it holds: without a video the claim button moves up under the score
     # and the window closes in around it instead of leaving the video's place empty.
     [node("ResultWindow", rect(size=(940, 1260)), [

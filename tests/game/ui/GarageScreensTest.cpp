@@ -277,6 +277,7 @@ TEST_F(GarageScreensTest, TheResultButtonsTakeNoPressUntilTheyHaveSettled) {
 
     // A press held from before the screen, let go over the video button once it listens.
     auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(RaceFinishedPanel::SLIDE_IN_SECONDS + 0.1); // where the button comes to rest
     engine::Vector2 video = centreOf(panel, "ResultWindow/VideoButton");
     panel->Hide();
     input.AddPress({engine::Time::frameCount() + 1, video, 60});
@@ -289,6 +290,7 @@ TEST_F(GarageScreensTest, TheResultButtonsTakeNoPressUntilTheyHaveSettled) {
     panel = manager->Show<RaceFinishedPanel>();
     EXPECT_FALSE(panel->buttonsListening());
     tap(video); // 54 ms after the crash, say
+    panel->OnWatchBonusAddButtonClick(); // wherever the window is while it slides in
     EXPECT_EQ(sdk->showCalls, 0);
     panel->OnJustClaimButtonClick();
     EXPECT_EQ(progress->hardMoney(), 0) << "nor does a claim during the settle time";
