@@ -34,6 +34,7 @@
 #include "game/ui/LoadingScreenProgressBar.h"
 #include "game/ui/LogsEntryGUIItem.h"
 #include "game/ui/LogsPanel.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MessagePanel.h"
 #include "game/ui/QuitPanel.h"
 #include "game/ui/RewardedVideoOverlay.h"
@@ -71,6 +72,7 @@ void RegisterInterfaceComponents() {
     NewTrackReveal::Register();
     BaseGUIPanel::Register();
     MessagePanel::Register();
+    LeaderboardPanel::Register();
     QuitPanel::Register();
     StartScreenPanel::Register();
     BasePopupPanel::Register();
