@@ -23,6 +23,7 @@
 #include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/util/Format.h"
 
 #include <cmath>
@@ -152,16 +153,21 @@ void MainBottomPanel::OnHoldToRideButtonClick() {
 }
 
 void MainBottomPanel::OnRanksButtonClick() {
-    // Signed out, the services would show nothing at all: say why.
-    if (!engine::GameServices::Current().IsAuthenticated()) {
-        if (guiManager)
-            if (auto* popup = guiManager->Show<BasePopupPanel>())
-                popup->ShowMessage("ranks_sign_in_header", "ranks_sign_in_body", {});
-        return;
-    }
     const auto& ids = LeaderboardHelper::boardsIds();
     auto it = ids.find(LeaderboardHelper::LeaderboardType::TrackNum);
     if (it != ids.end()) engine::GameServices::Current().ShowLeaderboardUI(it->second);
+    // Some services show nothing at all to a player who is signed out: then say why. The screen
+    // comes asynchronously, so look a moment later.
+    if (engine::GameServices::Current().IsAuthenticated()) return;
+    engine::Ref<MainBottomPanel> self(this);
+    TimeHelper::AddCallback(RANKS_ANSWER_SECONDS, engine::Action([self] {
+        MainBottomPanel* p = self.get();
+        GUIManager* gui = p ? p->guiManager.get() : nullptr;
+        if (!gui) return;
+        auto* board = gui->GetPanelFromInstances<LeaderboardPanel>();
+        if (board && board->gameObject()->activeInHierarchy()) return;
+        if (auto* popup = gui->Show<BasePopupPanel>()) popup->ShowMessage("ranks_sign_in_header", "ranks_sign_in_body", {});
+    }));
 }
 
 void MainBottomPanel::Register() {

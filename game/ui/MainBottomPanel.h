@@ -57,6 +57,8 @@ public:
     // the same button bought a level for gems: tapping on through the gem levels must not roll
     // straight into a video. It takes a press of its own.
     static constexpr float VIDEO_LEVEL_PRESS_GAP = 0.8f;
+    // How long the ranks button waits for the services' leaderboard screen before it says to sign in.
+    static constexpr float RANKS_ANSWER_SECONDS = 0.25f;
 
     static void Register();
     DI_DECLARE_DEPENDENCIES();

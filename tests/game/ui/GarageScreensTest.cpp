@@ -186,6 +186,7 @@ TEST_F(GarageScreensTest, RanksSignedOutSaysToSignIn) {
     engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
     auto* panel = manager->Show<MainBottomPanel>();
     panel->OnRanksButtonClick();
+    RunSeconds(0.4);
     auto* popup = manager->GetPanelFromInstances<drift::BasePopupPanel>();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->gameObject()->activeInHierarchy());
