@@ -15,13 +15,16 @@
 
 namespace drift {
 
-namespace {
-bool LowQuality() {
-    GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
-    UserDataController* progress = gd ? gd->userDataController() : nullptr;
+DI_DEFINE_DEPENDENCIES(SpeedStreaks, DI::Injectable, gdManager)
+
+void SpeedStreaks::OnEnable() {
+    DI::DependencyInjector::MakeDependenciesInjected(this);
+}
+
+bool SpeedStreaks::LowQuality() const {
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     return progress && progress->userSettings.IsLowQuality;
 }
-} // namespace
 
 float SpeedStreaks::Intensity(float speed, float maxSpeed, float fromPart, float fullPart) {
     if (maxSpeed <= 0) return 0;
