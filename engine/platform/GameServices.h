@@ -83,6 +83,10 @@ public:
 
     Event<const std::string&> onLeaderboardUIRequested;
 
+    // Whether a call is still waiting for its answer (an unattended run lets its last saves land before
+    // it quits).
+    virtual bool HasRequestsInFlight() const { return false; }
+
     // The process-wide one, set up at start-up (InstallDesktopServices); asking before that throws.
     static GameServices& Current();
     static void SetCurrent(std::unique_ptr<GameServices> services);

@@ -58,6 +58,8 @@ public:
     // The status a failed reply maps to.
     static SavedGameRequestStatus StatusFor(const HttpResponse& response);
     size_t pendingRequests() const { return m_queue.pendingCount(); }
+    // Signed out, nothing of the player's is on its way (a sign-in retry is not worth waiting for).
+    bool HasRequestsInFlight() const override { return m_authenticated && pendingRequests() > 0; }
 
 private:
     struct OpenSave {

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/GameServices.h"
 #include "engine/platform/Haptics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -30,6 +31,7 @@
 #include "game/util/Format.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace drift {
 
@@ -285,10 +287,22 @@ void RaceFinishedPanel::GoToRace() {
     ++racesFinished;
     if (racesToPlay > 0 && racesFinished >= racesToPlay) {
         Log::Info(Format("Played {0} races: quitting", racesFinished));
-        engine::Application::Get().Quit();
+        TimeHelper::RunTask(QuitOnceSavesLanded());
         return;
     }
     States::TryRestart<MainState>();
+}
+
+// The race's cloud commit is still on its way when the last reward is paid; an unattended run waits
+// for it (the request times out by itself) so that what it reports as saved is saved.
+engine::Task RaceFinishedPanel::QuitOnceSavesLanded() {
+    static constexpr float MAX_WAIT_SECONDS = 10.0f;
+    const auto start = std::chrono::steady_clock::now();
+    co_await engine::WaitUntil{[start] {
+        return !engine::GameServices::Current().HasRequestsInFlight() ||
+               std::chrono::steady_clock::now() - start > std::chrono::duration<float>(MAX_WAIT_SECONDS);
+    }};
+    engine::Application::Get().Quit();
 }
 
 void RaceFinishedPanel::PlayVibrationsIfNeed() {

@@ -82,6 +82,7 @@ private:
     void PayReward(int gems, const char* how);
     engine::Vector3 IconPosition(engine::GameObject* icon) const;
     static engine::Task VibrationBurst();
+    static engine::Task QuitOnceSavesLanded();
     // The earned stars pop in one after another, each with its own, higher note.
     engine::Task PopStars(std::vector<engine::Ref<engine::GameObject>> stars);
     engine::Task SlideIn();
