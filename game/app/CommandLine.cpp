@@ -47,6 +47,9 @@ std::string CommandLine::Usage() {
            "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
            "  --stats FILE            write each frame's CPU time, render time and allocations as CSV\n"
            "  --no-frame-cap          run windowed frames back to back instead of at the frame-rate cap\n"
+           "  --replay FILE           play a replay (headless: re-simulate it and say whether it matches;\n"
+           "                          exit 0 match, 3 mismatch, 1 unreadable)\n"
+           "  --record DIR            write one replay file per race started into DIR\n"
            "  --help                  this text\n";
 }
 
@@ -106,6 +109,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 return fail("--autoplay-skill needs a number from 0 to 1");
         } else if (a == "--stats") {
             if (!value(o.statsFile) || o.statsFile.empty()) return fail("--stats needs a file name");
+        } else if (a == "--replay") {
+            if (!value(o.replayFile) || o.replayFile.empty()) return fail("--replay needs a file name");
+        } else if (a == "--record") {
+            if (!value(o.recordDir) || o.recordDir.empty()) return fail("--record needs a directory");
         } else if (a == "--no-frame-cap") {
             o.frameCap = false;
         } else if (a == "--ads") {
@@ -125,6 +132,7 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         }
     }
     if (!o.screenshot.empty() && o.headless) return fail("--screenshot needs rendering: drop --headless");
+    if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays a recorded race: drop --autoplay");
     return {};
 }
 

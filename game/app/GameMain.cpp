@@ -9,6 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
@@ -31,6 +32,11 @@
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/replay/ReplayPlayer.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/replay/ReplayStore.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -83,6 +89,36 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
 
+    // A replay is checked before anything is written; it plays on a progress that lives in memory.
+    const std::string designDocument =
+        ReplayStore::ReadFile(assets / "DB" / "dictionaries.json", std::size_t(64) << 20).value_or(std::string{});
+    const std::uint64_t simulationId = ReplayCodec::SimulationId(designDocument);
+    std::unique_ptr<ReplayPlayer> player;
+    if (!options.replayFile.empty()) {
+        auto bytes = ReplayStore::ReadFile(options.replayFile, ReplayCodec::MAX_BYTES);
+        if (!bytes) {
+            std::cerr << "driftrails: cannot read the replay " << options.replayFile << " (missing, unreadable or over "
+                      << ReplayCodec::MAX_BYTES << " bytes)\n";
+            return 1;
+        }
+        player = std::make_unique<ReplayPlayer>(*bytes, designDocument);
+        if (!player->ready()) {
+            std::cerr << "driftrails: the replay " << options.replayFile << " cannot be played: " << player->verdict().error
+                      << "\n";
+            return 1;
+        }
+        options.seed = player->replay()->sessionSeed;
+        options.signedIn = false; // no cloud: a replay never touches saved games
+    }
+    if (!options.recordDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.recordDir, ec);
+        if (!fs::is_directory(options.recordDir, ec)) {
+            std::cerr << "driftrails: cannot create the replay folder " << options.recordDir << "\n";
+            return 1;
+        }
+    }
+
     engine::AppConfig config;
     config.programName = "driftrails";
     config.headless = options.headless;
@@ -97,6 +133,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.frameCap = options.frameCap;
     // A screenshot is of a frame number: the same run must give the same picture on any machine.
     config.fixedStep = !options.screenshot.empty();
+    config.memoryPreferences = player != nullptr;
 
     auto& app = engine::Application::Get();
     try {
@@ -122,6 +159,37 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!script->empty()) app.SetScriptedInput(script.get());
     auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
     summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (player) {
+        summary->writeLine = nullptr; // the player writes the replayed race's line, finished or not
+        app.SetScriptedInput(&player->input());
+        app.SetFrameClock(player->Clock());
+        player->onRaceEnded = [&app, headless = options.headless, seed = *options.seed,
+                               track = player->replay()->trackNum](const GameController* gc, const ReplayVerdict& v) {
+            if (gc) {
+                const UserDataController* progress = gc->userData();
+                float seconds = engine::Time::time() - float(gc->startPoint().clock.gameTime);
+                bool advanced = progress && progress->currentTrack() > track;
+                std::cout << RaceSummary::FormatLine(*gc, 1, seconds, advanced, seed) << "\n" << v.Line() << std::endl;
+            }
+            if (headless) app.Quit();
+        };
+    } else {
+        recorder = std::make_unique<ReplayRecorder>(options.seed.value_or(0), simulationId);
+        recorder->onReplay = [store = ReplayStore(app.persistentDataPath()), dir = options.recordDir,
+                              count = 0](const Replay& replay) mutable {
+            std::string bytes = ReplayCodec::Encode(replay);
+            store.Keep(replay, bytes);
+            if (dir.empty()) return;
+            fs::path path;
+            do {
+                char name[32];
+                std::snprintf(name, sizeof name, "race-%03d.drr", ++count);
+                path = fs::path(dir) / name;
+            } while (fs::exists(path));
+            ReplayStore::WriteFile(path, bytes);
+        };
+    }
     // An autopilot run without a frame count or a race count plays one race, reward and all.
     if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
 
@@ -173,6 +241,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     ui->SetRenderingEnabled(!options.headless);
     app.AddSystem(ui.get());
     app.AddSystem(summary.get());
+    if (recorder) app.AddSystem(recorder.get());
+    if (player) app.AddSystem(player.get());
 
     FrameStatsFile stats;
     if (!options.statsFile.empty()) {
@@ -191,6 +261,9 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.Shutdown();
         app.RemoveSystem(ui.get());
         app.RemoveSystem(summary.get());
+        if (recorder) app.RemoveSystem(recorder.get());
+        if (player) app.RemoveSystem(player.get());
+        app.SetFrameClock(nullptr);
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
         app.SetFrameObserver(nullptr);
@@ -198,7 +271,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     app.RemoveSystem(ui.get());
     app.RemoveSystem(summary.get());
-    if (autopilot) app.SetScriptedInput(nullptr);
+    if (recorder) {
+        recorder->Finish();
+        app.RemoveSystem(recorder.get());
+    }
+    if (player) app.RemoveSystem(player.get());
+    app.SetFrameClock(nullptr);
+    if (autopilot || player) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
     app.SetFrameObserver(nullptr);
     if (!options.statsFile.empty() && !stats.Close()) {
@@ -210,6 +289,14 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     std::fflush(stderr);
+    if (player) {
+        const ReplayVerdict& v = player->verdict();
+        if (v.kind == ReplayVerdict::Kind::Match) return 0;
+        if (v.kind == ReplayVerdict::Kind::Mismatch) return 3;
+        std::cerr << "driftrails: the replay " << options.replayFile << " could not be played: "
+                  << (v.kind == ReplayVerdict::Kind::Error ? v.error : "the game ended before the replay did") << "\n";
+        return 1;
+    }
     std::cout << "frames: " << frames << std::endl;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "game/race/GameController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
@@ -35,6 +36,8 @@ namespace drift {
 DI_DEFINE_DEPENDENCIES(GameController, DI::Injectable, gdManager, dbManager, guiManager)
 
 GameController* GameController::s_instance = nullptr;
+std::optional<RaceStartPoint> GameController::pinnedStart;
+std::optional<unsigned> GameController::pinnedRoadSeed;
 engine::Event<DrivingTricks> GameController::onDrivingTrickDone;
 
 GameController::GameController()
@@ -100,7 +103,22 @@ void GameController::RiseTrickDone(DrivingTricks trick) {
 }
 
 void GameController::InputPanel_onGettingInputChange(bool gettingInput) {
-    if (m_currentState == GameState::Prestart && gettingInput) SetState(GameState::Racing);
+    if (m_currentState == GameState::Prestart && gettingInput) {
+        PinRaceStart();
+        SetState(GameState::Racing);
+    }
+}
+
+void GameController::PinRaceStart() {
+    if (m_pinned) {
+        m_startPoint = *m_pinned;
+        m_pinned.reset();
+        engine::Time::Restore(m_startPoint.clock);
+    } else {
+        m_startPoint.raceSeed = engine::Random::NextSeed();
+        m_startPoint.clock = engine::Time::Snapshot();
+    }
+    engine::Random::Seed(m_startPoint.raceSeed);
 }
 
 void GameController::GameController_onGameStateChanged(GameState newState) {
@@ -372,6 +390,10 @@ void GameController::SpawnPlayerCar() {
 }
 
 engine::Task GameController::InitRide() {
+    m_pinned = std::exchange(pinnedStart, std::nullopt);
+    m_startPoint = {};
+    m_startPoint.loadSeed = m_pinned ? m_pinned->loadSeed : engine::Random::NextSeed();
+    engine::Random::Seed(m_startPoint.loadSeed);
     co_await LoadOrGenerateCurrentPatternSequence();
     co_await SpawnCurrentTrack();
     SpawnPlayerCar();
@@ -395,6 +417,7 @@ engine::Task GameController::LoadOrGenerateCurrentPatternSequence() {
     UserDataController* progress = userData();
     context.currentTrack = progress ? progress->currentTrack() : 1;
     context.useDebugGameMode = useDebugGameMode;
+    context.seed = std::exchange(pinnedRoadSeed, std::nullopt);
     context.debugGameMode = debugGameMode;
     context.spawnFirstRoadMarker = spawnFirstRoadMarker;
     DB* db = dbManager.get();

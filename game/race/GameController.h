@@ -19,6 +19,7 @@
 #include "game/race/GameMode.h"
 #include "game/race/GameState.h"
 #include "game/race/GeneratedTrackData.h"
+#include "game/race/RaceStartPoint.h"
 
 namespace drift {
 
@@ -49,6 +50,13 @@ public:
     ~GameController() override;
 
     static GameController* Instance() { return s_instance; }
+
+    // Set by a replay before the race scene loads: the next race builds the road from `pinnedRoadSeed`
+    // and starts from `pinnedStart` (both taken by that race).
+    static std::optional<RaceStartPoint> pinnedStart;
+    static std::optional<unsigned> pinnedRoadSeed;
+    // The seeds and clock this race started from (the clock once the start press came).
+    const RaceStartPoint& startPoint() const { return m_startPoint; }
 
     bool useDebugGameMode = false;
     GameMode debugGameMode = GameMode::OneWay;
@@ -154,7 +162,11 @@ private:
 
     static GameController* s_instance;
 
+    void PinRaceStart();
+
     GameState m_currentState = GameState::Prestart;
+    RaceStartPoint m_startPoint;
+    std::optional<RaceStartPoint> m_pinned;
     engine::Ref<engine::GameObject> m_carInstance;
     engine::Ref<Car> m_playerCar;
     GeneratedTrackData m_currentTrackGenerationData;
