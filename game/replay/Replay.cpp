@@ -236,7 +236,7 @@ std::optional<Replay> ReplayCodec::Decode(const std::string& bytes, std::string&
     r.simulationId = rd.Fixed(8);
     r.sessionSeed = unsigned(rd.Var() & MAX_SEED);
     r.trackNum = rd.Int(1, 100000);
-    r.gameMode = rd.Int(0, 1);
+    r.gameMode = rd.Int(0, 15);
     r.dailyDay = rd.Int(0, 10000000);
     r.roadSeed = unsigned(rd.Var() & MAX_SEED);
     r.carId = rd.Int(0, 1000000);
