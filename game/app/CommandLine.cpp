@@ -48,7 +48,7 @@ std::string CommandLine::Usage() {
            "  --stats FILE            write each frame's CPU time, render time and allocations as CSV\n"
            "  --no-frame-cap          run windowed frames back to back instead of at the frame-rate cap\n"
            "  --replay FILE           play a replay (headless: re-simulate it and say whether it matches;\n"
-           "                          exit 0 match, 3 mismatch, 1 unreadable)\n"
+           "                          exit 0 match, 3 mismatch, 1 unreadable); repeatable, played in turn\n"
            "  --record DIR            write one replay file per race started into DIR\n"
            "  --help                  this text\n";
 }
@@ -110,7 +110,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--stats") {
             if (!value(o.statsFile) || o.statsFile.empty()) return fail("--stats needs a file name");
         } else if (a == "--replay") {
-            if (!value(o.replayFile) || o.replayFile.empty()) return fail("--replay needs a file name");
+            if (!value(v) || v.empty()) return fail("--replay needs a file name");
+            o.replayFiles.push_back(v);
         } else if (a == "--record") {
             if (!value(o.recordDir) || o.recordDir.empty()) return fail("--record needs a directory");
         } else if (a == "--no-frame-cap") {
@@ -132,7 +133,7 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         }
     }
     if (!o.screenshot.empty() && o.headless) return fail("--screenshot needs rendering: drop --headless");
-    if (!o.replayFile.empty() && o.autoplay) return fail("--replay plays a recorded race: drop --autoplay");
+    if (!o.replayFiles.empty() && o.autoplay) return fail("--replay plays a recorded race: drop --autoplay");
     return {};
 }
 

@@ -35,7 +35,7 @@ struct LaunchOptions {
     bool dev = false;       // developer tools on screen
     std::string statsFile;  // per-frame costs as CSV
     bool frameCap = true;   // false: frames back to back, for measuring
-    std::string replayFile; // a replay to play (in a window) or re-simulate (headless)
+    std::vector<std::string> replayFiles; // replays to play (in a window) or re-simulate (headless), in turn
     std::string recordDir;  // one replay file per race started is written here
 };
 

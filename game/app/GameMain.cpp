@@ -34,7 +34,7 @@
 #include "game/app/StartupFailureScene.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
-#include "game/replay/ReplayPlayer.h"
+#include "game/replay/ReplaySession.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplayStore.h"
 #include "game/services/SimpleGDPR.h"
@@ -93,21 +93,18 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     const std::string designDocument =
         ReplayStore::ReadFile(assets / "DB" / "dictionaries.json", std::size_t(64) << 20).value_or(std::string{});
     const std::uint64_t simulationId = ReplayCodec::SimulationId(designDocument);
-    std::unique_ptr<ReplayPlayer> player;
-    if (!options.replayFile.empty()) {
-        auto bytes = ReplayStore::ReadFile(options.replayFile, ReplayCodec::MAX_BYTES);
-        if (!bytes) {
-            std::cerr << "driftrails: cannot read the replay " << options.replayFile << " (missing, unreadable or over "
-                      << ReplayCodec::MAX_BYTES << " bytes)\n";
-            return 1;
+    std::unique_ptr<ReplaySession> replays;
+    if (!options.replayFiles.empty()) {
+        replays = std::make_unique<ReplaySession>();
+        for (const std::string& file : options.replayFiles) {
+            auto bytes = ReplayStore::ReadFile(file, ReplayCodec::MAX_BYTES);
+            std::string why = "missing, unreadable or over " + std::to_string(ReplayCodec::MAX_BYTES) + " bytes";
+            if (!bytes || !replays->Add(*bytes, designDocument, why)) {
+                std::cerr << "driftrails: the replay " << file << " cannot be played: " << why << "\n";
+                return 1;
+            }
         }
-        player = std::make_unique<ReplayPlayer>(*bytes, designDocument);
-        if (!player->ready()) {
-            std::cerr << "driftrails: the replay " << options.replayFile << " cannot be played: " << player->verdict().error
-                      << "\n";
-            return 1;
-        }
-        options.seed = player->replay()->sessionSeed;
+        options.seed = replays->player(0).replay()->sessionSeed;
         options.signedIn = false; // no cloud: a replay never touches saved games
     }
     if (!options.recordDir.empty()) {
@@ -133,7 +130,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.frameCap = options.frameCap;
     // A screenshot is of a frame number: the same run must give the same picture on any machine.
     config.fixedStep = !options.screenshot.empty();
-    config.memoryPreferences = player != nullptr;
+    config.memoryPreferences = replays != nullptr;
 
     auto& app = engine::Application::Get();
     try {
@@ -160,19 +157,24 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
     summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
     std::unique_ptr<ReplayRecorder> recorder;
-    if (player) {
-        summary->writeLine = nullptr; // the player writes the replayed race's line, finished or not
-        app.SetScriptedInput(&player->input());
-        app.SetFrameClock(player->Clock());
-        player->onRaceEnded = [&app, headless = options.headless, seed = *options.seed,
-                               track = player->replay()->trackNum](const GameController* gc, const ReplayVerdict& v) {
+    int worstVerdict = 0;
+    if (replays) {
+        summary->writeLine = nullptr; // the session writes each replayed race's line, finished or not
+        replays->onVerdict = [&app, &worstVerdict, headless = options.headless, session = replays.get()](
+                                 std::size_t i, const GameController* gc, const ReplayVerdict& v) {
+            const Replay& r = *session->player(i).replay();
             if (gc) {
                 const UserDataController* progress = gc->userData();
                 float seconds = engine::Time::time() - float(gc->startPoint().clock.gameTime);
-                bool advanced = progress && progress->currentTrack() > track;
-                std::cout << RaceSummary::FormatLine(*gc, 1, seconds, advanced, seed) << "\n" << v.Line() << std::endl;
+                bool advanced = progress && progress->currentTrack() > r.trackNum;
+                std::cout << RaceSummary::FormatLine(*gc, int(i) + 1, seconds, advanced, r.sessionSeed) << "\n"
+                          << v.Line() << std::endl;
+            } else {
+                std::cerr << "driftrails: a replay could not be played: " << v.error << "\n";
             }
-            if (headless) app.Quit();
+            int code = v.kind == ReplayVerdict::Kind::Match ? 0 : v.kind == ReplayVerdict::Kind::Mismatch ? 3 : 1;
+            if (code == 1 || worstVerdict == 0) worstVerdict = code;
+            if (headless && i + 1 == session->size()) app.Quit();
         };
     } else {
         recorder = std::make_unique<ReplayRecorder>(options.seed.value_or(0), simulationId);
@@ -242,7 +244,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     app.AddSystem(ui.get());
     app.AddSystem(summary.get());
     if (recorder) app.AddSystem(recorder.get());
-    if (player) app.AddSystem(player.get());
+    if (replays) replays->Install(app);
 
     FrameStatsFile stats;
     if (!options.statsFile.empty()) {
@@ -262,8 +264,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(ui.get());
         app.RemoveSystem(summary.get());
         if (recorder) app.RemoveSystem(recorder.get());
-        if (player) app.RemoveSystem(player.get());
-        app.SetFrameClock(nullptr);
+        if (replays) replays->Uninstall(app);
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
         app.SetFrameObserver(nullptr);
@@ -275,9 +276,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         recorder->Finish();
         app.RemoveSystem(recorder.get());
     }
-    if (player) app.RemoveSystem(player.get());
-    app.SetFrameClock(nullptr);
-    if (autopilot || player) app.SetScriptedInput(nullptr);
+    if (replays) replays->Uninstall(app);
+    if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
     app.SetFrameObserver(nullptr);
     if (!options.statsFile.empty() && !stats.Close()) {
@@ -289,13 +289,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     std::fflush(stderr);
-    if (player) {
-        const ReplayVerdict& v = player->verdict();
-        if (v.kind == ReplayVerdict::Kind::Match) return 0;
-        if (v.kind == ReplayVerdict::Kind::Mismatch) return 3;
-        std::cerr << "driftrails: the replay " << options.replayFile << " could not be played: "
-                  << (v.kind == ReplayVerdict::Kind::Error ? v.error : "the game ended before the replay did") << "\n";
-        return 1;
+    if (replays) {
+        if (!replays->done()) {
+            std::cerr << "driftrails: the game ended before its replays did\n";
+            return 1;
+        }
+        return worstVerdict;
     }
     std::cout << "frames: " << frames << std::endl;
     return 0;

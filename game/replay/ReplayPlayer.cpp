@@ -9,7 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "game/app/states/SceneReloader.h"
+#include "game/app/states/MainState.h"
+#include "game/app/states/States.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/UserDataController.h"
@@ -78,7 +79,6 @@ ReplayPlayer::ReplayPlayer(const std::string& bytes, const std::string& designDo
         m_readings[std::size_t(k)] = reading;
         m_pressRight[std::size_t(k)] = right;
     }
-    m_input.SetPolicy([this](long frame, engine::Vector2& position) { return Held(frame, position); });
 }
 
 void ReplayPlayer::Fail(std::string why) {
@@ -87,10 +87,6 @@ void ReplayPlayer::Fail(std::string why) {
     const bool wasPlaying = m_phase != Phase::Done;
     m_phase = Phase::Done;
     if (wasPlaying && onRaceEnded) onRaceEnded(nullptr, m_verdict);
-}
-
-std::function<double(double)> ReplayPlayer::Clock() {
-    return [this](double measured) { return NextDelta(measured); };
 }
 
 bool ReplayPlayer::Reading(long raceFrame) const {
@@ -113,7 +109,7 @@ double ReplayPlayer::NextDelta(double measured) {
 // The steering panel reads a press in the frame the finger lands and a release one frame after it
 // lifts (the ended touch still counts), so the finger is down in frame k when the panel read a press
 // in frames k and k + 1.
-bool ReplayPlayer::Held(long, engine::Vector2& position) {
+bool ReplayPlayer::Held(engine::Vector2& position) {
     long k;
     if (m_phase == Phase::Pressing) k = 0;
     else if (m_phase == Phase::Racing) k = m_frame + 1;
@@ -154,7 +150,7 @@ void ReplayPlayer::ApplyProgress() {
     m_progressSet = true;
     m_phase = Phase::Garage;
     // A game already in its race scene builds it again for this replay.
-    if (GameController::Instance()) SceneReloader::Reload();
+    if (GameController::Instance()) States::TryRestart<MainState>();
 }
 
 void ReplayPlayer::BeforeUpdate() {

@@ -3,22 +3,14 @@
 // colour and upgrades (in a progress that lives only in memory: the game's preference store must be
 // a memory one while a replay plays), started with the recorded seeds and clock, and fed the recorded
 // frame deltas, presses, releases and pause toggles; at the recorded end the result is compared.
-//
-// For a verifier (the leaderboard server re-simulates natively): boot the game headless with a memory
-// preference store, then for each replay
-//     ReplayPlayer player(bytes, designDocumentText);   // the document the game loaded
-//     if (!player.ready()) -> player.verdict().error (unreadable or foreign: refuse it)
-//     app.AddSystem(&player); app.SetScriptedInput(&player.input()); app.SetFrameClock(player.Clock());
-//     run app.Frame(1.0 / 60) (the clock overrides the delta) until player.done(); read player.verdict();
-//     remove the system, the input and the clock again.
-// The first replay after boot starts the game's start scene; later ones reload the race scene.
+// ReplaySession plays several in turn in one booted game (see there for a verifier's use).
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/input/ScriptedInput.h"
+#include "engine/math/Vector2.h"
 #include "engine/platform/PlatformWindow.h"
 #include "game/replay/Replay.h"
 
@@ -48,9 +40,10 @@ public:
     const ReplayVerdict& verdict() const { return m_verdict; }
     const Replay* replay() const { return m_replay ? &*m_replay : nullptr; }
 
-    engine::ScriptedInput& input() { return m_input; }
     // The frame clock: the recorded delta for each race frame, the measured one before and after.
-    std::function<double(double measured)> Clock();
+    double NextDelta(double measured);
+    // The scripted finger: true to hold it down at `position` (pixels from the bottom-left) this frame.
+    bool Held(engine::Vector2& position);
     // Told once, in the frame the race ended (the race controller still there), or with none when the
     // replay could not be played to its end.
     std::function<void(const GameController*, const ReplayVerdict&)> onRaceEnded;
@@ -63,8 +56,6 @@ public:
 
 private:
     enum class Phase { Setup, Garage, Pressing, Racing, Done };
-    double NextDelta(double measured);
-    bool Held(long frame, engine::Vector2& position);
     bool Reading(long raceFrame) const;
     void ApplyProgress();
     void Finish(const GameController& gc, bool finished);
@@ -72,7 +63,6 @@ private:
 
     std::optional<Replay> m_replay;
     ReplayVerdict m_verdict;
-    engine::ScriptedInput m_input;
     Phase m_phase = Phase::Setup;
     bool m_progressSet = false;
     long m_waited = 0;
