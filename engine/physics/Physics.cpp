@@ -38,4 +38,6 @@ void Physics::ResetSettings() {
     detail::PhysicsWorld::Get().ResetSettings();
 }
 
+void Physics::ForgetHistory() { detail::PhysicsWorld::Get().ForgetHistory(); }
+
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -119,6 +120,8 @@ void GameController::PinRaceStart() {
         m_startPoint.clock = engine::Time::Snapshot();
     }
     engine::Random::Seed(m_startPoint.raceSeed);
+    // Whatever the garage, the loading or earlier races did to the physics world must not steer this race.
+    engine::Physics::ForgetHistory();
 }
 
 void GameController::GameController_onGameStateChanged(GameState newState) {
@@ -393,8 +396,9 @@ engine::Task GameController::InitRide() {
     m_pinned = std::exchange(pinnedStart, std::nullopt);
     m_startPoint = {};
     m_startPoint.loadSeed = m_pinned ? m_pinned->loadSeed : engine::Random::NextSeed();
-    engine::Random::Seed(m_startPoint.loadSeed);
     co_await LoadOrGenerateCurrentPatternSequence();
+    // After the road, whether it was generated (from its own seed) or read back.
+    engine::Random::Seed(m_startPoint.loadSeed);
     co_await SpawnCurrentTrack();
     SpawnPlayerCar();
     SpawnBotsIfNeed();

@@ -162,7 +162,7 @@ std::uint64_t ReplayCodec::SimulationId(const std::string& designDocument) {
 std::string ReplayCodec::Encode(const Replay& r) {
     Writer w;
     w.out.append(MAGIC, 4);
-    w.Byte(unsigned(VERSION));
+    w.Byte(unsigned(r.version));
     w.Fixed(r.simulationId, 8);
     w.Var(r.sessionSeed);
     w.Var(std::uint64_t(std::max(0, r.trackNum)));
