@@ -84,6 +84,8 @@ void GameController::SetState(GameState newState) {
 }
 
 void GameController::OnPlayerFinished() {
+    // A wrecked car can touch a second wall in the same step; the race ends once.
+    if (m_currentState == GameState::RaceFinished) return;
     engine::Log::Info("OnPlayerFinished!!!");
     SetState(GameState::RaceFinished);
 }
