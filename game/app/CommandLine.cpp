@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/FloatChars.h"
+#include "game/race/DailyChallenge.h"
 
 namespace drift {
 
@@ -50,6 +51,7 @@ std::string CommandLine::Usage() {
            "  --replay FILE           play a replay (headless: re-simulate it and say whether it matches;\n"
            "                          exit 0 match, 3 mismatch, 1 unreadable); repeatable, played in turn\n"
            "  --record DIR            write one replay file per race started into DIR\n"
+           "  --daily YYYY-MM-DD      play that day's challenge (its road comes from the date)\n"
            "  --help                  this text\n";
 }
 
@@ -112,6 +114,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--replay") {
             if (!value(v) || v.empty()) return fail("--replay needs a file name");
             o.replayFiles.push_back(v);
+        } else if (a == "--daily") {
+            if (!value(v) || !(o.dailyDay = DailyChallenge::ParseDate(v))) return fail("--daily needs a date YYYY-MM-DD");
         } else if (a == "--record") {
             if (!value(o.recordDir) || o.recordDir.empty()) return fail("--record needs a directory");
         } else if (a == "--no-frame-cap") {

@@ -201,6 +201,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
+    if (options.dailyDay) GameController::daily = DailyChallenge{*options.dailyDay, {}};
     if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();

@@ -24,7 +24,7 @@ std::string RaceSummary::FormatLine(const GameController& gc, int race, float se
                   "\"hp\":%d,\"gems\":%d,\"tricks\":{\"CloseCall\":%d,\"NearMiss\":%d,\"Ball\":%d,\"Zombie\":%d},"
                   "\"advanced\":%s,\"seconds\":%ld.%02ld,\"seed\":%u}",
                   race, gc.currentTrackGenerationData().trackNum,
-                  gc.currentGameMode() == GameMode::BonusLvl ? "BonusLvl" : "OneWay",
+                  gc.isDaily() ? "Daily" : gc.currentGameMode() == GameMode::BonusLvl ? "BonusLvl" : "OneWay",
                   RoadHash(gc.currentTrackGenerationData()).c_str(),
                   gc.scoresController->GetCurrentLevelScoresStars(),
                   std::lround(gc.scoresController->GetPlayerCurrentScore()),

@@ -145,6 +145,11 @@ void ReplayPlayer::ApplyProgress() {
     std::erase_if(progress->carUpgardeLvls, [&](const CarUpgradeLvlHolder& u) { return u.carId == r.carId; });
     for (const auto& u : r.upgrades)
         progress->carUpgardeLvls.push_back({r.carId, static_cast<UpgradeType>(u.type), u.level});
+    GameController::daily.reset();
+    if (r.dailyDay > 0) {
+        const JSONDataHolder* data = progress->dbManager ? progress->dbManager->dataHolder() : nullptr;
+        GameController::daily = DailyChallenge{r.dailyDay - 1, data ? data->dailyChallenge : DailyChallengeSettings{}};
+    }
     GameController::pinnedRoadSeed = r.roadSeed;
     GameController::pinnedStart = RaceStartPoint{r.loadSeed, r.raceSeed, r.clock};
     m_progressSet = true;

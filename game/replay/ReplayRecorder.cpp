@@ -84,7 +84,11 @@ Replay ReplayRecorder::HeaderOf(const GameController& gc, unsigned sessionSeed, 
     r.roadSeed = road.generationSeed;
     r.roadHash = ReplayCodec::ParseRoadHash(RoadHash(road)).value_or(0);
     r.carId = gc.playerCarMeta().id;
-    if (const UserDataController* progress = gc.userData()) {
+    r.dailyDay = gc.dailyDay();
+    if (const DailyChallenge* daily = gc.dailyChallenge()) {
+        r.colorId = daily->settings.colorId;
+        r.upgrades = {{0, daily->settings.engineLvl}, {1, daily->settings.wheelsLvl}, {2, daily->settings.turboLvl}};
+    } else if (const UserDataController* progress = gc.userData()) {
         if (const CarColor* color = progress->GetLastSelectedCorColorForCar(r.carId)) r.colorId = color->id;
         for (const auto& u : progress->carUpgardeLvls)
             if (u.carId == r.carId) r.upgrades.push_back({static_cast<int>(u.upgradeType), u.lvl});
