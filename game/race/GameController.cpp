@@ -206,8 +206,10 @@ void GameController::UpdateCarPlaces() {
     std::vector<IPlacableCar*>& cars = CollectPlacableCars();
     int finished = int(std::count_if(cars.begin(), cars.end(), [](IPlacableCar* c) { return c && c->Finished(); }));
     std::erase_if(cars, [](IPlacableCar* c) { return !c || c->Finished(); });
-    std::sort(cars.begin(), cars.end(),
-              [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
+    // Stable: cars level on the road keep their order on every standard library (a replay recorded in
+    // the browser ranks them as the desktop does).
+    std::stable_sort(cars.begin(), cars.end(),
+                     [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
     int place = finished;
     for (IPlacableCar* c : cars) c->SetPlace(++place);
 }
