@@ -291,7 +291,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     std::fflush(stderr);
     if (replays) {
-        if (!replays->done()) {
+        // A window closed before the end is the player's choice; a headless run must reach it.
+        if (!replays->done() && options.headless) {
             std::cerr << "driftrails: the game ended before its replays did\n";
             return 1;
         }
