@@ -16,6 +16,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -470,6 +471,7 @@ void PhysicsWorld::BeginFrame() {
 }
 
 void PhysicsWorld::ForgetHistory() {
+    const auto started = std::chrono::steady_clock::now();
     struct Entry {
         uint64_t serial;
         btCollisionObject* object;
@@ -513,6 +515,9 @@ void PhysicsWorld::ForgetHistory() {
         b->body->setDeactivationTime(0);
     }
     m_wakeAll = true;
+    Log::Info("Physics: history forgotten, " + std::to_string(entries.size()) + " objects put back in " +
+              std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()) +
+              " ms");
 }
 
 void PhysicsWorld::Step(float dt) {

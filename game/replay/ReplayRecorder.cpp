@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -67,9 +65,7 @@ std::uint64_t ReplayRecorder::TraceStep(std::uint64_t trace, const GameControlle
             if (const CarBot* bot = b.get()) {
                 engine::Vector3 q = bot->transform()->position();
                 trace = Mix(Mix(Mix(trace, q.x), q.y), q.z);
-                if (std::getenv("DRIFT_TRACE")) std::fprintf(stderr, "BOT %ld %.9g %.9g %.9g\n", engine::Time::frameCount(), q.x, q.y, q.z);
             }
-        if (std::getenv("DRIFT_TRACE")) std::fprintf(stderr, "TRACE %ld %.9g %.9g %.9g %.9g in=%d x=%g\n", engine::Time::frameCount(), p.x, p.y, p.z, car->currentT, int(InputPanel::IsGettingInput), InputPanel::XInput);
     }
     return trace;
 }
