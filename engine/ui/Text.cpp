@@ -46,11 +46,12 @@ const TextLayout& Text::layout() {
         m_resolvedSize = m_fontSize;
         return m_layout;
     }
-    std::u32string cps = DecodeUtf8(m_text);
-    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, cps, minSize, maxSize, k.width, k.height, m_wrap, m_lineSpacing)
+    // In place: a text that changes every frame (a score) reuses its layout's memory.
+    DecodeUtf8(m_text, m_layout.text);
+    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, m_layout.text, minSize, maxSize, k.width, k.height, m_wrap,
+                                                       m_lineSpacing)
                              : m_fontSize;
-    m_layout = TextLayout::Build(*f, std::move(cps), float(m_resolvedSize), m_wrap ? k.width : TextLayout::kNoLimit,
-                                 m_lineSpacing);
+    m_layout.Relayout(*f, float(m_resolvedSize), m_wrap ? k.width : TextLayout::kNoLimit, m_lineSpacing);
     return m_layout;
 }
 

@@ -38,6 +38,8 @@ std::string CommandLine::Usage() {
            "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
            "  --signed-in yes|no      signed in to the game services (cloud saves, leaderboard)\n"
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
+           "  --services URL          use driftrails-server at URL for the account, cloud saves and the\n"
+           "                          leaderboard (\"\" for none; default: servicesUrl in config.json)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
            "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
@@ -129,6 +131,9 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--consent-host") {
             if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
             o.consentHost = v;
+        } else if (a == "--services") {
+            if (!value(v)) return fail("--services needs a URL such as http://127.0.0.1:8787 (or \"\" for none)");
+            o.servicesUrl = v;
         } else if (a == "--open") {
             if (!value(o.open) || (o.open != "shop" && o.open != "settings" && o.open != "tuning"))
                 return fail("--open needs shop, settings or tuning");

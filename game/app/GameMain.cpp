@@ -1,3 +1,5 @@
+#include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/GameMain.h"
 
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
+#include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/CommandLine.h"
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
@@ -198,6 +202,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::DesktopServicesConfig services;
     services.dataDir = app.persistentDataPath();
     services.signedIn = options.signedIn;
+    services.servicesUrl = options.servicesUrl.value_or(GameConfig::Get().servicesUrl);
+    services.leaderboardNames = {{GameConfig::Get().trackNumLeaderboardId, "TrackNum"}};
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
@@ -220,6 +226,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
     engine::InstallDesktopServices(std::move(services));
+    LeaderboardPanel::Install();
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
