@@ -17,7 +17,10 @@ void InstallDesktopServices(DesktopServicesConfig config) {
     RewardedVideoService::SetCurrent(
         std::make_unique<RewardedVideoServiceDesktop>(config.ads, std::move(config.videoPresenter)));
     ReviewService::SetCurrent(std::make_unique<ReviewServiceDesktop>());
+#ifndef __EMSCRIPTEN__
+    // In a browser the page's own vibration (installed with the application) stays.
     Haptics::SetCurrent(std::make_unique<HapticsDesktop>());
+#endif
 }
 
 } // namespace engine

@@ -18,8 +18,10 @@ public:
     // Appends transformed by `transform` (mirroring flips the winding back).
     void SetTransform(const Matrix4x4& transform);
     void SetColor(Color c) { m_color = Color32::From(c); }
-    // The car paint mask of the following faces (vertex alpha): 1 painted, 0 keeps its colour.
+    // The car paint mask of the following faces (vertex alpha): 1 painted, 0 keeps its colour,
+    // GLOW_MASK a lamp drawn in its own colour without lighting.
     void SetPaintMask(float mask);
+    static constexpr float GLOW_MASK = 0.5f;
 
     // a, b, c clockwise seen from the front.
     void AddTriangle(Vector3 a, Vector3 b, Vector3 c);

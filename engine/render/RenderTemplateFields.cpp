@@ -1,6 +1,7 @@
 #include "engine/render/RenderTemplateFields.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "engine/core/DataLimits.h"
@@ -16,7 +17,7 @@ namespace {
 CompileContext Sub(const CompileContext& c, const std::string& key) { return {c.file, c.key + "." + key}; }
 
 void CheckKeys(const json& v, const CompileContext& c, std::initializer_list<const char*> allowed) {
-    static const std::set<std::string> common = {"shape", "position", "rotation", "scale", "color", "paint"};
+    static const std::set<std::string> common = {"shape", "position", "rotation", "scale", "color", "paint", "glow"};
     for (auto& [k, _] : v.items()) {
         if (common.count(k)) continue;
         bool ok = false;
@@ -113,6 +114,9 @@ std::vector<LaneMarking> Markings(const json& v, const CompileContext& c) {
     return out;
 }
 
+// How far a curve's strip runs on past its ends (units): hides the float seam between road pieces.
+constexpr float BEZIER_STRIP_OVERLAP = 0.05f;
+
 void AddShape(MeshBuilder& b, const json& v, const CompileContext& c, const Matrix4x4& parent, Color parentColor,
               float parentPaint) {
     if (!v.is_object() || !v.contains("shape") || !v["shape"].is_string())
@@ -127,6 +131,11 @@ void AddShape(MeshBuilder& b, const json& v, const CompileContext& c, const Matr
     if (v.contains("paint")) {
         if (!v["paint"].is_boolean()) Sub(c, "paint").Fail("expected true or false");
         paint = v["paint"].get<bool>() ? 1.f : 0.f;
+    }
+    // A lamp: its own colour, unlit, so it reads on a night road (the car paint shader's middle mask).
+    if (v.contains("glow")) {
+        if (!v["glow"].is_boolean()) Sub(c, "glow").Fail("expected true or false");
+        if (v["glow"].get<bool>()) paint = MeshBuilder::GLOW_MASK;
     }
     b.SetTransform(m);
     b.SetColor(color);
@@ -160,6 +169,7 @@ void AddShape(MeshBuilder& b, const json& v, const CompileContext& c, const Matr
     } else if (shape == "strip") {
         CheckKeys(v, c, {"points", "bezier", "samples", "profile", "width", "markings"});
         std::vector<Vector3> path;
+        std::optional<StripEnds> ends;
         if (v.contains("points") == v.contains("bezier")) c.Fail("a strip needs either \"points\" or \"bezier\"");
         if (v.contains("points")) {
             path = Points(v["points"], Sub(c, "points"));
@@ -168,12 +178,14 @@ void AddShape(MeshBuilder& b, const json& v, const CompileContext& c, const Matr
             if (cp.size() < 4 || (cp.size() - 1) % 3 != 0)
                 Sub(c, "bezier").Fail("expected 3k + 1 control points (k >= 1)");
             path = StripBuilder::SampleBezier(cp, Int(v, "samples", 8, 1, 256, c));
+            // A curve's strip is a road piece, laid end to end with the next one.
+            ends = StripEnds{cp[1] - cp[0], cp[cp.size() - 1] - cp[cp.size() - 2], BEZIER_STRIP_OVERLAP};
         }
         if (path.size() < 2) Sub(c, "points").Fail("expected at least two points");
         StripProfile profile = Profile(v, c);
         // Segments without their own colour take the shape's.
         profile.colors.resize(profile.points.size() - 1, color);
-        StripBuilder::Add(b, path, profile, Markings(v, c));
+        StripBuilder::Add(b, path, profile, Markings(v, c), nullptr, ends ? &*ends : nullptr);
     } else if (shape == "group") {
         CheckKeys(v, c, {"parts"});
         if (!v.contains("parts") || !v["parts"].is_array()) Sub(c, "parts").Fail("expected an array of shapes");

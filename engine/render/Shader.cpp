@@ -72,18 +72,21 @@ void main() {
 }
 )";
 
-// Vertex alpha is the paint mask: painted parts take "_MaskedColor", the rest keep their colour.
+// Vertex alpha is the paint mask: painted parts (1) take "_MaskedColor", the rest (0) keep their
+// colour, and lamps (0.5) shine in their own colour whatever the light.
 const char* kCarPaint = R"(
 uniform vec4 _Color;
 uniform vec4 _MaskedColor;
 uniform float _Glossiness;
 void main() {
     vec3 n = normalize(vNormal);
-    float mask = vColor.a;
+    float mask = step(0.75, vColor.a);
+    float lamp = step(0.25, vColor.a) * (1.0 - mask);
     vec3 albedo = mix(_Color.rgb * vColor.rgb, _MaskedColor.rgb * vColor.rgb, mask);
     vec3 h = normalize(normalize(uCameraPos - vWorldPos) - uLightDir);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, _Glossiness)) * _Glossiness * mask;
-    fragColor = vec4(ApplyFog(albedo * Diffuse(n) + uLightColor * spec), 1.0);
+    vec3 lit = albedo * Diffuse(n) + uLightColor * spec;
+    fragColor = vec4(ApplyFog(mix(lit, vColor.rgb, lamp)), 1.0);
 }
 )";
 

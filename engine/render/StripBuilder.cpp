@@ -12,11 +12,14 @@ struct Frame {
     Vector3 position, right, up;
 };
 
-std::vector<Frame> MakeFrames(const std::vector<Vector3>& path, const std::vector<Vector3>* ups) {
+std::vector<Frame> MakeFrames(const std::vector<Vector3>& path, const std::vector<Vector3>* ups,
+                              const StripEnds* ends) {
     std::vector<Frame> frames(path.size());
     size_t n = path.size();
     for (size_t i = 0; i < n; ++i) {
         Vector3 t = path[std::min(i + 1, n - 1)] - path[i == 0 ? 0 : i - 1];
+        if (ends && i == 0 && ends->startTangent.sqrMagnitude() > 0) t = ends->startTangent;
+        if (ends && i == n - 1 && ends->endTangent.sqrMagnitude() > 0) t = ends->endTangent;
         t = t.normalized();
         Vector3 up = (ups && i < ups->size()) ? (*ups)[i].normalized() : Vector3::up();
         Vector3 right = Vector3::Cross(up, t).normalized();
@@ -56,11 +59,20 @@ std::vector<float> StripBuilder::ArcLengths(const std::vector<Vector3>& path) {
 }
 
 void StripBuilder::Add(MeshBuilder& b, const std::vector<Vector3>& path, const StripProfile& profile,
-                       const std::vector<LaneMarking>& markings, const std::vector<Vector3>* ups) {
+                       const std::vector<LaneMarking>& markings, const std::vector<Vector3>* ups,
+                       const StripEnds* ends) {
     if (path.size() < 2 || profile.points.size() < 2) return;
-    std::vector<Frame> f = MakeFrames(path, ups);
+    std::vector<Frame> f = MakeFrames(path, ups, ends);
     std::vector<float> s = ArcLengths(path);
-    auto at = [&](size_t i, Vector2 p) { return f[i].position + f[i].right * p.x + f[i].up * p.y; };
+    // The surface runs on past both ends by the overlap; the markings keep to the path.
+    auto along = [&](size_t i) {
+        if (!ends || ends->overlap <= 0) return Vector3::zero();
+        // right x up is the direction of travel
+        if (i == 0) return Vector3::Cross(f[0].up, f[0].right) * ends->overlap;
+        if (i == f.size() - 1) return Vector3::Cross(f[i].right, f[i].up) * ends->overlap;
+        return Vector3::zero();
+    };
+    auto at = [&](size_t i, Vector2 p) { return f[i].position + along(i) + f[i].right * p.x + f[i].up * p.y; };
 
     for (size_t k = 0; k + 1 < profile.points.size(); ++k) {
         Color base = k < profile.colors.size() ? profile.colors[k] : Color::white();

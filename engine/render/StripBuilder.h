@@ -35,10 +35,21 @@ struct LaneMarking {
 
 // Sweeps a profile along a polyline (road pieces, rails). The frames follow the path's tangent
 // with world up (or the given up vectors), so a flat path gives flat-shaded quads facing up.
+// The true directions of a curve at the path's two ends, for strips laid end to end (road pieces):
+// without them the end cross-sections follow the last chords, and at a bend the next piece's first
+// cross-section meets the last one at an angle, leaving a wedge of ground showing. `overlap` runs
+// the surface that far on past each end, so float rounding in the pieces' placement leaves no
+// hairline either.
+struct StripEnds {
+    Vector3 startTangent, endTangent;
+    float overlap = 0;
+};
+
 class StripBuilder {
 public:
     static void Add(MeshBuilder& builder, const std::vector<Vector3>& path, const StripProfile& profile,
-                    const std::vector<LaneMarking>& markings = {}, const std::vector<Vector3>* ups = nullptr);
+                    const std::vector<LaneMarking>& markings = {}, const std::vector<Vector3>* ups = nullptr,
+                    const StripEnds* ends = nullptr);
     static Mesh Build(const std::vector<Vector3>& path, const StripProfile& profile,
                       const std::vector<LaneMarking>& markings = {});
 

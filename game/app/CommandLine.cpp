@@ -33,6 +33,8 @@ std::string CommandLine::Usage() {
            "  --scene NAME            the first scene (default Start)\n"
            "  --window WxH            window size (default 540x960)\n"
            "  --screenshot FILE       write the last frame as PNG (with --frames; not with --headless)\n"
+           "  --ui-dump FILE          write what the interface shows after the last frame as JSON: window,\n"
+           "                          safe area, reachable buttons and visible texts in pixels from the top-left\n"
            "  --log-level LEVEL       info, warning or error\n"
            "  --assets DIR            content folder (default: assets beside the program, else the source tree)\n"
            "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
@@ -96,6 +98,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
             if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--ui-dump") {
+            if (!value(o.uiDump) || o.uiDump.empty()) return fail("--ui-dump needs a file name");
         } else if (a == "--safe-area") {
             if (!value(o.safeArea) || o.safeArea.empty()) return fail("--safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]]");
         } else if (a == "--tap") {

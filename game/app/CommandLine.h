@@ -23,6 +23,7 @@ struct LaunchOptions {
     std::optional<std::string> consentHost;
     std::optional<std::string> servicesUrl;
     std::string screenshot; // PNG written after the last frame
+    std::string uiDump;     // the layout report (JSON) written after the last frame
     std::string safeArea;   // simulated notch insets in pixels: "TOP[,BOTTOM[,LEFT,RIGHT]]"
     struct Tap {
         long frame;

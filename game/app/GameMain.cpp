@@ -24,6 +24,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/UILayoutReport.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
 #include "game/services/GameConfig.h"
@@ -294,6 +295,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
+        return 1;
+    }
+    // The last frame's canvases are still there: the report reads them as the player saw them.
+    if (!options.uiDump.empty() && !engine::UILayoutReport::Write(*ui, options.uiDump)) {
+        std::cerr << "driftrails: cannot write the layout report " << options.uiDump << "\n";
         return 1;
     }
     std::fflush(stderr);

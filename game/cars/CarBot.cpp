@@ -59,9 +59,17 @@ void CarBot::SetupBotSettings(const BotSettings& settings) {
     if (gc && !gc->botColors.empty()) ApplyColor(UtilsCommon::GetRandom(gc->botColors));
 }
 
+engine::Color CarBot::ReadablePaint(engine::Color c) {
+    float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    if (luminance >= PAINT_MIN_LUMINANCE) return c;
+    float t = (PAINT_MIN_LUMINANCE - luminance) / (1 - luminance);
+    return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+
 void CarBot::ApplyColor(engine::Color settingsBodyColor) {
+    const engine::Color paint = ReadablePaint(settingsBodyColor);
     for (auto& r : renderersToPaint)
-        if (auto* renderer = r.get()) renderer->material()->SetColor("_MaskedColor", settingsBodyColor);
+        if (auto* renderer = r.get()) renderer->material()->SetColor("_MaskedColor", paint);
 }
 
 const TrackBotsSettings* CarBot::GetCurrentTrackBotsSettings() const {
@@ -99,8 +107,8 @@ void CarBot::Start() {
         currentT = spline->GetNearestT(transform()->position(), 0.0005f);
         SetCarPositionByT(currentT, true);
     }
+    // The bot waits on the centre line and eases out to its side once it drives.
     targetSideShift = botSettings.initialSide * engine::Random::Range(minSideShift, maxSideShift);
-    distanceFromSplineCurrent = targetSideShift; // spawned on its side, not in the middle of the road
     if (const TrackBotsSettings* s = GetCurrentTrackBotsSettings())
         distanceToPlayerToStartCastSideChange =
             engine::Random::Range(s->minDistanceToPlayerToStartChangeLine, s->maxDistanceToPlayerToStartChangeLine);
@@ -133,9 +141,6 @@ void CarBot::Start() {
         smoke->skidsIsEnabled = false;
         smoke->smokeIsEnabled = false;
     }
-    // The offset is applied from the first frame so a waiting bot already stands on its side.
-    UpdatePositionAndRotation(0);
-    m_started = true;
 }
 
 void CarBot::Update() {
@@ -236,12 +241,12 @@ void CarBot::UpdateWheels() {
         if (auto* go = w.get()) go->transform()->Rotate({-wheelRotationSpeed, 0, 0});
 }
 
-// A drifting bot smokes and marks the road like the player's car; the side change puffs on its own.
+// A bot's tyres smoke only for its side change; it lays no skid marks.
 void CarBot::UpdateTyreEffects() {
     SmokeController* smoke = smokeController.get();
     if (!smoke) return;
-    smoke->smokeIsEnabled = m_switchSmoke || DriftIsEnabled();
-    smoke->skidsIsEnabled = DriftIsEnabled();
+    smoke->smokeIsEnabled = m_switchSmoke;
+    smoke->skidsIsEnabled = false;
 }
 
 void CarBot::SetDead() {
@@ -294,8 +299,8 @@ void CarBot::OnTriggerExit(engine::Collider* other) {
 
 CarDriveState CarBot::GetDriveState() const {
     CarDriveState s = DriveStateOnRoad(m_currentSpeed, currentT, splineDtCurrentFrame);
-    // Drift smoke lingers like a pressed player's; the idle puffs are short.
-    s.isGettingInput = DriftIsEnabled();
+    // The side change's puff lingers like a pressed player's smoke.
+    s.isGettingInput = m_switchSmoke;
     return s;
 }
 

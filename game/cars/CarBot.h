@@ -82,6 +82,11 @@ public:
     void SetupBotSettings(const BotSettings& settings);
     void SetDead();
     void ApplyColor(engine::Color settingsBodyColor);
+    // The paint a bot really wears: the colour mixed with just enough white to reach PAINT_MIN_LUMINANCE.
+    // Pure black (one of the bot colours) has no diffuse light to show, so on a night road a black bot
+    // was a flat, nearly invisible block; lifted, it is a dark graphite that still takes the light.
+    static engine::Color ReadablePaint(engine::Color color);
+    static constexpr float PAINT_MIN_LUMINANCE = 0.25f;
     // Null when the design data or the track record has no match.
     const TrackBotsSettings* GetCurrentTrackBotsSettings() const;
     void SetCarPositionByT(float t, bool applyRotation);
@@ -108,7 +113,6 @@ private:
     float m_currentSpeed = 0;
     int m_place = 10;
     bool m_finished = false;
-    bool m_started = false;
     bool m_switchSmoke = false; // the side change's puff is on
 };
 

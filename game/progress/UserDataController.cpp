@@ -117,6 +117,7 @@ void UserDataController::ApplySavedUserData(UserDataSaveHolderPtr savedUserData)
     lastAvailableCarsCountShowed = ClampCount(r.lastAvailableCarsCountShowed, engine::limits::MAX_COUNTER);
     totalGemsCounter = ClampCount(r.totalGemsCounter, engine::limits::MAX_COUNTER);
     totalBallsCounter = ClampCount(r.totalBallsCounter, engine::limits::MAX_COUNTER);
+    pendingRaceReward = ClampCount(r.pendingRaceReward, engine::limits::MAX_MONEY);
     m_savedDataApplied = true;
 }
 
@@ -144,6 +145,7 @@ UserDataSaveHolderPtr UserDataController::MakeSaveRecord() const {
     r->lastAvailableCarsCountShowed = lastAvailableCarsCountShowed;
     r->totalGemsCounter = totalGemsCounter;
     r->totalBallsCounter = totalBallsCounter;
+    r->pendingRaceReward = pendingRaceReward;
     return r;
 }
 
@@ -161,6 +163,16 @@ void UserDataController::SaveUserDataLocalAndOnCloud() {
     TryCatchPrefs::Transaction commit; // the local record reaches the disk once, whole
     provider->SetLocalSavedData(record);
     provider->SaveUserSavedDataOnCloud(record);
+}
+
+int UserDataController::PayPendingRaceReward() {
+    int gems = pendingRaceReward;
+    if (gems <= 0 || !m_savedDataApplied) return 0;
+    setHardMoney(m_hardMoney + gems);
+    pendingRaceReward = 0;
+    Log::Info(Format("Unclaimed race reward paid: {0} gems", gems));
+    SaveUserDataLocalAndOnCloud();
+    return gems;
 }
 
 bool UserDataController::IsCarUnlocked(int carId) const {

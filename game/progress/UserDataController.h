@@ -56,6 +56,8 @@ public:
     bool rateUsWasRated = false;
     bool policyAccepted = false;
     int lastAvailableCarsCountShowed = 0;
+    // Set with the save made at a race's finish, cleared by the save that pays it (see the record).
+    int pendingRaceReward = 0;
 
     // Start-up: applies the record the save provider chose (a default record when null).
     void LoadSavedUserData(UserDataSaveHolderPtr userSavedData);
@@ -66,6 +68,9 @@ public:
     // the unlock operations. Does nothing until the saved progress has been applied, so an early save
     // can never overwrite the player's progress with the start-up defaults.
     void SaveUserDataLocalAndOnCloud();
+    // At start-up: a race reward the game closed on before it was claimed is paid now, without any
+    // video multiplier, and saved at once; returns the gems paid.
+    int PayPendingRaceReward();
     bool savedDataApplied() const { return m_savedDataApplied; }
     UserDataSaveHolderPtr MakeSaveRecord() const;
 

@@ -15,7 +15,8 @@ DRIFT_JSON_RECORD(UserDataSaveHolder, scores, softMoney, hardMoney, currentTrack
                   unlockedCars, LastSelectedCarId, watchedAdForCars, watchedAdForCarColors,
                   firstPlacePointsToUnlockCar, firstPlaceMissedCarIds, carUpgardeLvls, carsUnlockedColors,
                   lastSelectedCarColors, lastTrackRateUsWasShowed, rateUsWasRated, policyAccepted,
-                  totalZombiesCounter, lastAvailableCarsCountShowed, totalGemsCounter, totalBallsCounter)
+                  totalZombiesCounter, lastAvailableCarsCountShowed, totalGemsCounter, totalBallsCounter,
+                  pendingRaceReward)
 
 namespace {
 
@@ -83,6 +84,7 @@ std::string ToJsonText(const UserDataSaveHolder& r) {
     j["lastAvailableCarsCountShowed"] = r.lastAvailableCarsCountShowed;
     j["totalGemsCounter"] = r.totalGemsCounter;
     j["totalBallsCounter"] = r.totalBallsCounter;
+    j["pendingRaceReward"] = r.pendingRaceReward;
     return j.dump();
 }
 

@@ -34,6 +34,9 @@ struct UserDataSaveHolder {
     int lastAvailableCarsCountShowed = 0;
     int totalGemsCounter = 0;
     int totalBallsCounter = 0;
+    // The base reward of a finished race not claimed yet: saved at the finish, paid at the next start
+    // if the game closed on the result screen, zeroed in the same save that pays it.
+    int pendingRaceReward = 0;
 };
 
 // Records are handed around shared and never changed after they are built.

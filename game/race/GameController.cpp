@@ -25,6 +25,7 @@
 #include "game/race/AmbiencePresetsController.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/IPlacableCar.h"
+#include "game/race/RaceReward.h"
 #include "game/race/RoadsideObjects.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
@@ -178,8 +179,12 @@ void GameController::GameController_onGameStateChanged(GameState newState) {
         LeaderboardHelper::SendLeaderboardScore(LeaderboardHelper::LeaderboardType::TrackNum,
                                                 progress->currentTrack());
     }
-    // A save point: this handler runs before any result screen, so a won race survives the game being
-    // killed on that screen.
+    // A save point: this handler runs before any result screen, so a won race and its reward survive
+    // the game being closed or killed on that screen (the reward is paid at the next start).
+    progress->pendingRaceReward =
+        RaceReward::BaseGems(dataDict(), currentGameMode() == GameMode::BonusLvl,
+                             m_currentTrackGenerationData.trackSettingsId, scoresController->GetCurrentLevelScoresStars(),
+                             collectedGemsCount);
     progress->SaveUserDataLocalAndOnCloud();
 }
 

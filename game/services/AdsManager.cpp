@@ -87,16 +87,22 @@ void AdsManager::ShowAds(engine::Action successCallbackOnce, engine::Action fail
     }
     if (successCallbackOnce) onAdsShowedOnceCallback.push_back(std::move(successCallbackOnce));
     if (failCallback) onAdsShowFailedOnceCallback.push_back(std::move(failCallback));
+    // Only a live manager hears the video end; without one nothing would ever clear the mark.
+    s_videoShowing = Instance() != nullptr;
     RewardedVideoService::Current().ShowRewardedVideo();
 }
 
 void AdsManager::TryShowAds() {
-    if (IsAdvertismentReady()) RewardedVideoService::Current().ShowRewardedVideo();
+    if (!IsAdvertismentReady()) return;
+    s_videoShowing = Instance() != nullptr;
+    RewardedVideoService::Current().ShowRewardedVideo();
 }
 
 void AdsManager::RewardedVideoAdOpenedEvent() {}
 
-void AdsManager::RewardedVideoAdClosedEvent() {}
+void AdsManager::RewardedVideoAdClosedEvent() {
+    s_videoShowing = false;
+}
 
 void AdsManager::RewardedVideoAvailabilityChangedEvent(bool available) {
     Log::Info(Format("RewardedVideoAvailabilityChangedEvent available={0}", available));
@@ -104,6 +110,7 @@ void AdsManager::RewardedVideoAvailabilityChangedEvent(bool available) {
 
 void AdsManager::RewardedVideoAdRewardedEvent(const engine::RewardedVideoPlacement&) {
     if (Instance() != this) return; // a second manager must not pay the same video twice
+    s_videoShowing = false;
     auto success = TakeAll(onAdsShowedOnceCallback);
     onAdsShowFailedOnceCallback.clear(); // the video is over either way
     engine::GuardedCall([&] {
@@ -114,6 +121,7 @@ void AdsManager::RewardedVideoAdRewardedEvent(const engine::RewardedVideoPlaceme
 
 void AdsManager::RewardedVideoAdShowFailedEvent(const engine::RewardedVideoError&) {
     if (Instance() != this) return;
+    s_videoShowing = false;
     auto failure = TakeAll(onAdsShowFailedOnceCallback);
     onAdsShowedOnceCallback.clear();
     engine::GuardedCall([&] {
@@ -125,6 +133,7 @@ void AdsManager::RewardedVideoAdShowFailedEvent(const engine::RewardedVideoError
 void AdsManager::ResetForTests() {
     if (auto* live = s_instance.get()) live->Subscribe(false);
     s_instance = {};
+    s_videoShowing = false;
     onAdsShowed.Clear();
     onAdsShowFailed.Clear();
     onAdsShowedOnceCallback.clear();

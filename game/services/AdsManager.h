@@ -25,6 +25,9 @@ public:
     static AdsManager* Instance();
 
     static bool IsAdvertismentReady();
+    // From a show until its reward, close or failure. A screen ignores its video button meanwhile:
+    // a second press would register a second reward for the one video.
+    static bool IsVideoShowing() { return s_videoShowing; }
     // Without a ready video only logs; neither callback is registered or ever called.
     static void ShowAds(engine::Action successCallbackOnce, engine::Action failCallback = {});
     static void TryShowAds();
@@ -53,6 +56,7 @@ private:
     void RewardedVideoAdShowFailedEvent(const engine::RewardedVideoError& error);
 
     static engine::Ref<AdsManager> s_instance;
+    static inline bool s_videoShowing = false;
 };
 
 } // namespace drift

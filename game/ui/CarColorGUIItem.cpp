@@ -42,7 +42,22 @@ bool CarColorGUIItem::isLocked() const {
 }
 
 void CarColorGUIItem::OnClick() {
+    if (isLocked()) StartTask(ShakeLock());
     if (auto* panel = gameObject()->GetComponentInParent<ShopPanel>()) panel->OnCarColorClick(this);
+}
+
+engine::Task CarColorGUIItem::ShakeLock() {
+    engine::Ref<engine::GameObject> icon = lockedIcon;
+    for (float angle : {-18.f, 16.f, -12.f, 9.f, -5.f, 2.f, 0.f}) {
+        for (int frame = 0; frame < 2; ++frame) {
+            if (engine::GameObject* go = icon.get()) {
+                go->transform()->setLocalRotation(engine::Quaternion::Euler(0, 0, angle));
+                go->transform()->setLocalScale({1.25f, 1.25f, 1.25f});
+            }
+            co_await engine::NextFrame{};
+        }
+    }
+    if (engine::GameObject* go = icon.get()) go->transform()->setLocalScale({1, 1, 1});
 }
 
 void CarColorGUIItem::Register() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Task.h"
 #include "engine/core/Ref.h"
 #include "game/design_data/DesignRecords.h"
 #include "game/framework/DependencyInjector.h"
@@ -26,11 +27,15 @@ public:
     void SetSelected(bool selected);
     void UpdateLockState(int carId);
     bool isLocked() const;
+    // A locked swatch answers a press with a shake of its lock (and changes nothing).
     void OnClick();
 
     static void Register();
 
     DI_DECLARE_DEPENDENCIES();
+
+private:
+    engine::Task ShakeLock();
 };
 
 } // namespace drift

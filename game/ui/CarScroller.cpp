@@ -51,8 +51,8 @@ void CarScroller::Update() {
         float value = bar->value();
         if (targetPos) {
             bar->SetValue(engine::Mathf::Lerp(value, *targetPos, dt * adjustmentSpeedCoef));
-        } else if (std::abs((value - lastHorizontalPos) / dt) < minSpeed) {
-            // Either direction: a fast swipe back toward the first car coasts like one forward.
+        } else if ((value - lastHorizontalPos) / dt < minSpeed) {
+            // The signed speed: a row coasting back toward the first car snaps at once.
             UpdateTargetPoint();
         }
     }

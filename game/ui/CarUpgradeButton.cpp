@@ -26,13 +26,26 @@ void CarUpgradeButton::SetState(const CarUpgrade* upgradeData, int lvl, bool isM
         engine::Log::Error("SetNotMaxState nextLvlUpgrade is null!");
         return;
     }
-    if (auto* t = upgradeValueGUIText.get())
-        t->SetText(Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), lvl));
+    m_shownLvl = lvl;
+    ShowLevel();
     if (isMaxState) return;
     int price = upgradeData->GetGemsPriceForLvl(lvl);
     SetActive(adsPanelGO, price < 0);
     SetActive(pricePanelGO, price > 0);
     if (auto* t = gemsCostText.get()) t->SetText(Format("{0}", price));
+}
+
+void CarUpgradeButton::ShowLevel() {
+    if (auto* t = upgradeValueGUIText.get(); t && m_shownLvl >= 0)
+        t->SetText(Format(LocalizationManager::GetLocale("garage_upgrade_lvl"), m_shownLvl));
+}
+
+void CarUpgradeButton::Awake() {
+    LocalizationManager::onLanguageChanged.Subscribe(engine::Action::Bind<&CarUpgradeButton::ShowLevel>(this));
+}
+
+void CarUpgradeButton::OnDestroy() {
+    LocalizationManager::onLanguageChanged.Remove(engine::Action::Bind<&CarUpgradeButton::ShowLevel>(this));
 }
 
 void CarUpgradeButton::Register() {

@@ -23,7 +23,15 @@ public:
 
     void SetState(const CarUpgrade* upgradeData, int lvl, bool isMaxState, bool isAvailable);
 
+    // The level's word follows a language change at once.
+    void Awake() override;
+    void OnDestroy() override;
+
     static void Register();
+
+private:
+    void ShowLevel();
+    int m_shownLvl = -1;
 };
 
 } // namespace drift

@@ -11,6 +11,7 @@
 #include "engine/content/ObjectCopy.h"
 #include "game/util/Format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace drift {
@@ -77,9 +78,42 @@ void DrivingTricksSubPanel::OnTrickDone(DrivingTricks trick) {
     item->SetupText(GetTrickText(trick));
     if (auto* rt = item->gameObject()->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition({0, 0});
     item->gameObject()->SetActive(true);
+    MakeRoomFor(item);
+}
+
+void DrivingTricksSubPanel::MakeRoomFor(DrivingTrickItem* newest) {
+    struct Showing {
+        engine::RectTransform* rt;
+        float y;
+    };
+    std::vector<Showing> above;
+    for (auto& r : tricksPool) {
+        DrivingTrickItem* i = r.get();
+        if (!i || i == newest || !i->gameObject()->activeSelf()) continue;
+        if (auto* rt = i->gameObject()->GetComponent<engine::RectTransform>()) above.push_back({rt, rt->anchoredPosition().y});
+    }
+    std::sort(above.begin(), above.end(), [](const Showing& a, const Showing& b) { return a.y < b.y; });
+    auto* newestRect = newest->gameObject()->GetComponent<engine::RectTransform>();
+    float height = newestRect ? newestRect->size().y : 0.f;
+    float lowest = newestRect ? newestRect->anchoredPosition().y + height : 0.f;
+    for (const Showing& s : above) {
+        float y = std::max(s.y, lowest);
+        if (y + 0.5f * height > stackCeiling) {
+            s.rt->gameObject()->SetActive(false);
+            continue;
+        }
+        s.rt->SetAnchoredPosition({s.rt->anchoredPosition().x, y});
+        lowest = y + height;
+    }
 }
 
 void DrivingTricksSubPanel::Update() {
+    // A message drifting up into the top bar goes before it gets there.
+    for (auto& r : tricksPool)
+        if (DrivingTrickItem* i = r.get(); i && i->gameObject()->activeSelf())
+            if (auto* rt = i->gameObject()->GetComponent<engine::RectTransform>();
+                rt && rt->anchoredPosition().y + 0.5f * rt->size().y > stackCeiling)
+                i->gameObject()->SetActive(false);
     if (engine::Time::frameCount() % 7 != 0) return;
     for (auto& r : tricksPool)
         if (DrivingTrickItem* i = r.get(); i && i->currentLiveTime > i->liveTimeTotal)
@@ -94,7 +128,8 @@ void DrivingTricksSubPanel::HideAll() {
 void DrivingTricksSubPanel::Register() {
     engine::ComponentRegistry::Get()
         .Add<DrivingTricksSubPanel>("DrivingTricksSubPanel")
-        .Field("trickPrefab", &DrivingTricksSubPanel::trickPrefab);
+        .Field("trickPrefab", &DrivingTricksSubPanel::trickPrefab)
+        .Field("stackCeiling", &DrivingTricksSubPanel::stackCeiling);
 }
 
 } // namespace drift

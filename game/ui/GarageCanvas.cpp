@@ -31,7 +31,6 @@ DI_DEFINE_DEPENDENCIES(GarageCanvas, BaseCanvas, m_gdManager, m_dbManager)
 
 engine::Event<> GarageCanvas::onGarageGUILoaded;
 std::vector<engine::Action> GarageCanvas::callbackOnLoadGarageGUI;
-int GarageCanvas::lastTrackNumCarOfferShowed = 0;
 
 namespace {
 using StateHandler = engine::Delegate<void(GameState)>;

@@ -25,9 +25,8 @@ public:
     static std::vector<engine::Action> callbackOnLoadGarageGUI;
     static void AddActionOnGarageGUILoaded(engine::Action callback);
 
-    // Kept across garage scenes: the garage reloads after every race and every visit to the shop,
-    // and the offer must not come back each time on the same track.
-    static int lastTrackNumCarOfferShowed;
+    // Per garage scene: a new garage (after a race or a shop visit) may offer the car again.
+    int lastTrackNumCarOfferShowed = 0;
     const JSONDataHolder* dataDict() const;
     bool garageLoaded() const { return m_loaded; }
 

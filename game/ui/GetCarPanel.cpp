@@ -2,6 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/ui/EventBindings.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
@@ -23,12 +24,19 @@ int GetCarPanel::carIdToGet() const {
 void GetCarPanel::Show() {
     BaseGUIPanel::Show();
     const JSONDataHolder* data = db ? db->dataHolder() : nullptr;
-    if (!data || !header) return;
+    if (!data) return;
     for (const CarMeta& car : data->cars)
-        if (car.id == carIdToGet()) header->SetText(car.name);
+        if (car.id == carIdToGet())
+            if (auto* t = header.get()) t->SetText(car.name);
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    const CarColor* paint = progress ? progress->GetLastSelectedCorColorForCar(carIdToGet()) : nullptr;
+    if (!paint) return;
+    if (auto* body = paintBody.get()) body->color = paint->color;
+    if (auto* roof = paintRoof.get()) roof->color = engine::Color::Lerp(paint->color, engine::Color::white(), 0.4f);
 }
 
 void GetCarPanel::OnWatchButtonClick() {
+    if (AdsManager::IsVideoShowing()) return; // the one video is on its way
     engine::Ref<GetCarPanel> self(this);
     AdsManager::ShowAds(engine::Action([self] {
         if (GetCarPanel* p = self.get()) p->OnCarVideoWatched();
@@ -58,7 +66,9 @@ void GetCarPanel::Register() {
     engine::ComponentRegistry::Get()
         .Add<GetCarPanel>("GetCarPanel")
         .Inherit("BaseGUIPanel")
-        .Field("header", &GetCarPanel::header);
+        .Field("header", &GetCarPanel::header)
+        .Field("paintBody", &GetCarPanel::paintBody)
+        .Field("paintRoof", &GetCarPanel::paintRoof);
     auto& b = engine::EventBindings::Get();
     b.Add<GetCarPanel>("GetCarPanel", "OnWatchButtonClick", &GetCarPanel::OnWatchButtonClick);
     b.Add<GetCarPanel>("GetCarPanel", "OnQuitButtonClick", &GetCarPanel::OnQuitButtonClick);

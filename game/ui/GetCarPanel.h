@@ -3,6 +3,7 @@
 #include "game/ui/BaseGUIPanel.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -17,6 +18,9 @@ public:
     DI::Dependency<DB> db;
     DI::Dependency<GDManager> gdManager;
     engine::Ref<engine::Text> header;
+    // The picture's painted parts: the body takes the car's paint as the shop shows it, the roof a
+    // lighter shade of it.
+    engine::Ref<engine::Image> paintBody, paintRoof;
 
     int carIdToGet() const;
 

@@ -19,6 +19,7 @@ void HPSubPanel::OnEnable() {
     heartsList.Initialize(heartsPrefab.get(), heartsParent.get(), &hearts);
     if (auto* go = scoresPanelGO.get()) go->SetActive(gc->currentGameMode() == GameMode::OneWay);
     if (auto* go = bonusGemsPanelGO.get()) go->SetActive(gc->currentGameMode() == GameMode::BonusLvl);
+    if (auto* go = raceGemsPanelGO.get()) go->SetActive(gc->currentGameMode() == GameMode::OneWay);
 }
 
 void HPSubPanel::Update() {
@@ -27,6 +28,7 @@ void HPSubPanel::Update() {
     if (auto* t = scoresValueText.get(); t && gc->scoresController)
         t->SetText(Format("{0:f0}", gc->scoresController->GetPlayerCurrentScore()));
     if (auto* t = bonusGemsValueText.get()) t->SetText(Format("{0}", gc->collectedGemsCount));
+    if (auto* t = raceGemsValueText.get()) t->SetText(Format("{0}", gc->collectedGemsCount));
 }
 
 void HPSubPanel::Register() {
@@ -37,7 +39,9 @@ void HPSubPanel::Register() {
         .Field("scoresPanelGO", &HPSubPanel::scoresPanelGO)
         .Field("bonusGemsPanelGO", &HPSubPanel::bonusGemsPanelGO)
         .Field("scoresValueText", &HPSubPanel::scoresValueText)
-        .Field("bonusGemsValueText", &HPSubPanel::bonusGemsValueText);
+        .Field("bonusGemsValueText", &HPSubPanel::bonusGemsValueText)
+        .Field("raceGemsPanelGO", &HPSubPanel::raceGemsPanelGO)
+        .Field("raceGemsValueText", &HPSubPanel::raceGemsValueText);
 }
 
 } // namespace drift

@@ -19,6 +19,9 @@ public:
     engine::Ref<engine::GameObject> bonusGemsPanelGO;
     engine::Ref<engine::Text> scoresValueText;
     engine::Ref<engine::Text> bonusGemsValueText;
+    // The gems picked up so far, shown by the score on a normal track too.
+    engine::Ref<engine::GameObject> raceGemsPanelGO;
+    engine::Ref<engine::Text> raceGemsValueText;
     GUIList<int> heartsList;
 
     void OnEnable() override;

@@ -8,6 +8,12 @@
 #include "game/ui/TopSubPanel.h"
 #include "game/ui/HPGUIItem.h"
 #include "game/ui/HPSubPanel.h"
+#include "game/ui/ConfettiBurst.h"
+#include "game/ui/NewTrackReveal.h"
+#include "game/ui/RaceProgressLine.h"
+#include "game/ui/ScoreStarsCue.h"
+#include "game/ui/SpeedStreaks.h"
+#include "game/ui/WreckCue.h"
 #include "game/ui/UserPlacePanel.h"
 #include "game/ui/PausePanel.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -58,6 +64,12 @@ namespace drift {
 // Bases first: a type that inherits copies its base's fields when it registers.
 void RegisterInterfaceComponents() {
     GUIManager::Register();
+    RaceProgressLine::Register();
+    ScoreStarsCue::Register();
+    SpeedStreaks::Register();
+    WreckCue::Register();
+    ConfettiBurst::Register();
+    NewTrackReveal::Register();
     BaseGUIPanel::Register();
     MessagePanel::Register();
     LeaderboardPanel::Register();

@@ -20,8 +20,10 @@
 #include "game/race/GameController.h"
 #include "game/services/AdsManager.h"
 #include "game/services/LeaderboardHelper.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/util/Format.h"
 
 #include <cmath>
@@ -102,7 +104,11 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     if (c >= upgrade->maxLvl) return UpgradeOutcome::Nothing;
     int p = upgrade->GetGemsPriceForLvl(c + 1);
     if (p == CarUpgrade::WATCH_VIDEO_PRICE) {
-        if (!AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
+        auto bought = m_lastGemsPurchaseAt.find(type);
+        if (bought != m_lastGemsPurchaseAt.end() &&
+            engine::Time::realtimeSinceStartup() - bought->second < VIDEO_LEVEL_PRESS_GAP)
+            return UpgradeOutcome::Nothing;
+        if (AdsManager::IsVideoShowing() || !AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
         engine::Ref<MainBottomPanel> self(this);
         AdsManager::ShowAds(engine::Action([self, type, carId, c] {
             if (MainBottomPanel* panel = self.get()) {
@@ -114,6 +120,7 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     }
     if (progress->hardMoney() < p) return UpgradeOutcome::Nothing;
     progress->setHardMoney(progress->hardMoney() - p);
+    m_lastGemsPurchaseAt[type] = engine::Time::realtimeSinceStartup();
     BuyLevel(type, carId, c + 1);
     Log::Info(Format("Upgrade {0} bought: level {1} for {2} gems", int(type), c + 1, p));
     return UpgradeOutcome::Bought;
@@ -149,6 +156,18 @@ void MainBottomPanel::OnRanksButtonClick() {
     const auto& ids = LeaderboardHelper::boardsIds();
     auto it = ids.find(LeaderboardHelper::LeaderboardType::TrackNum);
     if (it != ids.end()) engine::GameServices::Current().ShowLeaderboardUI(it->second);
+    // Some services show nothing at all to a player who is signed out: then say why. The screen
+    // comes asynchronously, so look a moment later.
+    if (engine::GameServices::Current().IsAuthenticated()) return;
+    engine::Ref<MainBottomPanel> self(this);
+    TimeHelper::AddCallback(RANKS_ANSWER_SECONDS, engine::Action([self] {
+        MainBottomPanel* p = self.get();
+        GUIManager* gui = p ? p->guiManager.get() : nullptr;
+        if (!gui) return;
+        auto* board = gui->GetPanelFromInstances<LeaderboardPanel>();
+        if (board && board->gameObject()->activeInHierarchy()) return;
+        if (auto* popup = gui->Show<BasePopupPanel>()) popup->ShowMessage("ranks_sign_in_header", "ranks_sign_in_body", {});
+    }));
 }
 
 void MainBottomPanel::Register() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "game/design_data/DesignRecords.h"
@@ -52,6 +53,12 @@ public:
     void OnTurboBonusButtonClick();
     void OnRanksButtonClick();
     UpgradeOutcome OnUpgradeButtonClick(UpgradeType type);
+    // A level that costs a video is not started by a press that lands this soon (real seconds) after
+    // the same button bought a level for gems: tapping on through the gem levels must not roll
+    // straight into a video. It takes a press of its own.
+    static constexpr float VIDEO_LEVEL_PRESS_GAP = 0.8f;
+    // How long the ranks button waits for the services' leaderboard screen before it says to sign in.
+    static constexpr float RANKS_ANSWER_SECONDS = 0.25f;
 
     static void Register();
     DI_DECLARE_DEPENDENCIES();
@@ -60,6 +67,7 @@ private:
     void UpdateUpgradeButtons();
     void UpdateMultiplier();
     void BuyLevel(UpgradeType type, int carId, int newLvl);
+    std::map<UpgradeType, float> m_lastGemsPurchaseAt; // real time of each button's last gem purchase
 };
 
 } // namespace drift

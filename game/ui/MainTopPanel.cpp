@@ -69,7 +69,6 @@ void MainTopPanel::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
     SetActive(trackNumBasePanelGO, false);
     SetActive(tuningButtonGO, DevTools::Enabled());
-    if (auto* t = speedText.get()) t->gameObject()->SetActive(DevTools::Enabled());
     Subscribe(true);
     GameController* gc = GameController::Instance();
     OnGameStateChanged(gc ? gc->currentState() : GameState::Prestart);
@@ -98,10 +97,21 @@ void MainTopPanel::OnGameStateChanged(GameState s) {
     for (auto& m : moneyPanels)
         SetActive(m, s != GameState::Racing);
     SetActive(heartsPanel, s == GameState::Racing);
-    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
-    if (auto* t = scoresMultiplyerText.get(); t && progress)
-        t->SetText(Format("x{0:f1}", progress->GetScoresMultiplierForCar(progress->LastSelectedCarId)));
+    m_shownMultiplier = -1;
+    ShowCarMultiplier();
+    // The developer's speed readout belongs to the race; on the result screen it would sit on the title.
+    if (auto* t = speedText.get()) t->gameObject()->SetActive(DevTools::Enabled() && s == GameState::Racing);
     RefreshPauseButton();
+}
+
+void MainTopPanel::ShowCarMultiplier() {
+    UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
+    engine::Text* t = scoresMultiplyerText.get();
+    if (!t || !progress) return;
+    float m = progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
+    if (m == m_shownMultiplier) return;
+    m_shownMultiplier = m;
+    t->SetText(Format("x{0:f1}", m));
 }
 
 void MainTopPanel::OnRaceLoadingFinished(const GeneratedTrackData&) {
@@ -128,7 +138,10 @@ void MainTopPanel::RefreshPauseButton() {
 
 void MainTopPanel::Update() {
     GameController* gc = GameController::Instance();
-    if (!gc || gc->currentState() != GameState::Racing) return;
+    if (!gc || gc->currentState() != GameState::Racing) {
+        ShowCarMultiplier();
+        return;
+    }
     Car* car = gc->playerCar();
     if (auto* t = speedText.get(); t && car && DevTools::Enabled())
         t->SetText(Format("{0:f0} | hp:{1}", car->currentSpeed(), car->currentHP()));

@@ -64,7 +64,11 @@ private:
     void OnZombiesCounterChanged(int value);
     void RefreshPauseButton();
     void ShowTrackNum();
+    // Upgrades and car changes move the multiplier without a state change: shown again when it differs.
+    void ShowCarMultiplier();
     void Subscribe(bool subscribe);
+
+    float m_shownMultiplier = -1;
 };
 
 } // namespace drift

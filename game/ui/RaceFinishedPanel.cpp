@@ -6,6 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Time.h"
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/Text.h"
 #include "game/app/states/MainState.h"
@@ -17,6 +21,7 @@
 #include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
@@ -52,13 +57,6 @@ void After(float delay, RaceFinishedPanel* panel, void (RaceFinishedPanel::*acti
 }
 } // namespace
 
-int RaceFinishedPanel::ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars,
-                                             int collectedGems, int fallbackReward) {
-    if (gemsRewardByStars.empty()) return fallbackReward + collectedGems;
-    int index = std::clamp(stars - 1, 0, int(gemsRewardByStars.size()) - 1);
-    return gemsRewardByStars[size_t(index)] + collectedGems;
-}
-
 int RaceFinishedPanel::videoMultiplier() const {
     const CommonSettings* s = dbManager ? dbManager->GetCommonSettings() : nullptr;
     return s ? s->afterRaceWatchAdMultiplyer : CommonSettings{}.afterRaceWatchAdMultiplyer;
@@ -82,6 +80,20 @@ void RaceFinishedPanel::OnEnable() {
         baseGemsReward = s->raceFinishedHardMoneyReward;
     UpdateControls();
     AddRaceCountersToProgress();
+    SetButtonsListening(false);
+    StartTask(SlideIn());
+    engine::Ref<RaceFinishedPanel> self(this);
+    TimeHelper::AddCallback(BUTTONS_SETTLE_SECONDS, engine::Action([self] {
+                                if (RaceFinishedPanel* p = self.get()) p->SetButtonsListening(true);
+                            }));
+}
+
+// Greyed while settling: the buttons visibly wake up rather than silently ignore a tap.
+void RaceFinishedPanel::SetButtonsListening(bool listening) {
+    m_buttonsListening = listening;
+    for (engine::GameObject* go : {watchAdButtonGO.get(), justClaimBonusButtonGO.get()})
+        if (go)
+            if (auto* button = go->GetComponentInChildren<engine::Button>(true)) button->interactable = listening;
 }
 
 void RaceFinishedPanel::AddRaceCountersToProgress() {
@@ -134,23 +146,6 @@ void RaceFinishedPanel::UpdateControls() {
     int stars = scores ? scores->GetCurrentLevelScoresStars() : 1;
 
     bool bonus = gc && gc->currentGameMode() == GameMode::BonusLvl;
-    const TrackGenerationSettings* settings = nullptr;
-    if (data) {
-        if (bonus) {
-            settings = &data->trackBonusSettings;
-        } else if (gc) {
-            const std::string& id = gc->currentTrackGenerationData().trackSettingsId;
-            for (const auto& t : data->tracksSettings)
-                if (t.id == id) {
-                    settings = &t;
-                    break;
-                }
-        }
-        if (!settings) {
-            Log::Error("trackSettings == null!! using first");
-            if (!data->tracksSettings.empty()) settings = &data->tracksSettings.front();
-        }
-    }
 
     SetActive(scoresPanelGO, !bonus);
     SetActive(collectedGemsPanelGO, bonus);
@@ -174,10 +169,8 @@ void RaceFinishedPanel::UpdateControls() {
         SetActive(unlockTipPanelGO, true);
     }
 
-    int fallback = data ? data->commonSettings.raceFinishedHardMoneyReward
-                        : CommonSettings{}.raceFinishedHardMoneyReward;
-    baseGemsReward = ComputeBaseGemsReward(settings ? settings->gemsRewardByStars : std::vector<int>{}, stars,
-                                           gems, fallback);
+    baseGemsReward =
+        RaceReward::BaseGems(data, bonus, gc ? gc->currentTrackGenerationData().trackSettingsId : std::string(), stars, gems);
     if (gc && gc->isDaily() && data) {
         // The daily pays what the design data says, more for a new best of the day.
         const DailyChallengeSettings& daily = data->dailyChallenge;
@@ -219,16 +212,39 @@ engine::Task RaceFinishedPanel::PopStars(std::vector<engine::Ref<engine::GameObj
     }
 }
 
+engine::Task RaceFinishedPanel::SlideIn() {
+    engine::RectTransform* window = slideInWindow.get();
+    auto* backdrop = gameObject()->GetComponent<engine::Image>();
+    if (!window) co_return;
+    if (!m_windowHome) m_windowHome = window->anchoredPosition();
+    if (backdrop && m_backdropAlpha < 0) m_backdropAlpha = backdrop->color.a;
+    engine::Ref<engine::RectTransform> ref(window);
+    const float drop = 1400;
+    for (float t = 0; t < SLIDE_IN_SECONDS; t += engine::Time::unscaledDeltaTime()) {
+        float k = 1 - (1 - t / SLIDE_IN_SECONDS) * (1 - t / SLIDE_IN_SECONDS); // eases out
+        if (engine::RectTransform* w = ref.get()) w->SetAnchoredPosition(*m_windowHome + engine::Vector2{0, -drop * (1 - k)});
+        if (backdrop) backdrop->color.a = m_backdropAlpha * k;
+        co_await engine::NextFrame{};
+    }
+    if (engine::RectTransform* w = ref.get()) w->SetAnchoredPosition(*m_windowHome);
+    if (backdrop) backdrop->color.a = m_backdropAlpha;
+}
+
 void RaceFinishedPanel::PayReward(int gems, const char* how) {
     UISounds::PlayClaim();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (!progress) return;
     progress->setHardMoney(progress->hardMoney() + gems);
+    progress->pendingRaceReward = 0; // paid in this very save, so never again at the next start
     progress->SaveUserDataLocalAndOnCloud();
     Log::Info(Format("Race reward paid: {0} gems ({1})", gems, how));
 }
 
 void RaceFinishedPanel::OnJustClaimButtonClick() {
+    if (m_buttonsListening) Claim();
+}
+
+void RaceFinishedPanel::Claim() {
     if (baseRewardClaimed) return;
     baseRewardClaimed = true;
     SetActive(watchAdButtonGO, false);
@@ -240,7 +256,7 @@ void RaceFinishedPanel::OnJustClaimButtonClick() {
 }
 
 void RaceFinishedPanel::OnWatchBonusAddButtonClick() {
-    if (baseRewardClaimed) return;
+    if (baseRewardClaimed || !m_buttonsListening || AdsManager::IsVideoShowing()) return;
     engine::Ref<RaceFinishedPanel> ref(this);
     AdsManager::ShowAds(engine::Action([ref] {
         if (RaceFinishedPanel* p = ref.get()) p->OnAfterRaceAdWatched();
@@ -265,10 +281,11 @@ void RaceFinishedPanel::OnAfterRaceAdWatched() {
 }
 
 void RaceFinishedPanel::OnGlobalBackButtonClick() {
+    // A key press is deliberate: no settle time.
     if (baseRewardClaimed)
         GoToRace();
     else
-        OnJustClaimButtonClick();
+        Claim();
 }
 
 void RaceFinishedPanel::ProcessAfterClaimHardMoney() {
@@ -326,6 +343,7 @@ void RaceFinishedPanel::Register() {
         .Field("collectedGemsPanelGO", &P::collectedGemsPanelGO)
         .Field("unlockTipPanelGO", &P::unlockTipPanelGO)
         .Field("watchAdButtonGO", &P::watchAdButtonGO)
+        .Field("slideInWindow", &P::slideInWindow)
         .Field("animationDelayForBonuses", &P::animationDelayForBonuses);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("RaceFinishedPanel", "OnJustClaimButtonClick", &P::OnJustClaimButtonClick);

@@ -1,13 +1,16 @@
 #pragma once
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/ui/BaseGUIPanel.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
 class GameObject;
+class RectTransform;
 class Text;
 } // namespace engine
 
@@ -34,6 +37,15 @@ public:
         scoresPanelGO, collectedGemsPanelGO, unlockTipPanelGO;
     // The video button; hidden when no multiplier is on offer (no video ready).
     engine::Ref<engine::GameObject> watchAdButtonGO;
+    // Slides up from below as the screen opens, while the dimming behind it fades in: the race (a
+    // wrecked car tumbling, say) stays in view for a moment.
+    engine::Ref<engine::RectTransform> slideInWindow;
+    static constexpr float SLIDE_IN_SECONDS = 0.35f;
+
+    // The result screen opens the moment a race ends, often under a finger still steering: its buttons
+    // take presses only after this settle time (real seconds).
+    static constexpr float BUTTONS_SETTLE_SECONDS = 0.5f;
+    bool buttonsListening() const { return m_buttonsListening; }
 
     engine::Vector3 gemsAnimationTarget;
     int baseGemsReward = 20;
@@ -44,10 +56,6 @@ public:
     static int racesToPlay;
     static int racesFinished;
 
-    // The reward before the video: the stars' entry of the list (clamped to it) plus the gems picked
-    // up on the road; an empty list falls back to `fallbackReward` for the stars.
-    static int ComputeBaseGemsReward(const std::vector<int>& gemsRewardByStars, int stars, int collectedGems,
-                                     int fallbackReward);
     int videoMultiplier() const;
     // Whether the video button is worth showing: a video is ready and nothing was paid yet.
     bool IsVideoOffered() const;
@@ -69,13 +77,19 @@ public:
 
 private:
     void AddRaceCountersToProgress();
+    void SetButtonsListening(bool listening);
+    void Claim();
     void PayReward(int gems, const char* how);
     engine::Vector3 IconPosition(engine::GameObject* icon) const;
     static engine::Task VibrationBurst();
     // The earned stars pop in one after another, each with its own, higher note.
     engine::Task PopStars(std::vector<engine::Ref<engine::GameObject>> stars);
+    engine::Task SlideIn();
+    std::optional<engine::Vector2> m_windowHome;
+    float m_backdropAlpha = -1;
 
     std::vector<engine::Ref<engine::GameObject>> m_spawnedStars;
+    bool m_buttonsListening = false;
 };
 
 } // namespace drift

@@ -158,7 +158,8 @@ void ShopPanel::OnBuyForAdsButtonClick() {
     engine::Ref<ShopPanel> self = this;
     TimeHelper::AddCallback(BUTTON_DELAY, [self] {
         ShopPanel* panel = self.get();
-        if (!panel) return;
+        // A second press while the first one's video plays is no request for another.
+        if (!panel || AdsManager::IsVideoShowing()) return;
         if (!AdsManager::IsAdvertismentReady()) {
             // Nothing changes; the player hears why nothing happened.
             if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>())

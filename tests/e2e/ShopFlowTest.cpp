@@ -105,19 +105,41 @@ TEST_F(ShopFlowTest, TooFewGemsChangeNothingAndAVideoCountsForEveryCar) {
     EXPECT_EQ(rec["LastSelectedCarId"], 1) << "play on a locked car keeps the selection";
 }
 
-TEST_F(ShopFlowTest, TheStarterCarIsOfferedOncePerTrackNotOnEveryReturnFromTheShop) {
-    auto offers = [](const std::string& out) {
-        int n = 0;
-        for (size_t at = out.find("Starter car offered on track 6"); at != std::string::npos;
-             at = out.find("Starter car offered on track 6", at + 1))
-            ++n;
-        return n;
-    };
+int Offers(const std::string& out) {
+    int n = 0;
+    for (size_t at = out.find("Starter car offered on track 6"); at != std::string::npos;
+         at = out.find("Starter car offered on track 6", at + 1))
+        ++n;
+    return n;
+}
+
+// The offer's memory belongs to one garage scene: each new garage of track 6 (back from the shop, or
+// after a lost race) offers the car again, while it stays locked.
+TEST_F(ShopFlowTest, EachNewGarageOfTheTrackOffersTheStarterCarAgain) {
     // The garage of track 6 offers the car; the shop, then play, brings the garage back on track 6.
     auto r = Run("--frames 900 --open shop" + Tap(560, PLAY_BUTTON));
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_GE(r.out.rfind("ENTER: MainState"), r.out.find("ENTER: ShopState")) << r.out;
-    EXPECT_EQ(offers(r.out), 1) << r.out;
+    EXPECT_EQ(Offers(r.out), 2) << r.out;
+}
+
+TEST_F(ShopFlowTest, ALostRaceBringsTheStarterCarOfferBack) {
+    // A weak autopilot without gems or videos loses its first race on track 6 (seed 3) and is offered
+    // the car again in the next garage, still on track 6.
+    json rec = Record();
+    rec["hardMoney"] = 0;
+    {
+        engine::SqlitePreferenceStorage prefs(dir);
+        prefs.SetString(RECORD_KEY, rec.dump());
+        prefs.Save();
+    }
+    auto r = Run("--autoplay --autoplay-skill 0 --ads none --races 2 --seed 3");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    size_t first = r.out.find("{\"race\":1,\"track\":6,");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_EQ(r.out.substr(first, r.out.find('\n', first) - first).find("\"advanced\":true"), std::string::npos)
+        << "the first race was won: " << r.out;
+    EXPECT_EQ(Offers(r.out), 2) << r.out;
 }
 
 // The shop drawn offscreen: the showroom shows the car under the scroll bar in its paint, and the

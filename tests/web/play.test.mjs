@@ -23,8 +23,7 @@ const SEED = 3;
 const TAP = { x: 270, y: 700 }; // the steering area, below the interface
 const ACCEPT = { x: 270, y: 618 }; // the privacy dialog's accept button
 const RIDE = { x: 270, y: 900 }; // the garage's ride button
-const CLAIM = { x: 270, y: 727 }; // the result screen's claim button
-const CLAIM_THREE_STARS = { x: 270, y: 685 }; // where it stands after a three-star race
+const CLAIM = { x: 270, y: 685 }; // the result screen's claim button (--ui-dump at 540x960: 650..720)
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -190,10 +189,7 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   assert.ok(await page.evaluate(finished), 'the race reaches its end');
   await sleep(2500);
   await shot(page, 'result');
-  // The claim button stands higher when the unlock tip is not shown (three stars).
   await page.touchscreen.tap(CLAIM.x, CLAIM.y);
-  await sleep(2000);
-  if (!(await page.evaluate(logHas('Race reward paid')))) await page.touchscreen.tap(CLAIM_THREE_STARS.x, CLAIM_THREE_STARS.y);
   await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
   await sleep(2500);
   await shot(page, 'garage-after-race');

@@ -163,9 +163,12 @@ def write(name, tree):
     print(name)
 
 
-def panel_root(name, comps, children, raycast_backdrop=False):
+def panel_root(name, comps, children, raycast_backdrop=False, safe_area=False):
     c = [fill()]
     if raycast_backdrop: c.append(backdrop())
+    # Bars along the screen's edges keep out of notches and rounded corners; dimmed dialogs still
+    # dim the whole screen and centre their windows.
+    if safe_area: c.append({"type": "SafeAreaFromFullScreenSetter"})
     return {"name": name, "layer": "UI", "active": False, "components": c + comps, "children": children}
 
 
@@ -195,6 +198,21 @@ top = panel_root("MainTopPanel", [
      "speedText": "#SpeedText:Text", "heartsPanel": "#HeartsPanel", "scoresMultiplyerText": "#TopMultiplierValue:Text",
      "pauseButton": "#PauseButton", "tuningButtonGO": "#TuningButton"},
 ], [
+    # speed streaks at the screen's edges near top speed, under everything else
+    node("SpeedStreaks", fill(), [{"type": "SpeedStreaks", "streakPrefab": "#Streak:Image"}], [
+        node("Streak", rect(size=(7, 300)), [img("RoundedRectangle", "#ffffff", 3)], active=False)]),
+    # how far the finish is, up the right edge while racing: bots as dots, the player on top
+    node("RaceProgress", rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 40), size=(48, 960)), [
+        {"type": "RaceProgressLine", "line": "#ProgressTrack:RectTransform", "playerMarker": "#ProgressPlayer:RectTransform",
+         "botMarkerPrefab": "#ProgressBot", "shownWhileRacing": "#ProgressTrack"}], [
+        node("ProgressTrack", rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (10, 0)), [img("RoundedRectangle", "#ffffff38", 5)], [
+            node("ProgressFinish", rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, 0), size=(40, 14)), [img("RoundedRectangle", ACCENT, 7)]),
+            node("ProgressBots", fill(), [], [
+                node("ProgressBot", rect(size=(24, 24)), [img("Circle", "#ffb347")],
+                     active=False)]),
+            node("ProgressPlayer", rect(size=(38, 38)), [img("Circle", "#ffffff", outline=5, ocolor=GREEN)]),
+        ], active=False),
+    ]),
     # gems, top-left
     pill("GemsPanel", rect((0, 1), pivot=(0, 1), pos=(40, -48), size=(330, 110)), [
         icon("GemsCountIcon", "Gem", GEM, rect((0, 0.5), pivot=(0, 0.5), pos=(22, 0), size=(74, 74))),
@@ -205,7 +223,8 @@ top = panel_root("MainTopPanel", [
             {"type": "TopSubPanel", "hardMoneyText": "#GemsValue:BaseCounterAnimator"}]},
     ]),
     # track number and the selected car's multiplier, top-centre
-    node("TrackGroup", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -48), size=(300, 200)), [], [
+    node("TrackGroup", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -48), size=(300, 200)),
+         [{"type": "NewTrackReveal", "banner": "#NewTrackBanner"}], [
         pill("TrackNumBase", fill(), [
             label("TrackLabel", rect((0, 1), (1, 1), (0.5, 1), (0, -14), (-30, 50)), "garage_track", CAPTION, TEXT_DIM),
             node("TrackNumValue", rect((0, 0), (1, 1), (0.5, 0.5), (0, -8), (-30, -90)), [text(HERO, ACCENT)]),
@@ -213,6 +232,10 @@ top = panel_root("MainTopPanel", [
                  [img("RoundedRectangle", GREEN, 28, 4, GREEN_EDGE)], [
                 node("TopMultiplierValue", fill(6), [text(CAPTION, "#ffffff")])]),
         ]),
+        # pops in under the track number when a won race moved the player on
+        node("NewTrackBanner", rect((0.5, 0), pivot=(0.5, 1), pos=(0, -44), size=(440, 96)),
+             [img("RoundedRectangle", ACCENT, 48, 5, "#b8860b")], [
+            label("NewTrackLabel", fill(10), "garage_new_track", BODY, "#2a1a00")], active=False),
     ]),
     # settings / tuning, top-right
     round_button("SettingsButton", rect((1, 1), pivot=(1, 1), pos=(-40, -48), size=(120, 120)), "MainTopPanel",
@@ -230,7 +253,8 @@ top = panel_root("MainTopPanel", [
     node("HeartsPanel", rect((0, 1), pivot=(0, 1), pos=(40, -48), size=(420, 200)), [
         {"type": "HPSubPanel", "heartsParent": "#HeartsRow", "heartsPrefab": "#Heart", "scoresPanelGO": "#ScorePill",
          "bonusGemsPanelGO": "#BonusGemsPill", "scoresValueText": "#ScoreValue:Text",
-         "bonusGemsValueText": "#BonusGemsValue:Text"}], [
+         "bonusGemsValueText": "#BonusGemsValue:Text", "raceGemsPanelGO": "#RaceGemsPill",
+         "raceGemsValueText": "#RaceGemsValue:Text"}], [
         node("HeartsRow", rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(420, 84)),
              [{"type": "HorizontalLayoutGroup", "spacing": 12, "childAlignment": "MiddleLeft",
                "childControlWidth": False, "childControlHeight": False,
@@ -244,6 +268,18 @@ top = panel_root("MainTopPanel", [
                   align="MiddleLeft"),
             node("ScoreValue", rect((0, 0), (1, 1), (1, 0.5), (-24, 0), (-190, -16)), [text(TITLE, "#ffffff", "MiddleRight")]),
         ]),
+        # the gems picked up so far, beside the score
+        pill("RaceGemsPill", rect((0, 0), pivot=(0, 0), pos=(376, 0), size=(200, 96)), [
+            icon("RaceGemIcon", "Gem", GEM, rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(56, 56))),
+            node("RaceGemsValue", rect((0, 0), (1, 1), (1, 0.5), (-22, 0), (-104, -16)), [text(TITLE, "#ffffff", "MiddleRight")]),
+        ], active=False),
+        # the stars earned so far; each lights as the score passes it
+        node("HudStars", rect((0, 1), pivot=(0, 1), pos=(296, -10), size=(204, 64)),
+             [{"type": "ScoreStarsCue", "litStars": ["#HudStarOn0", "#HudStarOn1", "#HudStarOn2"]}],
+             [node(f"HudStar{i}", rect((0, 0.5), pivot=(0, 0.5), pos=(i * 70, 0), size=(62, 62)),
+                   [img("Star", "#ffffff38", aspect=True)], [
+                  node(f"HudStarOn{i}", fill(), [img("Star", ACCENT, aspect=True)], active=False)])
+              for i in range(3)]),
         pill("BonusGemsPill", rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(360, 96)), [
             icon("BonusGemIcon", "Gem", GEM, rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(64, 64))),
             node("BonusGemsValue", rect((0, 0), (1, 1), (1, 0.5), (-24, 0), (-120, -16)), [text(TITLE, "#ffffff", "MiddleRight")]),
@@ -260,7 +296,9 @@ top = panel_root("MainTopPanel", [
         ], active=False),
     ]),
     node("SpeedText", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -260), size=(600, 50)), [text(CAPTION, TEXT_DIM)]),
-])
+    # the white flash of a wreck, over everything
+    node("WreckFlash", fill(), [img("Rectangle", "#ffffff00"), {"type": "WreckCue", "flash": "#WreckFlash:Image"}]),
+], safe_area=True)
 write("MainTopPanel", top)
 
 
@@ -358,7 +396,7 @@ bottom = panel_root("MainBottomPanel", [
         label("HoldLabel", rect((0, 0), (1, 1), (0.5, 0.5), (-44, 0), (-190, -40)), "garage_hold_to_ride", TITLE, "#ffffff"),
         icon("HoldArrow", "Arrow", "#ffffff", rect((1, 0.5), pivot=(1, 0.5), pos=(-34, 0), size=(70, 70))),
     ]),
-])
+], safe_area=True)
 write("MainBottomPanel", bottom)
 
 # ===================================================================== steering panel and place badge
@@ -406,14 +444,16 @@ def star(name, color, active=True):
 
 
 result = panel_root("RaceFinishedPanel", [
-    {"type": "RaceFinishedPanel", "canReceiveGlobalBackButtonClick": True,
+    # gone to the next garage this long after the reward is taken: the gems are home by then
+    {"type": "RaceFinishedPanel", "canReceiveGlobalBackButtonClick": True, "animationDelayForBonuses": 1.0,
      "bonusAdMultiplierText": "#VideoBonusLabel:Text", "bonusAdAdditionalGemsText": "#VideoGemsValue:Text",
      "justClaimBonusText": "#ClaimGemsValue:Text", "levelNumText": "#ResultTrackValue:Text",
      "scoresValueText": "#ResultScoreValue:Text", "collectedGemsValueText": "#ResultGemsValue:Text",
      "justClaimBonusButtonGO": "#ClaimButton", "gameIconForGemsAnimationFromAds": "#VideoGemsGem",
      "gameIconForGemsAnimationFromJusrClaim": "#ClaimGemsGem", "noHPImageGO": "#NoHP", "activeStarGO": "#StarOn",
      "passiveStarGO": "#StarOff", "starsParent": "#Stars", "scoresPanelGO": "#ResultScorePanel",
-     "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton"}],
+     "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton",
+     "slideInWindow": "#ResultWindow:RectTransform"}],
     # The window grows to what it holds: without a video the claim button moves up under the score
     # and the window closes in around it instead of leaving the video's place empty.
     [node("ResultWindow", rect(size=(940, 1260)), [
@@ -475,7 +515,11 @@ result = panel_root("RaceFinishedPanel", [
                        gem_amount("ClaimGems", "ClaimGemsValue", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(250, 80)),
                                   TITLE, YELLOW_TEXT),
                    ], active=False)]),
-    ])], raycast_backdrop=True)
+    ]),
+        # paper over the window when the car arrived in one piece
+        node("Confetti", rect(pos=(0, 420), size=(10, 10)), [{"type": "ConfettiBurst", "piecePrefab": "#ConfettiPiece:Image"}], [
+            node("ConfettiPiece", rect(size=(24, 36)), [img("Rectangle", "#ffffff")], active=False)]),
+    ], raycast_backdrop=True)
 write("RaceFinishedPanel", result)
 
 
@@ -500,7 +544,8 @@ privacy = panel_root("PrivacyPanel", [{"type": "PrivacyPanel", "canReceiveGlobal
 write("PrivacyPanel", privacy)
 
 get_car = panel_root("GetCarPanel", [{"type": "GetCarPanel", "canReceiveGlobalBackButtonClick": True,
-                                      "header": "#GetCarName:Text"}],
+                                      "header": "#GetCarName:Text", "paintBody": "#GetCarBody:Image",
+                                      "paintRoof": "#GetCarTop:Image"}],
                      window("GetCarWindow", (900, 900), [
                          label("GetCarTitle", rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-200, 70)), "get_car_title", BODY,
                                TEXT_DIM),

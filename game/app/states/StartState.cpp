@@ -52,7 +52,10 @@ void StartState::StartState_onInitializationFinished(bool) {
 void StartState::OnLoadSavedDataFromCloud(UserDataSaveHolderPtr savedDataFromCloud) {
     engine::Log::Info("OnLoadSavedDataFromCloud");
     if (GDManager* gd = gdManager.get())
-        if (UserDataController* progress = gd->userDataController()) progress->LoadSavedUserData(savedDataFromCloud);
+        if (UserDataController* progress = gd->userDataController()) {
+            progress->LoadSavedUserData(savedDataFromCloud);
+            progress->PayPendingRaceReward();
+        }
     StartTask(GoToGarage());
 }
 

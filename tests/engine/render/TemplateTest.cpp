@@ -158,6 +158,29 @@ TEST_F(RenderTemplateTest, NamedMaterialsAreSharedAcrossTemplates) {
     EXPECT_GT(r1->mesh()->triangleCount(), 8);
 }
 
+// Road pieces are curves laid end to end: a curve's strip ends square to the curve's own direction
+// (not to its last chord, which left a wedge of ground showing at every bend's joint) and runs a
+// hair past both ends, so the pieces overlap instead of leaving a seam.
+TEST_F(RenderTemplateTest, ACurvedStripEndsSquareToTheCurveAndOverlapsItsNeighbours) {
+    // A quarter turn: leaves the origin along +z, arrives at (10, 0, 10) along +x.
+    auto bend = Parse(R"({"components": [{"type": "MeshRenderer", "mesh": {"shape": "strip", "width": 16,
+        "bezier": [[0,0,0],[0,0,5.5],[4.5,0,10],[10,0,10]], "samples": 6}}]})");
+    auto mesh = bend->Instantiate()->GetComponent<MeshRenderer>()->mesh();
+    int first = 0, last = 0;
+    for (const auto& v : mesh->vertices()) {
+        if (v.position.z < 0.2f) {
+            ++first;
+            EXPECT_NEAR(v.position.z, -0.05f, 1e-4f) << "x " << v.position.x;
+        }
+        if (v.position.x > 9.8f) {
+            ++last;
+            EXPECT_NEAR(v.position.x, 10.05f, 1e-4f) << "z " << v.position.z;
+        }
+    }
+    EXPECT_GE(first, 2);
+    EXPECT_GE(last, 2);
+}
+
 TEST_F(RenderTemplateTest, SceneRenderSettingsApplyWhenEnabled) {
     auto t = Parse(R"({"components": [{"type": "SceneRenderSettings", "fog": true, "fogColor": [1, 0, 0],
         "fogStart": 10, "fogEnd": 20, "ambientLight": [0.1, 0.2, 0.3], "skyTopColor": [0, 0, 1]}]})");

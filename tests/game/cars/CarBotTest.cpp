@@ -12,6 +12,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "game/cars/CarBot.h"
+#include "game/cars/SmokeController.h"
 #include "game/design_data/DB.h"
 #include "game/framework/TimeHelper.h"
 
@@ -217,6 +218,67 @@ TEST_F(CarBotTest, ABotDrivesToItsTopSpeedOnItsSideAndDriftsOnlyInDriftZones) {
     bot->MaxSpeed = 0;
     Frames(1);
     EXPECT_NEAR(bot->currentSpeed(), before * (1 - 5.f / 60), 0.01f);
+}
+
+// A bot waits on the road's centre line, eases out to its side once the race is on, and its tyres
+// neither smoke nor mark the road, drifting or not, except for the smoke of its one side change.
+TEST_F(CarBotTest, ABotWaitsOnTheCentreLineAndSmokesOnlyForItsSideChange) {
+    progress()->setCurrentTrack(4); // side changes happen from track 2 on
+    auto* gc = StartRace();
+    // Every bot of this track changes sides as soon as the player is anywhere near.
+    auto& settings = const_cast<drift::TrackBotsSettings&>(Settings(gc));
+    settings.probabilityToChangeSide = 100;
+    settings.minDistanceToPlayerToChangeLine = 0;
+    FillField(gc);
+    Frames(1); // the last one has started too
+    std::vector<CarBot*> bots = Bots(gc);
+    ASSERT_FALSE(bots.empty());
+    for (CarBot* bot : bots) {
+        EXPECT_EQ(bot->distanceFromSplineCurrent, 0.f);
+        EXPECT_LT(engine::Vector3::Distance(bot->transform()->position(), gc->RoadSplineCenter->GetPoint(bot->currentT)),
+                  0.01f);
+        ASSERT_TRUE(bot->smokeController);
+        EXPECT_FALSE(bot->smokeController->smokeIsEnabled);
+        EXPECT_FALSE(bot->smokeController->skidsIsEnabled);
+    }
+    CarBot* bot = bots.front();
+    bot->distanceToPlayerToStartCastSideChange = 1e6f;
+    const float firstSide = bot->targetSideShift;
+    gc->SetState(GameState::Racing);
+    bot->enteredDriftZones = 1; // drifting: still no smoke of its own
+    Frames(1);
+    EXPECT_GT(std::fabs(bot->distanceFromSplineCurrent), 0.f);
+    EXPECT_LT(std::fabs(bot->distanceFromSplineCurrent), std::fabs(firstSide)) << "eases out, no jump";
+    EXPECT_TRUE(bot->smokeController->smokeIsEnabled) << "the side change has begun";
+    EXPECT_FALSE(bot->smokeController->skidsIsEnabled);
+    RunSeconds(0.55);
+    EXPECT_LT(bot->targetSideShift * firstSide, 0.f) << "it went for the other side";
+    EXPECT_TRUE(bot->smokeController->smokeIsEnabled);
+    RunSeconds(0.2);
+    EXPECT_FALSE(bot->smokeController->smokeIsEnabled) << "the smoke stops 0.15 s after the switch";
+    RunSeconds(1);
+    EXPECT_FALSE(bot->smokeController->smokeIsEnabled);
+    EXPECT_FALSE(bot->smokeController->skidsIsEnabled);
+}
+
+// Black is one of the bot colours; painted as it is it takes no light and vanishes on a night road.
+TEST(CarBotPaintTest, EveryBotColourIsLiftedToAPaintThatTakesTheLight) {
+    struct Case {
+        engine::Color in, out;
+    } cases[] = {
+        {{0, 0, 0}, {0.25f, 0.25f, 0.25f}},           // black: a graphite
+        {{0, 0, 1}, {0.1916f, 0.1916f, 1}},           // blue: lifted a little, still blue
+        {{1, 0, 0}, {1, 0.0475f, 0.0475f}},           // red: just under the floor
+        {{0, 1, 0}, {0, 1, 0}},                       // bright colours stay as they are
+        {{1, 1, 1}, {1, 1, 1}},
+        {{1, 0.92f, 0.016f}, {1, 0.92f, 0.016f}},
+    };
+    for (const Case& c : cases) {
+        engine::Color p = CarBot::ReadablePaint(c.in);
+        EXPECT_NEAR(p.r, c.out.r, 1e-3f);
+        EXPECT_NEAR(p.g, c.out.g, 1e-3f);
+        EXPECT_NEAR(p.b, c.out.b, 1e-3f);
+    }
 }
 
 TEST_F(CarBotTest, ARammedBotFliesOffIsDestroyedAndCostsOneHealthWithoutACloseCall) {

@@ -19,7 +19,7 @@ constexpr const char* kDefaultRecordText =
     R"("LastSelectedCarId":0,"watchedAdForCars":0,"watchedAdForCarColors":0,"firstPlacePointsToUnlockCar":0,)"
     R"("firstPlaceMissedCarIds":[],"carUpgardeLvls":[],"carsUnlockedColors":[],"lastSelectedCarColors":[],)"
     R"("lastTrackRateUsWasShowed":0,"rateUsWasRated":false,"policyAccepted":false,"totalZombiesCounter":0,)"
-    R"("lastAvailableCarsCountShowed":0,"totalGemsCounter":0,"totalBallsCounter":0})";
+    R"("lastAvailableCarsCountShowed":0,"totalGemsCounter":0,"totalBallsCounter":0,"pendingRaceReward":0})";
 
 UserDataSaveHolder Populated() {
     UserDataSaveHolder r;

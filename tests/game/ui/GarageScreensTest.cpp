@@ -1,24 +1,30 @@
 // The garage's upgrade buttons and starter-car rule, the result screen's reward, and the HUD's
 // counters and trick messages, on the real panel templates and design data.
 #include "GUIFixture.h"
+#include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/HapticsDesktop.h"
 #include "engine/platform/RewardedVideoService.h"
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/design_data/GDManager.h"
 #include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/BaseCounterAnimator.h"
 #include "game/ui/CarUpgradeButton.h"
 #include "game/ui/DrivingTrickItem.h"
 #include "game/ui/DrivingTricksSubPanel.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/GarageCanvas.h"
+#include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
 #include "game/ui/MainTopPanel.h"
 #include "game/ui/ProgressBarAnimator.h"
 #include "game/ui/RaceFinishedPanel.h"
+#include "game/util/Format.h"
 #include "support/LogCapture.h"
 
 using drift::AdsManager;
@@ -62,6 +68,11 @@ protected:
         return nullptr;
     }
     static bool On(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+    static bool TextIn(engine::GameObject* root, const std::string& wanted) {
+        for (auto* t : root->GetComponentsInChildren<engine::Text>())
+            if (t->text() == wanted) return true;
+        return false;
+    }
     int EngineLevel() const {
         return progress->GetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine);
     }
@@ -82,7 +93,7 @@ TEST(RaceRewardTest, TheStarsEntryOfTheListPlusTheGemsPickedUp) {
         {{15}, 1, 0, 15},         {{}, 2, 4, 34},           // no list: the plain race reward (30 here)
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RaceFinishedPanel::ComputeBaseGemsReward(c.list, c.stars, c.gems, 30), c.expected)
+        EXPECT_EQ(drift::RaceReward::ComputeBaseGemsReward(c.list, c.stars, c.gems, 30), c.expected)
             << c.stars << " stars, " << c.gems << " gems";
 }
 
@@ -155,6 +166,44 @@ TEST_F(GarageScreensTest, AtTheLastLevelOnlyTheMaxSignShowsAndTheButtonIsOff) {
     EXPECT_EQ(progress->hardMoney(), 10000);
 }
 
+// Tapping on through the gem levels stops at a level that costs a video: it takes a press of its own.
+TEST_F(GarageScreensTest, AVideoLevelRightAfterAGemLevelNeedsItsOwnPress) {
+    progress->setHardMoney(1000);
+    progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 1); // level 2: gems, 3: video
+    auto* panel = manager->Show<MainBottomPanel>();
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Bought);
+    Frames(6); // the same burst of taps
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    EXPECT_EQ(sdk->showCalls, 0);
+    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP);
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::VideoAsked);
+    EXPECT_EQ(sdk->showCalls, 1);
+    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "the video is on its way";
+}
+
+// Signed out, the ranks button says why nothing opens.
+TEST_F(GarageScreensTest, RanksSignedOutSaysToSignIn) {
+    engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
+    auto* panel = manager->Show<MainBottomPanel>();
+    panel->OnRanksButtonClick();
+    RunSeconds(0.4);
+    auto* popup = manager->GetPanelFromInstances<drift::BasePopupPanel>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(TextIn(popup->gameObject(), "Sign in to the game services to see the rankings."));
+    engine::GameServices::SetCurrent(nullptr);
+}
+
+// The starter car's picture wears that car's paint, as the shop shows it.
+TEST_F(GarageScreensTest, TheStarterCarPictureWearsTheCarsPaint) {
+    auto* offer = manager->Show<drift::GetCarPanel>();
+    ASSERT_NE(offer, nullptr);
+    const drift::CarColor* paint = progress->GetLastSelectedCorColorForCar(offer->carIdToGet());
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(offer->paintBody->color, paint->color);
+    EXPECT_EQ(offer->header->text(), "Sparrow");
+}
+
 // Without a race the result screen has one star, no gems and the first track's rewards: 5.
 TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhateverOrder) {
     LogCapture log;
@@ -165,6 +214,7 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     EXPECT_EQ(panel->justClaimBonusText->text(), "5");
     EXPECT_EQ(panel->bonusAdAdditionalGemsText->text(), "15");
     EXPECT_EQ(panel->bonusAdMultiplierText->text(), "BONUS x3");
+    RunSeconds(0.6); // the buttons' settle time
 
     panel->OnWatchBonusAddButtonClick(); // the video starts...
     EXPECT_EQ(sdk->showCalls, 1);
@@ -179,6 +229,7 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     // The next result: the video pays three times the reward, and the claim button then nothing.
     panel->Hide();
     manager->Show<RaceFinishedPanel>();
+    RunSeconds(0.6);
     panel->OnWatchBonusAddButtonClick();
     sdk->Reward();
     EXPECT_EQ(progress->hardMoney(), 5 + 15);
@@ -194,6 +245,7 @@ TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
     engine::Haptics::SetCurrent(std::move(haptics));
     auto* panel = manager->Show<RaceFinishedPanel>();
     panel->animationDelayForBonuses = 100; // stay on the screen
+    RunSeconds(0.6);
     panel->OnJustClaimButtonClick();
     RunSeconds(0.25);
     EXPECT_EQ(motor->totalPlayCount(), 0);
@@ -203,10 +255,52 @@ TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
     motor->ResetCounts();
     progress->userSettings.VibrateOn = false;
     panel->Hide();
-    manager->Show<RaceFinishedPanel>()->OnJustClaimButtonClick();
+    manager->Show<RaceFinishedPanel>();
+    RunSeconds(0.6);
+    panel->OnJustClaimButtonClick();
     RunSeconds(1.5);
     EXPECT_EQ(motor->totalPlayCount(), 0);
     engine::Haptics::SetCurrent(nullptr);
+}
+
+// The result screen opens under a finger that may still be steering: neither a tap in its first
+// moments nor a press that began before it was shown starts a video or takes the reward.
+TEST_F(GarageScreensTest, TheResultButtonsTakeNoPressUntilTheyHaveSettled) {
+    auto centreOf = [&](RaceFinishedPanel* panel, const char* path) {
+        ui->UpdateLayout();
+        engine::Rect r = panel->transform()->Find(path)->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
+        return engine::Vector2{r.x + 0.5f * r.width, r.y + 0.5f * r.height};
+    };
+    auto tap = [&](engine::Vector2 at, int holdFrames = 2) {
+        input.AddPress({engine::Time::frameCount() + 1, at, holdFrames});
+        Frames(holdFrames + 2);
+    };
+
+    // A press held from before the screen, let go over the video button once it listens.
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(RaceFinishedPanel::SLIDE_IN_SECONDS + 0.1); // where the button comes to rest
+    engine::Vector2 video = centreOf(panel, "ResultWindow/VideoButton");
+    panel->Hide();
+    input.AddPress({engine::Time::frameCount() + 1, video, 60});
+    Frames(3);
+    panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(1.2);
+    EXPECT_EQ(sdk->showCalls, 0) << "a press from before the screen never presses its button";
+    panel->Hide();
+
+    panel = manager->Show<RaceFinishedPanel>();
+    EXPECT_FALSE(panel->buttonsListening());
+    tap(video); // 54 ms after the crash, say
+    panel->OnWatchBonusAddButtonClick(); // wherever the window is while it slides in
+    EXPECT_EQ(sdk->showCalls, 0);
+    panel->OnJustClaimButtonClick();
+    EXPECT_EQ(progress->hardMoney(), 0) << "nor does a claim during the settle time";
+    RunSeconds(RaceFinishedPanel::BUTTONS_SETTLE_SECONDS);
+    EXPECT_TRUE(panel->buttonsListening());
+    tap(video);
+    EXPECT_EQ(sdk->showCalls, 1);
+    tap(video); // a second press while the video plays asks for nothing more
+    EXPECT_EQ(sdk->showCalls, 1);
 }
 
 TEST_F(GarageScreensTest, TheClaimButtonComesAfterItsDelay) {
@@ -286,11 +380,13 @@ TEST_F(GarageScreensTest, TrickMessagesGrowThePoolToWhatIsOnScreenAndAreReusedAf
     for (int i = 0; i < 5; ++i)
         drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::CloseCall);
     ASSERT_EQ(tricks->tricksPool.size(), 5u);
-    int active = 0;
+    // Stacked one message height apart, newest at the bottom; what would climb into the top bar
+    // retires early: four of the five fit.
+    std::vector<float> shownAt;
     for (auto& item : tricks->tricksPool)
-        active += item->gameObject()->activeSelf();
-    EXPECT_EQ(active, 5);
-    EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text(), "Close Call +0"); // no race: no score
+        if (item->gameObject()->activeSelf()) shownAt.push_back(item->rectTransform->anchoredPosition().y);
+    EXPECT_EQ(shownAt, (std::vector<float>{360, 240, 120, 0}));
+    EXPECT_EQ(tricks->tricksPool[4]->trickNameText->text(), "Close Call +0"); // no race: no score
 
     RunSeconds(2.2); // past their two seconds, and past a frame divisible by 7
     for (auto& item : tricks->tricksPool)
@@ -299,6 +395,60 @@ TEST_F(GarageScreensTest, TrickMessagesGrowThePoolToWhatIsOnScreenAndAreReusedAf
     EXPECT_EQ(tricks->tricksPool.size(), 5u);
     EXPECT_EQ(tricks->tricksPool[0]->trickNameText->text(), "Zombie Slam +0");
     EXPECT_TRUE(tricks->tricksPool[0]->gameObject()->activeSelf());
+}
+
+// "Near Miss" then "Zombie Slam" a moment later: over their whole lives the two texts never share a
+// pixel row, whatever the gap between them.
+TEST_F(GarageScreensTest, TwoTricksCloseTogetherNeverCoverEachOther) {
+    auto* top = manager->Show<drift::MainTopPanel>();
+    auto* tricks = top->gameObject()->GetComponentInChildren<drift::DrivingTricksSubPanel>();
+    ASSERT_NE(tricks, nullptr);
+    for (int gapFrames : {0, 1, 5, 17, 40, 90}) {
+        tricks->HideAll();
+        drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::NearMiss);
+        Frames(gapFrames);
+        drift::GameController::onDrivingTrickDone.Raise(drift::DrivingTricks::Zombie);
+        for (int frame = 0; frame < 150; ++frame) {
+            ui->UpdateLayout();
+            std::vector<engine::Rect> shown;
+            for (auto& item : tricks->tricksPool)
+                if (item->gameObject()->activeInHierarchy())
+                    shown.push_back(item->trickNameText->gameObject()->GetComponent<engine::RectTransform>()->screenRect());
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b) {
+                    bool apart = shown[a].y + shown[a].height <= shown[b].y || shown[b].y + shown[b].height <= shown[a].y;
+                    ASSERT_TRUE(apart) << "gap " << gapFrames << " frames, frame " << frame;
+                }
+            Frames(1);
+        }
+    }
+}
+
+// Everything on the garage's screens follows a language change at once, the upgrade levels included.
+TEST_F(GarageScreensTest, TheUpgradeLevelsFollowALanguageChangeAtOnce) {
+    auto* panel = manager->Show<MainBottomPanel>();
+    CarUpgradeButton* button = EngineButton(panel);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->upgradeValueGUIText->text(), "LVL 1");
+    drift::LocalizationManager::SetLanguage(drift::SystemLanguage::Russian);
+    EXPECT_EQ(button->upgradeValueGUIText->text(), "УР. 1");
+    drift::LocalizationManager::SetLanguage(drift::SystemLanguage::English);
+    EXPECT_EQ(button->upgradeValueGUIText->text(), "LVL 1");
+}
+
+// The car multiplier under the track number follows a bought upgrade without a state change.
+TEST_F(GarageScreensTest, TheTopBarMultiplierFollowsABoughtUpgrade) {
+    auto* top = manager->Show<drift::MainTopPanel>();
+    auto* bottom = manager->Show<MainBottomPanel>();
+    Frames(1);
+    const std::string before = top->scoresMultiplyerText->text();
+    progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 5);
+    progress->setHardMoney(1000);
+    ASSERT_EQ(bottom->OnUpgradeButtonClick(UpgradeType::Turbo), Outcome::Bought);
+    Frames(1);
+    EXPECT_NE(top->scoresMultiplyerText->text(), before);
+    EXPECT_EQ(top->scoresMultiplyerText->text(),
+              drift::Format("x{0:f1}", progress->GetScoresMultiplierForCar(progress->LastSelectedCarId)));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/cars/Car.h"
 #include "game/cars/CarBot.h"
 #include "game/cars/SmokeController.h"
+#include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarColorGUIItem.h"
 #include "game/ui/CarScroller.h"
 #include "game/ui/Cars3DRuller.h"
@@ -200,6 +201,25 @@ TEST_F(ShopTest, AWatchedVideoCountsTowardEveryCar) {
     EXPECT_EQ(progress()->watchedAdForCars(), before);
 }
 
+// A double press asks for one video; the second press, made while the video plays (when no other video
+// is available), neither counts nor tells the player there is no video.
+TEST_F(ShopTest, APressWhileTheVideoPlaysIsIgnored) {
+    progress()->setCurrentTrack(6);
+    OpenShop();
+    ShowCar(3);
+    shop->OnBuyForAdsButtonClick();
+    RunSeconds(0.15);
+    ASSERT_EQ(ads->showCalls, 1);
+    ads->available = false; // as while a video plays
+    shop->OnBuyForAdsButtonClick();
+    RunSeconds(0.15);
+    EXPECT_EQ(ads->showCalls, 1);
+    auto* popup = engine::World::Get().FindObjectOfType<drift::BasePopupPanel>();
+    EXPECT_TRUE(!popup || !popup->gameObject()->activeInHierarchy()) << "no false \"no video\" dialog";
+    ads->Reward();
+    EXPECT_EQ(progress()->watchedAdForCars(), 1);
+}
+
 TEST_F(ShopTest, PlaySelectsOnlyAnUnlockedCarAndBothWaysOutLeave) {
     progress()->setCurrentTrack(6);
     OpenShop();
@@ -242,6 +262,10 @@ TEST_F(ShopTest, AnOwnedSwatchPaintsTheCarALockedOneChangesNothing) {
 
     swatch(6)->OnClick();
     EXPECT_EQ(progress()->GetLastSelectedCorColorForCar(1)->id, 1);
+    Frames(1); // its lock shakes: the press was heard
+    EXPECT_NE(swatch(6)->lockedIcon->transform()->localRotation(), engine::Quaternion::identity());
+    RunSeconds(0.5);
+    EXPECT_EQ(swatch(6)->lockedIcon->transform()->localRotation(), engine::Quaternion::Euler(0, 0, 0));
 
     swatch(5)->OnClick();
     EXPECT_EQ(progress()->GetLastSelectedCorColorForCar(1)->id, 5);
@@ -274,6 +298,19 @@ TEST_F(ShopTest, TheCarouselSnapsToTheNearestCarAfterRelease) {
     RunSeconds(2);
     EXPECT_NEAR(bar->value(), 5.f / 8.f, 1e-3f);
     EXPECT_EQ(shop->currentCarIndex, 5);
+
+    // Coasting back toward the first car snaps at once, however fast (the speed is signed); coasting
+    // on forward fast does not.
+    for (float step : {-0.05f, 0.05f}) {
+        scroller->OnPointerDown(e);
+        bar->SetValue(0.5f);
+        Frames(1);
+        scroller->OnPointerUp(e);
+        bar->SetValue(0.5f + step); // 3 units a second
+        Frames(1);
+        EXPECT_EQ(scroller->targetPos.has_value(), step < 0) << "step " << step;
+    }
+    RunSeconds(2);
 
     // The arrows step to the neighbours and stop at the last car.
     for (int i = 0; i < 5; ++i) {
