@@ -1,6 +1,7 @@
 // driftrails-tool: the designer's command-line tools.
 #include "game/design_data/DesignDataValidator.h"
 #include "BalanceCommand.h"
+#include "ReplayCommand.h"
 #include "TrackMapCommand.h"
 
 #include <cstdio>
@@ -31,6 +32,9 @@ const char* USAGE =
     "  balance [--tracks A-B] [--races N] [--car ID] [--upgrades E,W,T] [--skill S] [--seed S] [--jobs N]\n"
     "          [--dictionaries FILE] [--out DIR] [--campaign N]\n"
     "      Plays autopiloted races headless and prints a balance table per track (also CSV and a chart).\n"
+    "  replay show FILE | replay pack JSON OUT\n"
+    "      Prints a replay as readable JSON (header, summary, inputs), or writes one from such JSON (a packed\n"
+    "      file is checked like a recorded one; edit replays this way).\n"
     "\n"
     "options:\n"
     "  --help    show this text\n";
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
         {"validate-data", ValidateData},
         {"track-map", TrackMapCommand},
         {"balance", BalanceCommand},
+        {"replay", ReplayCommand},
     };
     if (argc < 2) return Usage("no command given");
     std::string command = argv[1];

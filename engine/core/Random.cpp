@@ -43,6 +43,8 @@ int UniformInt(int a, int b) {
 
 void Random::Seed(unsigned seed) { Gen().seed(seed); }
 
+unsigned Random::NextSeed() { return NextWord(); }
+
 float Random::value() {
     const float top = std::nextafter(1.f, 2.f);
     return Canonical() * (top - 0.f) + 0.f;

@@ -8,6 +8,8 @@ namespace engine {
 class Random {
 public:
     static void Seed(unsigned seed);
+    // A fresh seed drawn from the generator (to seed it again at a point a replay can start from).
+    static unsigned NextSeed();
     static float Range(float minInclusive, float maxInclusive);
     static int Range(int minInclusive, int maxExclusive); // returns min when max <= min
     static float value();                                  // [0, 1]

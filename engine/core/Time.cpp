@@ -3,6 +3,7 @@
 namespace engine {
 
 void Time::BeginFrame(double unscaledDelta) {
+    s.unscaledDeltaExact = unscaledDelta;
     s.unscaledDelta = float(unscaledDelta);
     s.deltaTime = float(unscaledDelta * s.timeScale);
     s.realTime += unscaledDelta;

@@ -5,6 +5,7 @@ namespace engine {
 namespace detail {
 struct TimeState {
     float deltaTime = 0, unscaledDelta = 0;
+    double unscaledDeltaExact = 0; // the frame's delta as the loop handed it in
     double gameTime = 0, realTime = 0, fixedTime = 0, fixedAccumulator = 0;
     long frameCount = 0;
     float timeScale = 1, fixedDelta = 0.02f;
@@ -35,7 +36,12 @@ public:
     static void BeginFixedStep();
     static void EndFixedStep() { s.inFixedStep = false; }
     static double fixedAccumulator() { return s.fixedAccumulator; }
+    static double unscaledDeltaAsDouble() { return s.unscaledDeltaExact; }
     static void Reset();
+    // The whole clock, taken and put back: a replayed race starts on the clock its recording started on.
+    using State = detail::TimeState;
+    static State Snapshot() { return s; }
+    static void Restore(const State& state) { s = state; }
 
 private:
     static inline detail::TimeState s{};

@@ -35,6 +35,9 @@ public:
 
     // Gravity and the layer matrix back to their defaults ("PlayerNonCollide" ignores "Player").
     static void ResetSettings();
+    // The world's history forgotten (see PhysicsWorld::ForgetHistory): the same objects in the same
+    // places then simulate the same, whatever ran before. For replayable starts.
+    static void ForgetHistory();
 };
 
 } // namespace engine

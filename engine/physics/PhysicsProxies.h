@@ -32,6 +32,7 @@ struct MeshShapeData {
 struct ColliderProxy {
     Collider* collider = nullptr;
     size_t slot = 0;           // index in PhysicsWorld's collider list
+    uint64_t serial = 0;       // creation order, shared with the bodies'
     bool placed = false;       // attachment resolved and in the world (or nothing to collide)
     BodyProxy* body = nullptr; // the Rigidbody it moves with; null: static
     bool trigger = false;
@@ -67,6 +68,7 @@ struct ColliderProxy {
 struct BodyProxy {
     Rigidbody* rb = nullptr;
     size_t slot = 0;
+    uint64_t serial = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;  // while the body has no solid collider

@@ -317,6 +317,7 @@ void PhysicsWorld::Add(Collider* c) {
     auto p = std::make_unique<ColliderProxy>();
     p->collider = c;
     p->slot = m_colliders.size();
+    p->serial = ++m_serials;
     c->m_proxy = p.get();
     m_colliders.push_back(std::move(p));
 }
@@ -340,6 +341,7 @@ void PhysicsWorld::Add(Rigidbody* rb) {
     auto p = std::make_unique<BodyProxy>();
     p->rb = rb;
     p->slot = m_bodies.size();
+    p->serial = ++m_serials;
     p->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, p->empty.get(), btVector3(0.1f, 0.1f, 0.1f));
     p->body = std::make_unique<btRigidBody>(info);
@@ -514,6 +516,56 @@ void PhysicsWorld::BeginFrame() {
         b->seenMatrix = t->localToWorldMatrix();
         b->seen = true;
     }
+}
+
+void PhysicsWorld::ForgetHistory() {
+    const auto started = std::chrono::steady_clock::now();
+    struct Entry {
+        uint64_t serial;
+        btCollisionObject* object;
+        btRigidBody* body; // null for a collider's own object
+        int group, mask;
+    };
+    std::vector<Entry> entries;
+    for (auto& b : m_bodies)
+        if (b->inWorld) {
+            const btBroadphaseProxy* h = b->body->getBroadphaseHandle();
+            entries.push_back({b->serial, b->body.get(), b->body.get(), h->m_collisionFilterGroup, h->m_collisionFilterMask});
+        }
+    for (auto& c : m_colliders)
+        if (c->inWorld) {
+            const btBroadphaseProxy* h = c->object->getBroadphaseHandle();
+            entries.push_back({c->serial, c->object.get(), nullptr, h->m_collisionFilterGroup, h->m_collisionFilterMask});
+        }
+    for (const Entry& e : entries) {
+        if (e.body) m_world->removeRigidBody(e.body);
+        else m_world->removeCollisionObject(e.object);
+    }
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->setVelocityPrediction(1);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
+    m_world->setBroadphase(broadphase.get());
+    m_broadphase = std::move(broadphase);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
+    for (const Entry& e : entries) {
+        if (e.body) m_world->addRigidBody(e.body, e.group, e.mask);
+        else m_world->addCollisionObject(e.object, e.group, e.mask);
+    }
+    for (auto& b : m_bodies) {
+        b->stillSyncs = 0;
+        if (!b->inWorld) continue;
+        if (b->kinematic) {
+            SetAsleep(*b, false);
+        } else if (b->body->getActivationState() != DISABLE_DEACTIVATION &&
+                   b->body->getActivationState() != DISABLE_SIMULATION) {
+            b->body->forceActivationState(ACTIVE_TAG);
+        }
+        b->body->setDeactivationTime(0);
+    }
+    m_wakeAll = true;
+    Log::Info("Physics: history forgotten, " + std::to_string(entries.size()) + " objects put back in " +
+              std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()) +
+              " ms");
 }
 
 void PhysicsWorld::Step(float dt) {

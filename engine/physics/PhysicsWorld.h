@@ -35,6 +35,10 @@ public:
 
     void Sync();
     void Step(float dt);
+    // Forgets how the world came to be: a fresh broadphase (tree, pair order, ids) with everything put
+    // back in creation order, no contact caches, every body awake with its sleep timer at zero. From
+    // here on the simulation depends only on what is in the world.
+    void ForgetHistory();
     // Start of a frame: restore or blend the poses of interpolated bodies.
     void BeginFrame();
 
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 
+    uint64_t m_serials = 0;
     std::vector<std::unique_ptr<ColliderProxy>> m_colliders;
     std::vector<std::unique_ptr<BodyProxy>> m_bodies;
     std::vector<std::unique_ptr<JointProxy>> m_joints;

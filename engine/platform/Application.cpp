@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #ifdef __EMSCRIPTEN__
@@ -21,6 +22,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/MemoryPreferenceStorage.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
@@ -59,7 +61,10 @@ void Application::Init(const AppConfig& config) {
     Log::Info("Data directory: " + m_config.dataDir.string());
     Resources::SetRoot(m_config.assetsDir);
     if (m_config.hasSeed) Random::Seed(m_config.seed);
-    PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
+    if (m_config.memoryPreferences)
+        PreferenceStorage::SetCurrent(std::make_unique<MemoryPreferenceStorage>());
+    else
+        PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
 #ifdef __EMSCRIPTEN__
     web::Install();
@@ -133,6 +138,13 @@ void Application::Frame(double unscaledDelta) {
     m_lastFrame.allocations = AllocationCounter::Count() - allocationsBefore;
 }
 
+double Application::MeasuredDelta(double seconds) {
+    double wanted = std::clamp(seconds, 1e-4, 0.1) * TICKS_PER_SECOND + m_deltaCarry;
+    double ticks = std::max(1.0, std::floor(wanted));
+    m_deltaCarry = std::clamp(wanted - ticks, 0.0, 1.0);
+    return ticks / TICKS_PER_SECOND;
+}
+
 long Application::Run() {
     Signals::InstallQuitHandlers();
     SceneManager::LoadScene(m_config.firstScene);
@@ -149,9 +161,10 @@ long Application::Run() {
         double dt = kHeadlessStep;
         if (!m_config.headless && !m_config.fixedStep) {
             auto now = std::chrono::steady_clock::now();
-            dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
+            dt = MeasuredDelta(std::chrono::duration<double>(now - last).count());
             last = now;
         }
+        dt = FrameClockDelta(dt);
         Frame(dt);
         ++frames;
         if (m_frameObserver) m_frameObserver(m_lastFrame);

@@ -24,6 +24,7 @@ struct AppConfig {
     int windowWidth = 540, windowHeight = 960;
     bool frameCap = true;   // false: windowed frames run back to back (measuring)
     bool fixedStep = false; // windowed frames advance the game by exactly 1/60 s (repeatable pictures)
+    bool memoryPreferences = false; // preferences live in memory only: the stored ones are never opened
 };
 
 // What one frame cost: the simulation (everything but drawing), the drawing and present, and the
@@ -58,6 +59,13 @@ public:
     // Called after every frame of Run with what it cost.
     void SetFrameObserver(std::function<void(const FrameTimes&)> observer) { m_frameObserver = std::move(observer); }
     const FrameTimes& lastFrameTimes() const { return m_lastFrame; }
+    // The delta a measured frame runs with: whole ticks of 1/TICKS_PER_SECOND s (the rest carried to the
+    // next frame, so game time keeps to the wall clock), so a replay can store it exactly and small; a
+    // frame clock, when set, may hand another delta (a replay's recorded one).
+    static constexpr double TICKS_PER_SECOND = 60000;
+    double MeasuredDelta(double seconds);
+    void SetFrameClock(std::function<double(double measured)> clock) { m_frameClock = std::move(clock); }
+    double FrameClockDelta(double measured) { return m_frameClock ? m_frameClock(measured) : measured; }
     // The quit path: OnApplicationQuit to every component, then preferences are committed.
     void Shutdown();
 
@@ -86,6 +94,8 @@ private:
     std::vector<EngineSystem*> m_systems;
     ScriptedInput* m_scripted = nullptr;
     std::function<void(const FrameTimes&)> m_frameObserver;
+    std::function<double(double)> m_frameClock;
+    double m_deltaCarry = 0;
     FrameTimes m_lastFrame;
     bool m_quitRequested = false;
     bool m_shutDown = false;

@@ -72,7 +72,8 @@ std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const Gam
         }
         if (auto close = ButtonLocator::ScreenCenterOf("GetCarClose")) return Press(frame, *close);
     }
-    if (!m_upgradeTried && progress)
+    // The daily challenge's car and levels are the design data's: nothing to buy for it.
+    if (!m_upgradeTried && progress && !gc->isDaily())
         if (auto upgrade = CheapestNextUpgrade(AdsManager::IsAdvertismentReady())) {
             m_upgradeTried = true;
             if (upgrade->video) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/FloatChars.h"
+#include "game/race/DailyChallenge.h"
 
 namespace drift {
 
@@ -51,6 +52,10 @@ std::string CommandLine::Usage() {
            "  --open shop|settings|tuning  once the garage is up, open that screen (developer shortcut)\n"
            "  --stats FILE            write each frame's CPU time, render time and allocations as CSV\n"
            "  --no-frame-cap          run windowed frames back to back instead of at the frame-rate cap\n"
+           "  --replay FILE           play a replay (headless: re-simulate it and say whether it matches;\n"
+           "                          exit 0 match, 3 mismatch, 1 unreadable); repeatable, played in turn\n"
+           "  --record DIR            write one replay file per race started into DIR\n"
+           "  --daily YYYY-MM-DD      play that day's challenge (its road comes from the date)\n"
            "  --help                  this text\n";
 }
 
@@ -112,6 +117,13 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 return fail("--autoplay-skill needs a number from 0 to 1");
         } else if (a == "--stats") {
             if (!value(o.statsFile) || o.statsFile.empty()) return fail("--stats needs a file name");
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a file name");
+            o.replayFiles.push_back(v);
+        } else if (a == "--daily") {
+            if (!value(v) || !(o.dailyDay = DailyChallenge::ParseDate(v))) return fail("--daily needs a date YYYY-MM-DD");
+        } else if (a == "--record") {
+            if (!value(o.recordDir) || o.recordDir.empty()) return fail("--record needs a directory");
         } else if (a == "--no-frame-cap") {
             o.frameCap = false;
         } else if (a == "--ads") {
@@ -134,6 +146,7 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         }
     }
     if (!o.screenshot.empty() && o.headless) return fail("--screenshot needs rendering: drop --headless");
+    if (!o.replayFiles.empty() && o.autoplay) return fail("--replay plays a recorded race: drop --autoplay");
     return {};
 }
 

@@ -37,6 +37,9 @@ struct LaunchOptions {
     bool dev = false;       // developer tools on screen
     std::string statsFile;  // per-frame costs as CSV
     bool frameCap = true;   // false: frames back to back, for measuring
+    std::vector<std::string> replayFiles; // replays to play (in a window) or re-simulate (headless), in turn
+    std::string recordDir;  // one replay file per race started is written here
+    std::optional<int> dailyDay; // --daily: that UTC day's challenge instead of the campaign
 };
 
 struct ParseResult {

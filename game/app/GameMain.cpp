@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
@@ -36,6 +37,11 @@
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
+#include "game/progress/UserDataController.h"
+#include "game/race/GameController.h"
+#include "game/replay/ReplaySession.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/replay/ReplayStore.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -88,6 +94,33 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
 
+    // A replay is checked before anything is written; it plays on a progress that lives in memory.
+    const std::string designDocument =
+        ReplayStore::ReadFile(assets / "DB" / "dictionaries.json", std::size_t(64) << 20).value_or(std::string{});
+    const std::uint64_t simulationId = ReplayCodec::SimulationId(designDocument);
+    std::unique_ptr<ReplaySession> replays;
+    if (!options.replayFiles.empty()) {
+        replays = std::make_unique<ReplaySession>();
+        for (const std::string& file : options.replayFiles) {
+            auto bytes = ReplayStore::ReadFile(file, ReplayCodec::MAX_BYTES);
+            std::string why = "missing, unreadable or over " + std::to_string(ReplayCodec::MAX_BYTES) + " bytes";
+            if (!bytes || !replays->Add(*bytes, designDocument, why)) {
+                std::cerr << "driftrails: the replay " << file << " cannot be played: " << why << "\n";
+                return 1;
+            }
+        }
+        options.seed = replays->player(0).replay()->sessionSeed;
+        options.signedIn = false; // no cloud: a replay never touches saved games
+    }
+    if (!options.recordDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.recordDir, ec);
+        if (!fs::is_directory(options.recordDir, ec)) {
+            std::cerr << "driftrails: cannot create the replay folder " << options.recordDir << "\n";
+            return 1;
+        }
+    }
+
     engine::AppConfig config;
     config.programName = "driftrails";
     config.headless = options.headless;
@@ -102,6 +135,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.frameCap = options.frameCap;
     // A screenshot is of a frame number: the same run must give the same picture on any machine.
     config.fixedStep = !options.screenshot.empty();
+    config.memoryPreferences = replays != nullptr;
 
     auto& app = engine::Application::Get();
     try {
@@ -127,6 +161,42 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (!script->empty()) app.SetScriptedInput(script.get());
     auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
     summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
+    std::unique_ptr<ReplayRecorder> recorder;
+    int worstVerdict = 0;
+    if (replays) {
+        summary->writeLine = nullptr; // the session writes each replayed race's line, finished or not
+        replays->onVerdict = [&app, &worstVerdict, headless = options.headless, session = replays.get()](
+                                 std::size_t i, const GameController* gc, const ReplayVerdict& v) {
+            const Replay& r = *session->player(i).replay();
+            if (gc) {
+                const UserDataController* progress = gc->userData();
+                float seconds = engine::Time::time() - float(gc->startPoint().clock.gameTime);
+                bool advanced = progress && progress->currentTrack() > r.trackNum;
+                std::cout << RaceSummary::FormatLine(*gc, int(i) + 1, seconds, advanced, r.sessionSeed) << "\n"
+                          << v.Line() << std::endl;
+            } else {
+                std::cerr << "driftrails: a replay could not be played: " << v.error << "\n";
+            }
+            int code = v.kind == ReplayVerdict::Kind::Match ? 0 : v.kind == ReplayVerdict::Kind::Mismatch ? 3 : 1;
+            if (code == 1 || worstVerdict == 0) worstVerdict = code;
+            if (headless && i + 1 == session->size()) app.Quit();
+        };
+    } else {
+        recorder = std::make_unique<ReplayRecorder>(options.seed.value_or(0), simulationId);
+        recorder->onReplay = [store = ReplayStore(app.persistentDataPath()), dir = options.recordDir,
+                              count = 0](const Replay& replay) mutable {
+            std::string bytes = ReplayCodec::Encode(replay);
+            store.Keep(replay, bytes);
+            if (dir.empty()) return;
+            fs::path path;
+            do {
+                char name[32];
+                std::snprintf(name, sizeof name, "race-%03d.drr", ++count);
+                path = fs::path(dir) / name;
+            } while (fs::exists(path));
+            ReplayStore::WriteFile(path, bytes);
+        };
+    }
     // An autopilot run without a frame count or a race count plays one race, reward and all.
     if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
 
@@ -138,6 +208,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
+    if (options.dailyDay) GameController::daily = DailyChallenge{*options.dailyDay, {}};
     if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();
@@ -181,6 +252,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     ui->SetRenderingEnabled(!options.headless);
     app.AddSystem(ui.get());
     app.AddSystem(summary.get());
+    if (recorder) app.AddSystem(recorder.get());
+    if (replays) replays->Install(app);
 
     FrameStatsFile stats;
     if (!options.statsFile.empty()) {
@@ -199,6 +272,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.Shutdown();
         app.RemoveSystem(ui.get());
         app.RemoveSystem(summary.get());
+        if (recorder) app.RemoveSystem(recorder.get());
+        if (replays) replays->Uninstall(app);
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
         app.SetFrameObserver(nullptr);
@@ -206,6 +281,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     app.RemoveSystem(ui.get());
     app.RemoveSystem(summary.get());
+    if (recorder) {
+        recorder->Finish();
+        app.RemoveSystem(recorder.get());
+    }
+    if (replays) replays->Uninstall(app);
     if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);
     app.SetFrameObserver(nullptr);
@@ -223,6 +303,14 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     std::fflush(stderr);
+    if (replays) {
+        // A window closed before the end is the player's choice; a headless run must reach it.
+        if (!replays->done() && options.headless) {
+            std::cerr << "driftrails: the game ended before its replays did\n";
+            return 1;
+        }
+        return worstVerdict;
+    }
     std::cout << "frames: " << frames << std::endl;
     return 0;
 }

@@ -20,11 +20,12 @@ std::string RaceSummary::FormatLine(const GameController& gc, int race, float se
     };
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "{\"race\":%d,\"track\":%d,\"mode\":\"%s\",\"stars\":%d,\"score\":%ld,\"target\":%ld,\"place\":%d,"
+                  "{\"race\":%d,\"track\":%d,\"mode\":\"%s\",\"road\":\"%s\",\"stars\":%d,\"score\":%ld,\"target\":%ld,\"place\":%d,"
                   "\"hp\":%d,\"gems\":%d,\"tricks\":{\"CloseCall\":%d,\"NearMiss\":%d,\"Ball\":%d,\"Zombie\":%d},"
                   "\"advanced\":%s,\"seconds\":%ld.%02ld,\"seed\":%u}",
                   race, gc.currentTrackGenerationData().trackNum,
-                  gc.currentGameMode() == GameMode::BonusLvl ? "BonusLvl" : "OneWay",
+                  gc.isDaily() ? "Daily" : gc.currentGameMode() == GameMode::BonusLvl ? "BonusLvl" : "OneWay",
+                  RoadHash(gc.currentTrackGenerationData()).c_str(),
                   gc.scoresController->GetCurrentLevelScoresStars(),
                   std::lround(gc.scoresController->GetPlayerCurrentScore()),
                   std::lround(gc.scoresController->GetTrackTargetScores()), car ? car->Place() : 0,

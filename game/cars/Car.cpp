@@ -120,7 +120,9 @@ void Car::InputPanel_onGettingInputChange(bool input) {
 void Car::ApplyUpgrades() {
     GDManager* gd = gdManager.get();
     UserDataController* progress = gd ? gd->userDataController() : nullptr;
-    if (progress) totalScoresMultiplier = progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
+    GameController* gc = GameController::Instance();
+    if (gc && gc->isDaily()) totalScoresMultiplier = gc->DailyScoresMultiplier();
+    else if (progress) totalScoresMultiplier = progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
 }
 
 void Car::SetCarPositionByT(float t, bool applyRotation) {

@@ -68,6 +68,7 @@ public:
     void Run(const JSONDataHolder& d) {
         CheckCars(d);
         CheckCommonSettings(d);
+        CheckDailyChallenge(d);
         CheckUpgrades(d);
         CheckColors(d);
         CheckBonusSettings(d);
@@ -158,6 +159,31 @@ private:
         bool found =
             std::any_of(d.cars.begin(), d.cars.end(), [&](const CarMeta& c) { return c.id == carId; });
         if (!found) Error(path, "car id " + std::to_string(carId) + " is not in cars");
+    }
+
+    void CheckDailyChallenge(const JSONDataHolder& d) {
+        const DailyChallengeSettings& s = d.dailyChallenge;
+        CarReference(d, "dailyChallenge.carId", s.carId);
+        bool color = false;
+        for (const auto& c : d.carColors) color = color || c.id == s.colorId;
+        if (!color) Error("dailyChallenge.colorId", "colour id " + std::to_string(s.colorId) + " is not in carColors");
+        const std::pair<const char*, int> levels[] = {{"engineLvl", s.engineLvl}, {"wheelsLvl", s.wheelsLvl}, {"turboLvl", s.turboLvl}};
+        for (int k = 0; k < 3; ++k) {
+            const std::string path = std::string("dailyChallenge.") + levels[k].first;
+            int max = -1;
+            for (const auto& u : d.carUpgrades)
+                if (static_cast<int>(u.type) == k) max = u.maxLvl;
+            if (levels[k].second < 0 || (max >= 0 && levels[k].second > max))
+                Error(path, std::to_string(levels[k].second) + " is not an upgrade level (0 to " + std::to_string(std::max(max, 0)) + ")");
+        }
+        const int every = d.commonSettings.bonusLvlEveryLvl;
+        if (s.trackSettingsNum < 1)
+            Error("dailyChallenge.trackSettingsNum", std::to_string(s.trackSettingsNum) + " is not a track number");
+        else if (every > 0 && s.trackSettingsNum % every == 0)
+            Error("dailyChallenge.trackSettingsNum",
+                  std::to_string(s.trackSettingsNum) + " is a bonus level; the daily road takes a race track's settings");
+        NotNegative("dailyChallenge.rewardGems", float(s.rewardGems));
+        NotNegative("dailyChallenge.newBestBonusGems", float(s.newBestBonusGems));
     }
 
     void CheckCommonSettings(const JSONDataHolder& d) {

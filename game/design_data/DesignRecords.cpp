@@ -54,11 +54,14 @@ DRIFT_JSON_RECORD(TrackPartMeta, trackPartId, canBeXMirrored, weight)
 DRIFT_JSON_RECORD(DecorationObjectMeta, prefabName, minDistanceFromRoad, maxDistanceFromRoad,
                   maxInstancesCount, radius, weight)
 
+DRIFT_JSON_RECORD(DailyChallengeSettings, carId, colorId, engineLvl, wheelsLvl, turboLvl, trackSettingsNum, rewardGems,
+                  newBestBonusGems)
+
 DRIFT_JSON_RECORD(DecorationSetMeta, ambientPresets, decorationObjects, weight, stepsToPlaceObjects)
 
 DRIFT_JSON_RECORD(JSONDataHolder, cars, carUpgrades, bonusSettings, trackSettingsByNum, tracksSettings,
                   trackBonusSettings, trackScoresSettings, trackBotsSettings, trackParts, decorationSets,
-                  carColors, commonSettings)
+                  carColors, commonSettings, dailyChallenge)
 
 std::optional<DesignDocumentError> ParseDesignDocument(std::string_view text, JSONDataHolder& out,
                                                        JsonFieldReader& reader) {

@@ -38,6 +38,19 @@ struct CommonSettings {
     float botSpeedDebuffOnPlayerSpeedBuff = 0;
 };
 
+// The daily challenge: one car and upgrade levels for every player, the settings of one campaign track
+// for its road (generated from the date), and its pay.
+struct DailyChallengeSettings {
+    int carId = 1;
+    int colorId = 1;
+    int engineLvl = 0;
+    int wheelsLvl = 0;
+    int turboLvl = 0;
+    int trackSettingsNum = 7;    // the campaign track whose length, pieces and bots the daily road uses
+    int rewardGems = 20;         // paid for each finished attempt
+    int newBestBonusGems = 10;   // paid on top when the attempt beats the day's best
+};
+
 struct CarMeta {
     int id = 0;
     std::string prefabPath;
@@ -185,6 +198,7 @@ struct JSONDataHolder {
     std::vector<DecorationSetMeta> decorationSets;
     std::vector<CarColor> carColors;
     CommonSettings commonSettings;
+    DailyChallengeSettings dailyChallenge;
 };
 
 // Why a text is not a design document at all (not JSON, or its root is not an object). Line and column are

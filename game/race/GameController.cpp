@@ -1,10 +1,14 @@
 #include "game/race/GameController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -26,6 +30,7 @@
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackGenerator.h"
 #include "game/race/TrackPartHolder.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/services/LeaderboardHelper.h"
 #include "game/services/ResHelper.h"
 #include "game/util/UtilsCommon.h"
@@ -36,6 +41,36 @@ namespace drift {
 DI_DEFINE_DEPENDENCIES(GameController, DI::Injectable, gdManager, dbManager, guiManager)
 
 GameController* GameController::s_instance = nullptr;
+std::optional<RaceStartPoint> GameController::pinnedStart;
+std::optional<unsigned> GameController::pinnedRoadSeed;
+std::optional<DailyChallenge> GameController::daily;
+
+namespace {
+// The day's best score, kept apart from the campaign's records.
+long StoredDailyBest(int day) {
+    if (TryCatchPrefs::GetInt(GameController::DAILY_BEST_DAY_KEY, -1) != day) return 0;
+    return std::max(0, TryCatchPrefs::GetInt(GameController::DAILY_BEST_SCORE_KEY, 0));
+}
+} // namespace
+
+float GameController::DailyScoresMultiplier() const {
+    const JSONDataHolder* data = dataDict();
+    if (!m_daily || !data) return 1;
+    const DailyChallengeSettings& s = m_daily->settings;
+    float m = CarMeta{}.baseScoresMult;
+    for (const auto& c : data->cars)
+        if (c.id == s.carId) m = c.baseScoresMult;
+    const int levels[] = {s.engineLvl, s.wheelsLvl, s.turboLvl};
+    for (int k = 0; k < 3; ++k) {
+        if (levels[k] < 1) continue;
+        for (const auto& u : data->carUpgrades)
+            if (static_cast<int>(u.type) == k) {
+                m += u.carMultiplierPerLvlIncrement * static_cast<float>(levels[k]);
+                break;
+            }
+    }
+    return m;
+}
 engine::Event<DrivingTricks> GameController::onDrivingTrickDone;
 
 GameController::GameController()
@@ -81,6 +116,8 @@ void GameController::SetState(GameState newState) {
 }
 
 void GameController::OnPlayerFinished() {
+    // A wrecked car can touch a second wall in the same step; the race ends once.
+    if (m_currentState == GameState::RaceFinished) return;
     engine::Log::Info("OnPlayerFinished!!!");
     SetState(GameState::RaceFinished);
 }
@@ -101,11 +138,38 @@ void GameController::RiseTrickDone(DrivingTricks trick) {
 }
 
 void GameController::InputPanel_onGettingInputChange(bool gettingInput) {
-    if (m_currentState == GameState::Prestart && gettingInput) SetState(GameState::Racing);
+    if (m_currentState == GameState::Prestart && gettingInput) {
+        PinRaceStart();
+        SetState(GameState::Racing);
+    }
+}
+
+void GameController::PinRaceStart() {
+    if (m_pinned) {
+        m_startPoint = *m_pinned;
+        m_pinned.reset();
+        engine::Time::Restore(m_startPoint.clock);
+    } else {
+        m_startPoint.raceSeed = engine::Random::NextSeed();
+        m_startPoint.clock = engine::Time::Snapshot();
+    }
+    engine::Random::Seed(m_startPoint.raceSeed);
+    // Whatever the garage, the loading or earlier races did to the physics world must not steer this race.
+    engine::Physics::ForgetHistory();
 }
 
 void GameController::GameController_onGameStateChanged(GameState newState) {
     if (newState != GameState::RaceFinished) return;
+    if (m_daily) {
+        // The campaign's track and progress are not the daily's business; the day's best is.
+        long score = std::lround(scoresController->GetPlayerCurrentScore());
+        if (score > m_dailyBestBefore) {
+            TryCatchPrefs::SetInt(DAILY_BEST_DAY_KEY, m_daily->day);
+            TryCatchPrefs::SetInt(DAILY_BEST_SCORE_KEY, int(std::min(score, 2000000000L)));
+            TryCatchPrefs::Commit();
+        }
+        return;
+    }
     UserDataController* progress = userData();
     if (!progress) return;
     Car* car = playerCar();
@@ -147,8 +211,10 @@ void GameController::UpdateCarPlaces() {
     std::vector<IPlacableCar*>& cars = CollectPlacableCars();
     int finished = int(std::count_if(cars.begin(), cars.end(), [](IPlacableCar* c) { return c && c->Finished(); }));
     std::erase_if(cars, [](IPlacableCar* c) { return !c || c->Finished(); });
-    std::sort(cars.begin(), cars.end(),
-              [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
+    // Stable: cars level on the road keep their order on every standard library (a replay recorded in
+    // the browser ranks them as the desktop does).
+    std::stable_sort(cars.begin(), cars.end(),
+                     [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
     int place = finished;
     for (IPlacableCar* c : cars) c->SetPlace(++place);
 }
@@ -251,9 +317,9 @@ void GameController::SpawnBotsIfNeed() {
 void GameController::SpawnBot(const BotSettings& botSettings) {
     const JSONDataHolder* data = dataDict();
     if (!data) return;
-    UserDataController* progress = userData();
     carsToSelect = data->cars;
-    const int playerCarId = progress ? progress->LastSelectedCarId : m_playerCarMeta.id;
+    // The car the player drives (the daily's, or the one a locked selection fell back to).
+    const int playerCarId = m_playerCarMeta.id;
     std::erase_if(carsToSelect, [&](const CarMeta& c) { return c.id == playerCarId; });
     CarBot* last = nullptr;
     for (auto it = carBotInstances.rbegin(); it != carBotInstances.rend() && !last; ++it) last = it->get();
@@ -340,7 +406,8 @@ void GameController::SpawnPlayerCar() {
         return;
     }
     const CarMeta* meta = progress ? FindCarMeta(progress->LastSelectedCarId) : nullptr;
-    if (!meta || !progress->IsCarUnlocked(meta->id)) {
+    if (m_daily) meta = FindCarMeta(m_daily->settings.carId); // every player drives the same car
+    if (!meta || (!m_daily && !progress->IsCarUnlocked(meta->id))) {
         meta = nullptr;
         if (progress)
             for (const auto& c : data->cars)
@@ -368,7 +435,11 @@ void GameController::SpawnPlayerCar() {
     m_playerCar = go->GetComponent<Car>();
     if (auto* asBot = go->GetComponent<CarBot>()) asBot->setEnabled(false);
     if (Car* car = m_playerCar.get()) {
-        if (progress)
+        const JSONDataHolder* colors = dataDict();
+        if (m_daily && colors) {
+            for (const auto& color : colors->carColors)
+                if (color.id == m_daily->settings.colorId) car->ApplyColor(color.color);
+        } else if (progress)
             if (const CarColor* color = progress->GetLastSelectedCorColorForCar(meta->id)) car->ApplyColor(color->color);
     } else {
         engine::Log::Error("SpawnPlayerCar: the template " + meta->prefabPath + " has no Car");
@@ -377,7 +448,15 @@ void GameController::SpawnPlayerCar() {
 }
 
 engine::Task GameController::InitRide() {
+    m_pinned = std::exchange(pinnedStart, std::nullopt);
+    m_daily = daily;
+    if (m_daily && dataDict()) m_daily->settings = dataDict()->dailyChallenge;
+    if (m_daily) m_dailyBestBefore = StoredDailyBest(m_daily->day);
+    m_startPoint = {};
+    m_startPoint.loadSeed = m_pinned ? m_pinned->loadSeed : engine::Random::NextSeed();
     co_await LoadOrGenerateCurrentPatternSequence();
+    // After the road, whether it was generated (from its own seed) or read back.
+    engine::Random::Seed(m_startPoint.loadSeed);
     co_await SpawnCurrentTrack();
     SpawnPlayerCar();
     SpawnBotsIfNeed();
@@ -400,6 +479,7 @@ engine::Task GameController::LoadOrGenerateCurrentPatternSequence() {
     UserDataController* progress = userData();
     context.currentTrack = progress ? progress->currentTrack() : 1;
     context.useDebugGameMode = useDebugGameMode;
+    context.seed = std::exchange(pinnedRoadSeed, std::nullopt);
     context.debugGameMode = debugGameMode;
     context.spawnFirstRoadMarker = spawnFirstRoadMarker;
     DB* db = dbManager.get();
@@ -422,6 +502,14 @@ engine::Task GameController::LoadOrGenerateCurrentPatternSequence() {
         planner.UpdateDecorations(parts, data->decorationSets);
         planner.UpdateRoadObjects(record.gameMode, settings);
     };
+    if (m_daily) {
+        // Generated from the date every time, and never stored: the campaign's record stays.
+        context.currentTrack = m_daily->settings.trackSettingsNum;
+        context.seed = m_daily->RoadSeed();
+        TrackGenerator generator(std::move(context));
+        co_await generator.Generate(m_currentTrackGenerationData);
+        co_return;
+    }
     engine::Ref<GDManager> gd = gdManager.get();
     context.saveUserDataLocalAndOnCloud = [gd] {
         if (auto* g = gd.get())

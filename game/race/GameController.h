@@ -16,9 +16,11 @@
 #include "game/cars/DrivingTricks.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/design_data/DesignRecords.h"
+#include "game/race/DailyChallenge.h"
 #include "game/race/GameMode.h"
 #include "game/race/GameState.h"
 #include "game/race/GeneratedTrackData.h"
+#include "game/race/RaceStartPoint.h"
 
 namespace drift {
 
@@ -49,6 +51,23 @@ public:
     ~GameController() override;
 
     static GameController* Instance() { return s_instance; }
+
+    // Set by a replay before the race scene loads: the next race builds the road from `pinnedRoadSeed`
+    // and starts from `pinnedStart` (both taken by that race).
+    static std::optional<RaceStartPoint> pinnedStart;
+    static std::optional<unsigned> pinnedRoadSeed;
+    // While set, the race scene builds this day's challenge instead of the campaign's track.
+    static std::optional<DailyChallenge> daily;
+    bool isDaily() const { return m_daily.has_value(); }
+    const DailyChallenge* dailyChallenge() const { return m_daily ? &*m_daily : nullptr; }
+    int dailyDay() const { return m_daily ? m_daily->day + 1 : 0; }
+    // The day's best score before this attempt (0 when none).
+    long dailyBestBefore() const { return m_dailyBestBefore; }
+    float DailyScoresMultiplier() const;
+    static constexpr const char* DAILY_BEST_DAY_KEY = "dailyBestDay";
+    static constexpr const char* DAILY_BEST_SCORE_KEY = "dailyBestScore";
+    // The seeds and clock this race started from (the clock once the start press came).
+    const RaceStartPoint& startPoint() const { return m_startPoint; }
 
     bool useDebugGameMode = false;
     GameMode debugGameMode = GameMode::OneWay;
@@ -154,7 +173,13 @@ private:
 
     static GameController* s_instance;
 
+    void PinRaceStart();
+
     GameState m_currentState = GameState::Prestart;
+    RaceStartPoint m_startPoint;
+    std::optional<RaceStartPoint> m_pinned;
+    std::optional<DailyChallenge> m_daily;
+    long m_dailyBestBefore = 0;
     engine::Ref<engine::GameObject> m_carInstance;
     engine::Ref<Car> m_playerCar;
     GeneratedTrackData m_currentTrackGenerationData;

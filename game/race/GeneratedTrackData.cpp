@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataLimits.h"
@@ -117,8 +119,18 @@ std::string ToJsonText(const GeneratedTrackData& r) {
     Write(w, r.objectsPositions);
     w.Key("ambientPresetId");
     w.Value(r.ambientPresetId);
+    w.Key("generationSeed");
+    w.Value(r.generationSeed);
     w.Close('}');
     return w.Take();
+}
+
+std::string RoadHash(const GeneratedTrackData& record) {
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a: the same on every build and platform
+    for (unsigned char c : ToJsonText(record)) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
 }
 
 DRIFT_JSON_RECORD(TrackObjectsInstances, prefabId, positions, yRotations)
@@ -126,7 +138,7 @@ DRIFT_JSON_RECORD(TrackObjectsInstances, prefabId, positions, yRotations)
 DRIFT_JSON_RECORD(GeneratedTrackData::TrackPartDataHolder, trackPartId, xMirrored, finishDecoration)
 
 DRIFT_JSON_RECORD(GeneratedTrackData, trackLength, trackNum, trackSettingsId, botSettingsId, gameMode,
-                  generatedTrack, decorPositions, objectsPositions, ambientPresetId)
+                  generatedTrack, decorPositions, objectsPositions, ambientPresetId, generationSeed)
 
 namespace {
 [[noreturn]] void OverBounds(const std::string& what) {

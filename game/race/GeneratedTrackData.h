@@ -50,11 +50,15 @@ struct GeneratedTrackData {
     std::vector<TrackObjectsInstances> decorPositions;
     std::vector<TrackObjectsInstances> objectsPositions;
     std::string ambientPresetId;
+    // What the generator was seeded with: the same seed, track and design data build the same road.
+    unsigned generationSeed = 0;
 };
 
 // Compact JSON with the keys in field order and floats in their shortest form ("0.8", not
 // "0.800000011920929"), so a stored record reads back to exactly the same values.
 std::string ToJsonText(const GeneratedTrackData& record);
+// A stable hash of the record's text, as 16 hex digits: the "road" of a race's summary line.
+std::string RoadHash(const GeneratedTrackData& record);
 // Reads a stored record: a missing key keeps its default, a wrong-typed key keeps it too (logged).
 // Throws engine::Error when the text is not a JSON object at all.
 void FromJsonText(std::string_view text, GeneratedTrackData& record);

@@ -8,6 +8,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "game/progress/TryCatchPrefs.h"
@@ -263,6 +264,9 @@ engine::Task TrackGenerator::Generate(GeneratedTrackData& record) {
     m_candidatesThisFrame = 0;
 
     record = GeneratedTrackData{};
+    // Seeded afresh, so the road is a function of the seed, the track and the design data alone.
+    record.generationSeed = m_context.seed.value_or(engine::Random::NextSeed());
+    engine::Random::Seed(record.generationSeed);
     GameMode gameMode;
     if (m_context.useDebugGameMode) {
         gameMode = m_context.debugGameMode;
@@ -352,7 +356,8 @@ std::string TrackGenerator::UnknownPiece(const GeneratedTrackData& record, const
 
 engine::Task TrackGenerator::LoadOrGenerateCurrentPatternSequence(TrackGenerationContext context,
                                                                   GeneratedTrackData& record) {
-    if (auto stored = TrackRecordPrefs::Load(); stored && stored->trackNum == context.currentTrack) {
+    if (auto stored = TrackRecordPrefs::Load();
+        stored && stored->trackNum == context.currentTrack && (!context.seed || stored->generationSeed == *context.seed)) {
         if (std::string unknown = UnknownPiece(*stored, context.dataHolder); unknown.empty()) {
             record = std::move(*stored);
             co_return;

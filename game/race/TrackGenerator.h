@@ -40,6 +40,8 @@ struct TrackGenerationContext {
     std::function<void(GeneratedTrackData& record, const std::vector<TrackPartHolder*>& partInstances,
                        const TrackGenerationSettings& settings)>
         planTrackObjects;
+    // The generator's seed; unset draws one. A stored record is used only when it was built from it.
+    std::optional<unsigned> seed;
     // Saves the player progress locally and to the cloud after a new record was stored.
     std::function<void()> saveUserDataLocalAndOnCloud;
 };

@@ -124,7 +124,7 @@ void GarageCanvas::CheckStarterCarOffer() {
     GameController* gc = GameController::Instance();
     UserDataController* progress = m_gdManager ? m_gdManager->userDataController() : nullptr;
     const CommonSettings* settings = m_dbManager ? m_dbManager->GetCommonSettings() : nullptr;
-    if (!gc || !progress || !settings || !m_guiManager) return;
+    if (!gc || !progress || !settings || !m_guiManager || gc->isDaily()) return;
     int n = gc->currentTrackGenerationData().trackNum;
     if (!ShouldOfferStarterCar(n, lastTrackNumCarOfferShowed,
                                progress->IsCarUnlocked(settings->carIdToGetForAdToNovice)))

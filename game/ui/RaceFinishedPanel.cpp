@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace drift {
 
@@ -118,6 +119,11 @@ void RaceFinishedPanel::UpdateControls() {
     SetText(levelNumText, Format("{0}", gc         ? gc->currentTrackGenerationData().trackNum
                                         : progress ? progress->currentTrack()
                                                    : 0));
+    // A daily attempt is measured against the day's best (this one included).
+    if (gc && gc->isDaily()) {
+        long score = std::lround(gc->scoresController->GetPlayerCurrentScore());
+        SetText(levelNumText, Format(LocalizationManager::GetLocale("daily_result_best"), std::max(score, gc->dailyBestBefore())));
+    }
     SetText(bonusAdMultiplierText,
             Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
 
@@ -167,6 +173,12 @@ void RaceFinishedPanel::UpdateControls() {
 
     baseGemsReward =
         RaceReward::BaseGems(data, bonus, gc ? gc->currentTrackGenerationData().trackSettingsId : std::string(), stars, gems);
+    if (gc && gc->isDaily() && data) {
+        // The daily pays what the design data says, more for a new best of the day.
+        const DailyChallengeSettings& daily = data->dailyChallenge;
+        bool best = std::lround(gc->scoresController->GetPlayerCurrentScore()) > gc->dailyBestBefore();
+        baseGemsReward = daily.rewardGems + (best ? daily.newBestBonusGems : 0);
+    }
     SetText(bonusAdAdditionalGemsText, Format("{0}", multiplier * baseGemsReward));
     SetText(justClaimBonusText, Format("{0}", baseGemsReward));
     SetActive(watchAdButtonGO, IsVideoOffered());

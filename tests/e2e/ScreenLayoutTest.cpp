@@ -124,9 +124,9 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
     CheckScreen("tuning", Dump("tuning", "--frames 700 --open tuning", "tuning", "accepted"), {"Close"});
     CheckScreen("garage with the developer buttons", Dump("dev", "--frames 420 --dev", "dev", "accepted"),
                 {"LogsButton", "TuningButton", "SettingsButton", "HoldToRideButton"});
-    // Moments of the seed-5 race when trick messages are up: one, and three at once.
+    // Moments of the seed-5 race when a trick message is up.
     bool tricks = false;
-    for (int frame : {1020, 1580}) {
+    for (int frame : {1300, 1700}) {
         json race = Dump("race", "--autoplay --frames " + std::to_string(frame), "race" + std::to_string(frame), "accepted");
         CheckScreen("race at frame " + std::to_string(frame), race, {"PauseButton"});
         tricks = tricks || HasText(race, "TrickText");

@@ -193,6 +193,22 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
   await sleep(2500);
   await shot(page, 'garage-after-race');
+  // The race just played in the browser, on its real frame times and taps, re-simulates natively.
+  const replay = await page.evaluate(() => Array.from(FS.readFile('/data/replays/track-1-last-1.drr')));
+  assert.ok(replay.length > 100, 'the browser kept a replay of the race');
+  if (existsSync(desktopGame)) {
+    const dir = mkdtempSync(join(tmpdir(), 'driftrails-replay-'));
+    try {
+      const file = join(dir, 'browser.drr');
+      writeFileSync(file, Buffer.from(replay));
+      const out = execFileSync(desktopGame, ['--headless', '--replay', file, '--data-dir', join(dir, 'data')], { encoding: 'utf8' });
+      const lines = out.trim().split('\n');
+      t.diagnostic(`browser replay (${replay.length} bytes) on the desktop build: ${lines[lines.length - 1]}`);
+      assert.equal(lines[lines.length - 1], '{"replay":"match"}', 'the browser\'s race replays to the same result on the desktop build');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
 
   // The progress reaches the browser's storage and comes back after a reload.
   await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 1 && !Module.driftSaves.pending', 20000);

@@ -113,8 +113,9 @@ void Tick(void* arg) {
     if (g_loop.stopped) return;
     double now = emscripten_get_now() / 1000.0;
     if (!FrameDue(now, app.targetFrameRate())) return;
-    double dt = g_loop.frames == 0 ? 1.0 / 60.0 : std::clamp(now - g_loop.last, 1e-4, 0.1);
+    double dt = g_loop.frames == 0 ? 1.0 / 60.0 : app.MeasuredDelta(now - g_loop.last);
     g_loop.last = now;
+    dt = app.FrameClockDelta(dt);
     try {
         FollowSafeArea();
         app.Frame(dt);

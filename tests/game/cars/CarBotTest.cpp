@@ -174,8 +174,10 @@ TEST_F(CarBotTest, BotsFarBehindGoAndTheRankingPlacesThePlayerAmongThem) {
         if (b.get() == bots[1]) nearOneStays = true;
     EXPECT_FALSE(farOne) << "the far one is destroyed";
     EXPECT_TRUE(nearOneStays);
-    // The controller keeps refilling ahead.
-    EXPECT_GE(gc->carBotInstances.back()->currentT, car->currentT + 200 / gc->TotalTrackLength() - 0.001f);
+    // The controller keeps refilling ahead, a bot a frame.
+    const float refilled = car->currentT + 200 / gc->TotalTrackLength() - 0.001f;
+    for (int i = 0; i < 30 && gc->carBotInstances.back()->currentT < refilled; ++i) Frames(1);
+    EXPECT_GE(gc->carBotInstances.back()->currentT, refilled);
 }
 
 // Far away but only a little behind on the road (a bot thrown high above it, say): it stays until it

@@ -27,6 +27,7 @@ GeneratedTrackData SmallRecord() {
     r.decorPositions = {TrackObjectsInstances{"ResAB/Decorations/Rock", {{0.8f, 0, -12.25f}}, {33.3f}}};
     r.objectsPositions = {TrackObjectsInstances{"ResAB/Props/Gem", {{1e-7f, 1234.5677f, -0.1f}, {6, 0, 1}}, {359.9f}}};
     r.ambientPresetId = "1";
+    r.generationSeed = 4000000000u;
     return r;
 }
 
@@ -40,7 +41,15 @@ TEST(GeneratedTrackDataTest, WritesKeysInFieldOrderAndFloatsInShortestForm) {
               R"({"trackPartId":"straight-long","xMirrored":false,"finishDecoration":true}],)"
               R"("decorPositions":[{"prefabId":"ResAB/Decorations/Rock","positions":[{"x":0.8,"y":0.0,"z":-12.25}],"yRotations":[33.3]}],)"
               R"("objectsPositions":[{"prefabId":"ResAB/Props/Gem","positions":[{"x":1e-07,"y":1234.5677,"z":-0.1},{"x":6.0,"y":0.0,"z":1.0}],"yRotations":[359.9]}],)"
-              R"("ambientPresetId":"1"})");
+              R"("ambientPresetId":"1","generationSeed":4000000000})");
+}
+
+// The summary lines' "road": the same record gives the same hash on every build and platform.
+TEST(GeneratedTrackDataTest, TheRoadHashIsPinned) {
+    EXPECT_EQ(drift::RoadHash(SmallRecord()), "399e21cd49cb6239");
+    GeneratedTrackData other = SmallRecord();
+    other.generationSeed = 1;
+    EXPECT_NE(drift::RoadHash(other), drift::RoadHash(SmallRecord()));
 }
 
 TEST(GeneratedTrackDataTest, ReadsBackExactlyWhatWasWritten) {
@@ -63,6 +72,7 @@ TEST(GeneratedTrackDataTest, ReadsBackExactlyWhatWasWritten) {
     EXPECT_EQ(back.generatedTrack, r.generatedTrack);
     EXPECT_EQ(back.gameMode, drift::GameMode::BonusLvl);
     EXPECT_EQ(back.ambientPresetId, r.ambientPresetId);
+    EXPECT_EQ(back.generationSeed, 4000000000u);
     ASSERT_EQ(back.objectsPositions.size(), 2u);
     const auto& got = back.objectsPositions[1];
     ASSERT_EQ(got.positions.size(), many.positions.size());
