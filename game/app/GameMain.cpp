@@ -31,6 +31,7 @@
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -99,11 +100,17 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.fixedStep = !options.screenshot.empty();
 
     auto& app = engine::Application::Get();
+    // Why the game cannot start; shown in a window when a player is there to read it.
+    std::string startupFailure;
     try {
         app.Init(config);
     } catch (const engine::Error& e) {
         std::cerr << "driftrails: " << e.what() << "\n";
-        return 1;
+        if (unattended) return 1;
+        startupFailure = e.what();
+        config.withoutDataDir = true;
+        app.Init(config);
+        engine::Log::Error(startupFailure);
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
@@ -152,7 +159,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
-    if (!engine::SceneManager::SceneExists(config.firstScene)) {
+    if (startupFailure.empty() && !engine::SceneManager::SceneExists(config.firstScene)) {
         std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
                              (options.assetsDir.empty() ? "" : " (--assets)");
         engine::Log::Error(reason);
@@ -161,7 +168,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
             app.Shutdown();
             return 1;
         }
-        StartupFailureScene::Register(reason);
+        startupFailure = reason;
+    }
+    if (!startupFailure.empty()) {
+        StartupFailureScene::Register(startupFailure);
         app.SetFirstScene(StartupFailureScene::SCENE_NAME);
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
@@ -211,6 +221,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     std::fflush(stderr);
     std::cout << "frames: " << frames << std::endl;
+    // A script must not take a run whose progress never reached the disk for a good one.
+    if (unattended && TryCatchPrefs::FailedCommits() > 0) {
+        std::cerr << "driftrails: progress could not be saved (" << TryCatchPrefs::FailedCommits()
+                  << " failed saves" << (TryCatchPrefs::LastCommitSucceeded() ? ", the last one succeeded" : "")
+                  << ")\n";
+        return 1;
+    }
     return 0;
 }
 
