@@ -165,8 +165,10 @@ void SqlitePreferenceStorage::Open() {
     // aside is the file as it was found.
     bool schemaPhase = false;
     try {
-        // Damage in the key index would only show at a later Save(), too late to start over.
-        std::string verdict = QueryText("PRAGMA quick_check(1)");
+        // Damage in the key index or the pages would only show at a later Save(), too late to start over.
+        // The full check, not the quick one: a page replayed from a stray WAL passes the quick check. The
+        // store is a few dozen kilobytes, so this costs well under a millisecond.
+        std::string verdict = QueryText("PRAGMA integrity_check(1)");
         if (verdict != "ok") {
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
             throw UnreadableStore{verdict};
@@ -174,6 +176,10 @@ void SqlitePreferenceStorage::Open() {
 
         // From here an SQL error means the file holds something else under the name prefs.
         schemaPhase = true;
+        // Another program's database (tables, none of them ours) is not an empty store to write into.
+        if (QueryText("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'prefs'") != "0" &&
+            QueryText("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'") == "0")
+            throw UnreadableStore{"another database: it has tables but no prefs table"};
         QueryText("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value)");
         Load();
         m_upsert = Prepare("INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "

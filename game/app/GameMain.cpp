@@ -31,17 +31,35 @@
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
+#include "game/app/states/States.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 #include "game/ui/UISounds.h"
+#include "game/util/MissingContent.h"
 
 namespace drift {
 
 namespace {
 namespace fs = std::filesystem;
+
+bool g_unattended = false;
+
+// Content the game cannot go on without: the message screen for a player, the end of the run (exit 1)
+// for a script.
+void OnMissingContent(const std::string& reason) {
+    std::cerr << "driftrails: missing content: " << reason << "\n";
+    if (g_unattended) {
+        engine::Application::Get().Quit();
+        return;
+    }
+    StartupFailureScene::Register("Some of the game's content is missing: " + reason +
+                                  "\n\nPlease reinstall the game.");
+    States::HideLoadingScreen();
+    engine::SceneManager::LoadScene(StartupFailureScene::SCENE_NAME);
+}
 
 // --assets, else assets/ beside the program (the install layout), else the source tree.
 std::pair<fs::path, std::string> FindAssets(const LaunchOptions& o, const std::string& exe, const std::string& source) {
@@ -80,6 +98,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
     const bool unattended = options.headless || options.frames >= 0;
+    g_unattended = unattended;
 
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
@@ -147,6 +166,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
     PlayerNoticeScreen::Install();
+    MissingContent::onReported().Subscribe(engine::Delegate<void(const std::string&)>(&OnMissingContent));
     if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
@@ -221,6 +241,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     std::fflush(stderr);
     std::cout << "frames: " << frames << std::endl;
+    if (MissingContent::Reported()) return 1;
     // A script must not take a run whose progress never reached the disk for a good one.
     if (unattended && TryCatchPrefs::FailedCommits() > 0) {
         std::cerr << "driftrails: progress could not be saved (" << TryCatchPrefs::FailedCommits()
