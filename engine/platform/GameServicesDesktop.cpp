@@ -278,6 +278,14 @@ bool GameServicesDesktop::OpenLeaderboards() {
     if (!m_dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(m_dataDir, ec);
+        // As for the preference store: SQLite would follow a link planted here, or wait on a FIFO.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            auto type = fs::symlink_status(path + suffix, ec).type();
+            if (type != fs::file_type::not_found && type != fs::file_type::regular && type != fs::file_type::none) {
+                Log::Error("Cannot open the leaderboards " + path + suffix + ": not a regular file (a link is refused)");
+                return false;
+            }
+        }
     }
     int rc = sqlite3_open_v2(path.c_str(), &m_board, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const char* schema = "PRAGMA journal_mode=WAL;"
