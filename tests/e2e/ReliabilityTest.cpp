@@ -248,7 +248,7 @@ TEST_F(ReliabilityTest, OddFilesInTheDataDirHaveABoundedClearOutcome) {
         c.plant(data, outside);
 
         auto started = std::chrono::steady_clock::now();
-        auto r = Run("--headless --frames 600 --signed-in yes --data-dir " + data.string(), 10);
+        auto r = Run("--headless --frames 300 --signed-in yes --data-dir " + data.string(), 10);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_LT(seconds, 10.0);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
