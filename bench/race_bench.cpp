@@ -22,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Application.h"
@@ -219,8 +220,10 @@ void BM_RaceFrame(benchmark::State& state) {
     const int racesBefore = game.races, crashesBefore = game.crashes;
     FrameSamples samples;
     samples.Reserve(size_t(state.max_iterations));
-    std::vector<double> liveBots;
+    std::vector<double> liveBots, bulletUs;
     liveBots.reserve(size_t(state.max_iterations));
+    bulletUs.reserve(size_t(state.max_iterations));
+    engine::Physics::SetTimingBullet(true);
     for (auto _ : state) {
         if (!BootedGame::Racing() || drift::GameController::Instance()->userData()->currentTrack() != track) {
             state.PauseTiming();
@@ -233,11 +236,18 @@ void BM_RaceFrame(benchmark::State& state) {
         }
         if (!traffic && !drift::GameController::Instance()->currentTrackGenerationData().botSettingsId.empty())
             benchgame::ClearTraffic();
+        const double bullet0 = engine::Physics::bulletSeconds();
         samples.Measure([&] { game.Frame(); });
+        bulletUs.push_back((engine::Physics::bulletSeconds() - bullet0) * 1e6);
         liveBots.push_back(benchgame::LiveBots());
     }
+    engine::Physics::SetTimingBullet(false);
     samples.Report(state);
     if (liveBots.empty()) return;
+    // Bullet's own step for the same bodies, timed inside the same frames.
+    const double bullet = FrameSamples::At(bulletUs, 0.5);
+    state.counters["bullet_median_us"] = bullet;
+    if (bullet > 0) state.counters["frame_over_bullet"] = FrameSamples::At(samples.us, 0.5) / bullet;
     state.counters["bots_median"] = FrameSamples::At(liveBots, 0.5);
     state.counters["bots_max"] = FrameSamples::At(liveBots, 1.0);
     state.counters["races"] = game.races - racesBefore + 1; // races the measured frames came from

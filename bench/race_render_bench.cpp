@@ -68,15 +68,17 @@ void BM_RaceRenderedFrameAgainstBare(benchmark::State& state) {
     state.counters["draws"] = draws / double(bare.size());
     state.counters["bare_draws"] = bareDraws / double(bare.size());
     state.counters["allocs_median"] = FrameSamples::At(allocations, 0.5);
+    state.counters["allocs_p90"] = FrameSamples::At(allocations, 0.9);
 }
 BENCHMARK(BM_RaceRenderedFrameAgainstBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
-    ->Arg(1);
+    ->Arg(1)
+    ->Arg(26);
 
-// Each iteration builds the road of another track in the garage, as after a race; the figure is the
-// longest frame of the build.
+// Each iteration builds the road of another track in the garage, as after a race; the figures are
+// the median and the worst over the builds of each build's longest frame.
 void BM_RoadBuildLongestFrame(benchmark::State& state) {
     BootedGame& game = BootedGame::Get(true);
     std::vector<double> longest;
@@ -102,7 +104,7 @@ void BM_RoadBuildLongestFrame(benchmark::State& state) {
     state.counters["longest_frame_ms"] = FrameSamples::At(longest, 1.0);
     state.counters["median_longest_ms"] = FrameSamples::At(longest, 0.5);
 }
-BENCHMARK(BM_RoadBuildLongestFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoadBuildLongestFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -54,10 +54,16 @@ Module.driftSafeArea = (function () {
   };
 })();
 
-// The browser's back button is the phone's back key; the page keeps one entry to come back to.
+// The browser's back button is the phone's back key: the page keeps one entry of its own to come
+// back to (one per tab, not one per load: a reload finds it already there). Once the game has quit,
+// back leaves the page.
 if (window.history && history.pushState) {
-  history.pushState({ drift: true }, '');
+  if (!(history.state && history.state.drift)) history.pushState({ drift: true }, '');
   window.addEventListener('popstate', function () {
+    if (Module.driftQuit) {
+      history.back();
+      return;
+    }
     history.pushState({ drift: true }, '');
     if (Module._drift_web_back) Module._drift_web_back();
   });

@@ -71,14 +71,16 @@ void Audio::Submit(const AudioCommand& c) {
 std::shared_ptr<const AudioClip> Audio::LoadClip(std::string_view resourcePath) {
     if (auto it = m_clips.find(resourcePath); it != m_clips.end()) return it->second;
     std::shared_ptr<const AudioClip> clip;
-    auto file = Resources::Resolve(resourcePath, {".wav"});
+    // The desktop ships WAV; the browser build packs the same sounds as Ogg Vorbis, a sixth the size.
+    auto file = Resources::Resolve(resourcePath, {".wav", ".ogg"});
     if (!file) {
         Log::Warning("Sound not found: " + std::string(resourcePath));
     } else {
         std::vector<unsigned char> bytes;
-        ReadFileBytes(*file, bytes); // nothing read: FromWav says what is wrong
+        ReadFileBytes(*file, bytes); // nothing read: the decoder says what is wrong
         std::string error;
-        clip = AudioClip::FromWav(bytes, std::string(resourcePath), error);
+        clip = file->extension() == ".ogg" ? AudioClip::FromOgg(bytes, std::string(resourcePath), error)
+                                           : AudioClip::FromWav(bytes, std::string(resourcePath), error);
         if (!clip) Log::Warning("Sound " + std::string(resourcePath) + " cannot be read: " + error);
     }
     m_clips.emplace(std::string(resourcePath), clip);

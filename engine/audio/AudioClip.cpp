@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 namespace engine {
 
@@ -59,6 +63,28 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
     const int outBytes = cvt.needed ? cvt.len_cvt : int(length);
     clip->samples.resize(size_t(outBytes) / sizeof(int16_t));
     std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(int16_t));
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromOgg(const std::vector<unsigned char>& bytes, std::string name,
+                                              std::string& error) {
+    int channels = 0, rate = 0;
+    short* decoded = nullptr;
+    int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &decoded);
+    std::unique_ptr<short, void (*)(void*)> owned(decoded, std::free);
+    if (frames < 0 || !decoded) {
+        error = "not an Ogg Vorbis file";
+        return nullptr;
+    }
+    if (channels < 1 || channels > 2) {
+        error = "only mono and stereo sounds are supported";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->channels = channels;
+    clip->sampleRate = rate;
+    clip->samples.assign(decoded, decoded + size_t(frames) * size_t(channels));
     return clip;
 }
 

@@ -29,6 +29,9 @@ struct AudioClip {
     // bits). Null, with the reason in `error`, when it cannot be read.
     static std::shared_ptr<AudioClip> FromWav(const std::vector<unsigned char>& bytes, std::string name,
                                               std::string& error);
+    // An Ogg Vorbis file held in memory, decoded whole (the browser build ships its sounds so).
+    static std::shared_ptr<AudioClip> FromOgg(const std::vector<unsigned char>& bytes, std::string name,
+                                              std::string& error);
 };
 
 } // namespace engine

@@ -54,7 +54,7 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     // The base versions do nothing and tell the world this component needs no such call, so the
-    // per-frame walks skip it from then on (an override never calls them).
+    // per-frame walks skip it from then on (an override calls them only to say it needs no more calls).
     virtual void FixedUpdate() { m_unusedHooks |= kNoFixedUpdate; }
     virtual void Update() { m_unusedHooks |= kNoUpdate; }
     virtual void LateUpdate() { m_unusedHooks |= kNoLateUpdate; }

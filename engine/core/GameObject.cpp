@@ -12,6 +12,8 @@ GameObject::TreeObserver GameObject::s_treeObserver = nullptr;
 
 GameObject::GameObject(std::string name) : m_name(std::move(name)) { ComponentsChanged(); }
 
+uint32_t GameObject::latestComponentsStamp() { return g_componentsStamp; }
+
 void GameObject::ComponentsChanged() {
     m_componentsStamp = ++g_componentsStamp;
     NotifyTreeChanged(&m_transform);

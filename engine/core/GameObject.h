@@ -81,6 +81,8 @@ public:
     // Changes (to a number no object had before) whenever a component is added or queued for
     // destruction: a cache of what the object has keeps the stamp it was made at.
     uint32_t componentsStamp() const { return m_componentsStamp; }
+    // The newest components stamp of any object: unchanged means no object's components changed.
+    static uint32_t latestComponentsStamp();
 
     // Whoever keeps a view of the object tree (the UI's layout and draw lists) hears here that the
     // tree under a transform may look different: activation, parent, sibling order, the component

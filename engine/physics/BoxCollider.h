@@ -10,6 +10,7 @@ public:
     Vector3 size = Vector3::one();
 
     ColliderGeometry geometry() const override;
+    bool HasGeometry(const ColliderGeometry& g) const override;
 };
 
 } // namespace engine

@@ -12,4 +12,6 @@ ColliderGeometry CapsuleCollider::geometry() const {
     return g;
 }
 
+bool CapsuleCollider::HasGeometry(const ColliderGeometry& g) const { return geometry() == g; }
+
 } // namespace engine

@@ -13,6 +13,7 @@ public:
     int direction = 1;
 
     ColliderGeometry geometry() const override;
+    bool HasGeometry(const ColliderGeometry& g) const override;
 };
 
 } // namespace engine

@@ -42,6 +42,8 @@ public:
     Rigidbody* attachedRigidbody() const;
 
     virtual ColliderGeometry geometry() const = 0;
+    // geometry() == g, without making a copy (every physics step asks it of every collider).
+    virtual bool HasGeometry(const ColliderGeometry& g) const = 0;
 
     void OnEnable() final;
     void OnDisable() final;

@@ -9,4 +9,9 @@ ColliderGeometry MeshCollider::geometry() const {
     return g;
 }
 
+bool MeshCollider::HasGeometry(const ColliderGeometry& g) const {
+    // The other fields are the defaults whenever the kind is a mesh's.
+    return g.kind == ColliderGeometry::Kind::Mesh && g.mesh == mesh;
+}
+
 } // namespace engine

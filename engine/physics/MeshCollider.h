@@ -14,6 +14,7 @@ public:
     std::shared_ptr<const CollisionMesh> mesh;
 
     ColliderGeometry geometry() const override;
+    bool HasGeometry(const ColliderGeometry& g) const override;
 };
 
 } // namespace engine

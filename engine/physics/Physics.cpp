@@ -38,4 +38,7 @@ void Physics::ResetSettings() {
     detail::PhysicsWorld::Get().ResetSettings();
 }
 
+void Physics::SetTimingBullet(bool on) { detail::PhysicsWorld::Get().SetTimingBullet(on); }
+double Physics::bulletSeconds() { return detail::PhysicsWorld::Get().bulletSeconds(); }
+
 } // namespace engine

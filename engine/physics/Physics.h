@@ -29,6 +29,10 @@ public:
     // Pushes moved transforms and changed colliders into the physics world now (queries do this).
     static void SyncTransforms();
 
+    // Benchmarks: time Bullet's own step, and the seconds it has taken since timing began.
+    static void SetTimingBullet(bool on);
+    static double bulletSeconds();
+
     // Gravity and the layer matrix back to their defaults ("PlayerNonCollide" ignores "Player").
     static void ResetSettings();
 };

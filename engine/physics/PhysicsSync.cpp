@@ -312,8 +312,9 @@ void PhysicsWorld::Sync() {
         SyncCollider(*c);
     for (auto& b : m_bodies)
         FinishBody(*b);
+    // A static collider already in the world with nothing to redo has nothing to finish: most do.
     for (auto& c : m_colliders)
-        FinishCollider(*c);
+        if (c->body || c->refresh || !c->inWorld) FinishCollider(*c);
     for (auto& j : m_joints)
         SyncJoint(*j);
     for (auto& b : m_bodies)
@@ -370,12 +371,12 @@ void PhysicsWorld::SyncCollider(ColliderProxy& c) {
     Transform* t = go->transform();
     bool trigger = col.isTrigger;
     const uint32_t version = t->matrixVersion();
-    ColliderGeometry g = col.geometry();
     // The same matrix version means nothing above it moved or was re-parented either, so with the
     // same bodies in the world its body and place stand: most colliders never move.
     if (c.placed && c.seen && version == c.seenVersion && c.chainLength >= 0 && c.chainBodies == m_bodiesGeneration &&
-        trigger == c.trigger && LayerOf(go) == c.layer && g == c.geometry)
+        trigger == c.trigger && LayerOf(go) == c.layer && col.HasGeometry(c.geometry))
         return;
+    ColliderGeometry g = col.geometry();
     BodyProxy* body = BodyFor(c);
     const Matrix4x4& m = t->localToWorldMatrix();
     bool moved = !c.seen || !SameMatrix(m, c.seenMatrix);

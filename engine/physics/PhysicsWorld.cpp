@@ -16,8 +16,10 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace engine::detail {
 
@@ -112,6 +114,58 @@ template <class P> void SwapRemove(std::vector<std::unique_ptr<P>>& v, P* p) {
     v.pop_back();
 }
 
+// Bullet's small blocks (tree nodes, pair and contact records) are kept for reuse when freed: the
+// broadphase re-inserts moving leaves every few steps, and a steady step then takes nothing from
+// the heap. Larger blocks go to malloc and back. Blocks are never returned, so the pool holds the
+// peak of what was in use.
+class BulletBlocks {
+public:
+    static void* Allocate(size_t size) {
+        const size_t cls = (size + kGrain - 1) / kGrain;
+        if (cls < kClasses) {
+            std::lock_guard<std::mutex> lock(Get().mutex);
+            Block*& head = Get().free[cls];
+            if (Block* f = head) {
+                head = f->next;
+                return reinterpret_cast<char*>(f) + kHeader;
+            }
+        }
+        AllocationCounter::Note();
+        const size_t bytes = cls < kClasses ? cls * kGrain : size;
+        auto* raw = static_cast<char*>(std::malloc(kHeader + bytes));
+        if (!raw) return nullptr;
+        *reinterpret_cast<size_t*>(raw) = cls < kClasses ? cls : kClasses;
+        return raw + kHeader;
+    }
+    static void Free(void* p) {
+        if (!p) return;
+        char* raw = static_cast<char*>(p) - kHeader;
+        const size_t cls = *reinterpret_cast<size_t*>(raw);
+        if (cls >= kClasses) {
+            std::free(raw);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(Get().mutex);
+        auto* f = reinterpret_cast<Block*>(raw);
+        f->next = Get().free[cls];
+        Get().free[cls] = f;
+    }
+
+private:
+    static constexpr size_t kGrain = 16, kClasses = 33, kHeader = 16; // up to 512 bytes; keeps malloc's alignment
+    struct Block {
+        Block* next;
+    };
+    struct Pool {
+        std::mutex mutex;
+        Block* free[kClasses] = {};
+    };
+    static Pool& Get() {
+        static Pool* pool = new Pool(); // never destroyed: Bullet frees during static destruction
+        return *pool;
+    }
+};
+
 } // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -121,12 +175,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() {
     // Bullet allocates with malloc behind operator new's back; its allocations count as the game's.
-    btAlignedAllocSetCustom(
-        [](size_t size) -> void* {
-            AllocationCounter::Note();
-            return std::malloc(size);
-        },
-        [](void* p) { std::free(p); });
+    btAlignedAllocSetCustom(&BulletBlocks::Allocate, &BulletBlocks::Free);
     // Bullet's pools are filled in when made: its default 4096 contact manifolds and pair
     // algorithms hold ~4 MB for a race that meets a few dozen pairs at a time. Past a pool's end
     // Bullet allocates from the heap.
@@ -485,7 +534,13 @@ void PhysicsWorld::Step(float dt) {
         bool tested = m->getBody0()->isActive() || m->getBody1()->isActive();
         if (tested && (isTrigger(m->getBody0()) || isTrigger(m->getBody1()))) m->clearManifold();
     }
-    m_world->stepSimulation(dt, 0, dt);
+    if (m_timingBullet) {
+        auto start = std::chrono::steady_clock::now();
+        m_world->stepSimulation(dt, 0, dt);
+        m_bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_world->stepSimulation(dt, 0, dt);
+    }
     m_inStep = false;
     ++m_stepCount;
     float fixed = Time::fixedDeltaTime();

@@ -56,6 +56,9 @@ public:
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
 
     long stepCount() const { return m_stepCount; }
+    // Seconds spent inside Bullet's own step while timing is on (benchmarks; off by default).
+    void SetTimingBullet(bool on) { m_timingBullet = on; }
+    double bulletSeconds() const { return m_bulletSeconds; }
     int trackedPairCount() const { return m_contacts.pairCount(); }
     btDiscreteDynamicsWorld& world() { return *m_world; }
 
@@ -116,6 +119,8 @@ private:
     bool m_wakeAll = false; // something entered the world: resting bodies look again
     unsigned long m_bodiesGeneration = 1; // bumped whenever a body comes or goes
     long m_stepCount = 0;
+    bool m_timingBullet = false;
+    double m_bulletSeconds = 0;
 };
 
 } // namespace engine::detail

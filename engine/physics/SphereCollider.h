@@ -10,6 +10,7 @@ public:
     float radius = 0.5f;
 
     ColliderGeometry geometry() const override;
+    bool HasGeometry(const ColliderGeometry& g) const override;
 };
 
 } // namespace engine

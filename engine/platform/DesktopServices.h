@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "engine/platform/RewardedVideoPresenter.h"
@@ -14,6 +16,9 @@ struct DesktopServicesConfig {
     bool signedIn = false;
     RewardedVideoSetting ads = RewardedVideoSetting::Ready;
     std::unique_ptr<RewardedVideoPresenter> videoPresenter; // null: the headless one
+    // Set: the game services talk to driftrails-server there instead of the files and the flag.
+    std::string servicesUrl;
+    std::map<std::string, std::string> leaderboardNames; // the game's ids to the server's boards
 };
 
 // Sets up every platform service (game services, rewarded videos, review, haptics) with its desktop

@@ -45,6 +45,7 @@ struct LeaderboardScore {
     std::string playerId;
     long long value = 0;
     int rank = 0; // 1 for the best score
+    std::string displayName; // empty when the player has not chosen one
 };
 
 class GameServices {

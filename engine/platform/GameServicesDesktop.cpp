@@ -348,7 +348,7 @@ void GameServicesDesktop::LoadScores(const std::string& leaderboardId, int maxCo
                 while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
                     const unsigned char* player = sqlite3_column_text(s, 0);
                     scores.push_back({player ? reinterpret_cast<const char*>(player) : "", sqlite3_column_int64(s, 1),
-                                      int(scores.size()) + 1});
+                                      int(scores.size()) + 1, {}});
                 }
                 ok = rc == SQLITE_DONE;
             }

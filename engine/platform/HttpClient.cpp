@@ -83,6 +83,16 @@ bool IsSafePath(const std::string& path) {
     return std::none_of(path.begin(), path.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
+bool IsSafeCall(const HttpCall& call) {
+    static const char* methods[] = {"GET", "PUT", "POST", "DELETE"};
+    if (std::none_of(std::begin(methods), std::end(methods), [&](const char* m) { return call.method == m; })) return false;
+    auto clean = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
+    if (!clean(call.contentType)) return false;
+    return std::all_of(call.headers.begin(), call.headers.end(), [&](const auto& h) {
+        return !h.first.empty() && clean(h.first) && h.first.find(':') == std::string::npos && clean(h.second);
+    });
+}
+
 HttpResponse NetworkError(std::string why) {
     HttpResponse r;
     r.isNetworkError = true;
@@ -159,11 +169,20 @@ std::optional<std::string> SameHostRedirect(const std::string& endpoint, const s
 
 HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds,
                                      std::size_t maxBodyBytes) {
+    HttpCall call;
+    call.path = path;
+    return SendBlocking(host, call, timeoutSeconds, maxBodyBytes);
+}
+
+HttpResponse HttpClient::SendBlocking(const std::string& host, const HttpCall& call, float timeoutSeconds,
+                                      std::size_t maxBodyBytes) {
+    const std::string& path = call.path;
     if (host.empty()) return NetworkError("no host configured");
     std::string why;
     auto endpoint = ParseHost(host, why);
     if (!endpoint) return NetworkError("refused host \"" + host + "\": " + why);
     if (!IsSafePath(path)) return NetworkError("refused path \"" + path + "\"");
+    if (!IsSafeCall(call)) return NetworkError("refused a malformed " + call.method + " request");
 #ifdef __EMSCRIPTEN__
     (void)timeoutSeconds;
     return NetworkError("a browser page cannot wait for a reply");
@@ -186,16 +205,24 @@ HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string&
         for (int hop = 0;; ++hop) {
             HttpResponse r;
             bool tooLarge = false;
-            auto result = client.Get(
-                target, httplib::Headers{}, [](const httplib::Response&) { return true; },
-                [&](const char* data, size_t length) {
-                    if (r.body.size() + length > maxBodyBytes) {
-                        tooLarge = true;
-                        return false;
-                    }
-                    r.body.insert(r.body.end(), data, data + length);
-                    return true;
-                });
+            httplib::Request req;
+            req.method = call.method;
+            req.path = target;
+            for (const auto& [name, value] : call.headers) req.headers.emplace(name, value);
+            if (call.method != "GET") {
+                req.body = call.body;
+                req.headers.emplace("Content-Type", call.contentType);
+            }
+            req.response_handler = [](const httplib::Response&) { return true; };
+            req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+                if (r.body.size() + length > maxBodyBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                r.body.insert(r.body.end(), data, data + length);
+                return true;
+            };
+            auto result = client.send(req);
             if (tooLarge) return NetworkError("the reply is larger than " + std::to_string(maxBodyBytes) + " bytes");
             if (!result) {
                 bool cancelled = false;
@@ -207,7 +234,7 @@ HttpResponse HttpClient::GetBlocking(const std::string& host, const std::string&
                 return NetworkError(cancelled ? std::string("cancelled") : httplib::to_string(result.error()));
             }
             r.status = result->status;
-            if (r.status < 300 || r.status >= 400 || !result->has_header("Location")) return r;
+            if (call.method != "GET" || r.status < 300 || r.status >= 400 || !result->has_header("Location")) return r;
             std::string location = result->get_header_value("Location");
             auto next = SameHostRedirect(*endpoint, location);
             if (!next || !IsSafePath(*next)) return NetworkError("refused a redirect to \"" + location + "\"");
@@ -233,7 +260,8 @@ std::map<int, WebFlight>& InFlight() {
 }
 
 // The browser's fetch; the answer comes back through drift_web_http_done on the main thread.
-EM_JS(void, drift_web_fetch, (int id, const char* url, int timeoutMs), {
+EM_JS(void, drift_web_fetch, (int id, const char* url, int timeoutMs, const char* method, const char* headerLines,
+                               const char* body, int bodySize), {
     var abort = new AbortController();
     var timer = setTimeout(function() { abort.abort(); }, timeoutMs);
     function done(status, bytes, error) {
@@ -250,7 +278,15 @@ EM_JS(void, drift_web_fetch, (int id, const char* url, int timeoutMs), {
         _free(data);
         if (text) _free(text);
     }
-    fetch(UTF8ToString(url), {signal: abort.signal, redirect: "follow", credentials: "omit"})
+    var init = {signal: abort.signal, redirect: "follow", credentials: "omit", method: UTF8ToString(method)};
+    var headers = {};
+    UTF8ToString(headerLines).split("\n").forEach(function(line) {
+        var colon = line.indexOf(":");
+        if (colon > 0) headers[line.substring(0, colon)] = line.substring(colon + 1);
+    });
+    init.headers = headers;
+    if (init.method !== "GET") init.body = HEAPU8.slice(body, body + bodySize);
+    fetch(UTF8ToString(url), init)
         .then(function(reply) {
             return reply.arrayBuffer().then(function(body) { done(reply.status, new Uint8Array(body), null); });
         })
@@ -306,24 +342,37 @@ void HttpClient::ResetForTests() {
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& host, const std::string& path, float timeoutSeconds,
                                              std::size_t maxBodyBytes) {
+    HttpCall call;
+    call.path = path;
+    return Send(host, std::move(call), timeoutSeconds, maxBodyBytes);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Send(const std::string& host, HttpCall call, float timeoutSeconds,
+                                              std::size_t maxBodyBytes) {
+    const std::string path = call.path;
     float t = ClampTimeout(timeoutSeconds);
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(t));
     auto request = std::make_shared<HttpRequest>(deadline);
     // Refusals are answered at once, without a worker.
     std::string why;
-    if (host.empty() || !ParseHost(host, why) || !IsSafePath(path)) {
-        request->Complete(GetBlocking(host, path, t, maxBodyBytes));
+    if (host.empty() || !ParseHost(host, why) || !IsSafePath(path) || !IsSafeCall(call)) {
+        request->Complete(SendBlocking(host, call, t, maxBodyBytes));
         return request;
     }
 #ifdef __EMSCRIPTEN__
     static int nextId = 1;
     int id = nextId++;
     InFlight()[id] = {request, maxBodyBytes};
-    drift_web_fetch(id, (*ParseHost(host, why) + path).c_str(), static_cast<int>(t * 1000));
+    std::string headerLines;
+    for (const auto& [name, value] : call.headers) headerLines += name + ":" + value + "\n";
+    if (call.method != "GET") headerLines += "Content-Type:" + call.contentType + "\n";
+    drift_web_fetch(id, (*ParseHost(host, why) + path).c_str(), static_cast<int>(t * 1000), call.method.c_str(),
+                    headerLines.c_str(), call.body.data(), static_cast<int>(call.body.size()));
 #else
-    bool queued = WorkerPool::Shared().Queue(
-        [request, host, path, t, maxBodyBytes] { request->Complete(GetBlocking(host, path, t, maxBodyBytes)); });
+    bool queued = WorkerPool::Shared().Queue([request, host, call = std::move(call), t, maxBodyBytes] {
+        request->Complete(SendBlocking(host, call, t, maxBodyBytes));
+    });
     if (!queued) request->Complete(NetworkError("could not start the request"));
 #endif
     return request;

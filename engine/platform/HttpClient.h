@@ -42,6 +42,16 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
+// A request other than a plain GET: a JSON API call. Header names and values may not hold line
+// breaks (refused as a network error).
+struct HttpCall {
+    std::string method = "GET"; // GET, PUT, POST or DELETE
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
 // Plain HTTP GET with a time-out. `host` comes from configuration: "http://name[:port]",
 // "https://name[:port]" or a bare "name[:port]", which means https. Anything else (a path, a query,
 // spaces) is refused as a network error without a request, and so is an empty host.
@@ -56,6 +66,11 @@ public:
     // The same request on the calling thread (workers, tools).
     static HttpResponse GetBlocking(const std::string& host, const std::string& path, float timeoutSeconds,
                                     std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
+    // Any method, with headers and a body; only GETs follow redirects.
+    static std::shared_ptr<HttpRequest> Send(const std::string& host, HttpCall call, float timeoutSeconds,
+                                             std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
+    static HttpResponse SendBlocking(const std::string& host, const HttpCall& call, float timeoutSeconds,
+                                     std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
     // Cuts off every request in flight and refuses new ones (as network errors): the quit path calls it
     // so a slow server never keeps the process alive.
     static void CancelAll();

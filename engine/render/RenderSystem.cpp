@@ -67,7 +67,10 @@ RenderSystem::RenderSystem() : m_pass(std::make_unique<CameraPass>()) {}
 
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { m_backend = std::move(backend); }
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    m_backend = std::move(backend);
+    m_watchedKnown = false;
+}
 
 int RenderSystem::screenWidth() const { return m_window ? std::max(1, m_window->width()) : Input::screenWidth(); }
 int RenderSystem::screenHeight() const { return m_window ? std::max(1, m_window->height()) : Input::screenHeight(); }
@@ -81,9 +84,10 @@ void RenderSystem::Reset() {
     m_stats = {};
     m_keepLastFrame = false;
     m_lastFrame.clear();
+    m_watchedKnown = false;
 }
 
-void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
+void RenderSystem::BuildPass(Camera& cam, CameraPass& pass) {
     Matrix4x4 viewProj = cam.viewProjectionMatrix();
     Frustum frustum = Frustum::FromMatrix(viewProj);
     Vector3 camPos = cam.transform()->position();
@@ -92,11 +96,9 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     for (Renderer* r : Renderer::All()) {
         GameObject* go = r->gameObject();
         if (!go || !(cam.cullingMask & (1 << go->layer()))) continue;
-        if (!draw && !r->Listened()) continue; // nothing is drawn and nobody asks
         Bounds b = r->bounds();
         if (!frustum.Intersects(b)) continue;
         r->m_seen = true;
-        if (!draw) continue;
 
         DrawItem item;
         item.distance = (b.center - camPos).magnitude();
@@ -181,7 +183,6 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
         item.order = uint32_t(pass.items.size());
         pass.items.push_back(item);
     }
-    if (!draw) return;
 
     // Opaque: by queue, then shader (program switches), then near first so hidden pixels fail the
     // depth test early; material changes are only a few uniforms. Blended: by queue, far first.
@@ -224,6 +225,56 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass, bool draw) {
     l.fogEnd = RenderSettings::fogEndDistance();
 }
 
+// Nothing is drawn: only the renderers some listener watches are culled, and in one walk with the
+// visibility changes rather than one per camera and another for the changes. While no renderer
+// came or went and no object's components changed, the watched ones are the same as last frame and
+// every other renderer is already invisible: only those are walked.
+void RenderSystem::CullForListeners() {
+    m_views.clear();
+    for (Camera* cam : m_cameras) {
+        m_views.push_back({Frustum::FromMatrix(cam->viewProjectionMatrix()), cam->cullingMask});
+        ++m_stats.cameras;
+    }
+    auto& changes = m_visibilityChanges;
+    changes.clear();
+    for (auto& go : m_pendingInvisible)
+        if (go) changes.emplace_back(go, false);
+    m_pendingInvisible.clear();
+    const bool same = m_watchedKnown && m_watchedListVersion == Renderer::allVersion() &&
+                      m_watchedComponentsStamp == GameObject::latestComponentsStamp();
+    if (!same) m_watched.clear();
+    auto cull = [&](Renderer* r) {
+        bool seen = false;
+        if (GameObject* go = r->gameObject(); go && r->Listened()) {
+            if (!same) m_watched.push_back(r);
+            const Bounds b = r->bounds();
+            for (const CullView& view : m_views)
+                if ((view.cullingMask & (1 << go->layer())) && view.frustum.Intersects(b)) {
+                    seen = true;
+                    break;
+                }
+        }
+        if (seen) ++m_stats.visibleRenderers;
+        if (seen != r->m_visible) {
+            r->m_visible = seen;
+            changes.emplace_back(r->gameObject(), seen);
+        }
+        r->m_seen = false;
+    };
+    if (same) {
+        for (Renderer* r : m_watched) cull(r);
+    } else {
+        for (Renderer* r : Renderer::All()) cull(r);
+        m_watchedKnown = true;
+        m_watchedListVersion = Renderer::allVersion();
+        m_watchedComponentsStamp = GameObject::latestComponentsStamp();
+    }
+    for (auto& [go, visible] : changes)
+        if (GameObject* g = go.get()) Notify(g, visible, m_notifyTargets);
+    changes.clear();
+    m_notifyTargets.clear();
+}
+
 void RenderSystem::DeliverVisibility() {
     auto& changes = m_visibilityChanges;
     changes.clear();
@@ -264,13 +315,17 @@ void RenderSystem::Render() {
             std::swap(cameras[j - 1], cameras[j]);
         }
 
-    if (draw) m_backend->BeginFrame(width, height, QualitySettings::resolutionScale());
+    if (!draw) {
+        CullForListeners();
+        return;
+    }
+    m_watchedKnown = false; // a drawn frame changes what is visible everywhere
+    m_backend->BeginFrame(width, height, QualitySettings::resolutionScale());
     for (Camera* cam : cameras) {
         CameraPass& pass = *m_pass;
         pass.items.clear();
-        BuildPass(*cam, pass, draw);
+        BuildPass(*cam, pass);
         ++m_stats.cameras;
-        if (!draw) continue;
         for (const DrawItem& item : pass.items) {
             ++m_stats.drawCalls;
             size_t indices = item.mesh ? (item.indexCount ? item.indexCount : item.mesh->indices().size())
@@ -282,8 +337,6 @@ void RenderSystem::Render() {
     for (Renderer* r : Renderer::All())
         if (r->m_seen) ++m_stats.visibleRenderers;
     DeliverVisibility();
-
-    if (!draw) return;
     m_backend->EndFrame();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ class GameObject;
 class Material;
 class RenderBackend;
 class RenderTexture;
+class Renderer;
 class Texture;
 struct CameraPass;
 
@@ -77,8 +79,9 @@ public:
     ~RenderSystem() override;
 
 private:
-    void BuildPass(Camera& cam, CameraPass& pass, bool draw);
+    void BuildPass(Camera& cam, CameraPass& pass);
     void DeliverVisibility();
+    void CullForListeners();
 
     std::unique_ptr<RenderBackend> m_backend;
     PlatformWindow* m_window = nullptr;
@@ -89,6 +92,15 @@ private:
     size_t m_streamUsed = 0;
     // Per-frame lists, kept for their memory so a steady frame allocates nothing.
     std::vector<Camera*> m_cameras;
+    struct CullView {
+        Frustum frustum;
+        int cullingMask = 0;
+    };
+    std::vector<CullView> m_views;
+    // Headless: the renderers some listener watches, as of a renderer list and components stamp.
+    std::vector<Renderer*> m_watched;
+    bool m_watchedKnown = false;
+    uint32_t m_watchedListVersion = 0, m_watchedComponentsStamp = 0;
     std::unique_ptr<CameraPass> m_pass;
     std::vector<std::pair<float, uint32_t>> m_particleOrder;
     std::vector<std::pair<Ref<GameObject>, bool>> m_visibilityChanges;

@@ -17,11 +17,13 @@ std::vector<Renderer*>& List() {
     static auto* list = new std::vector<Renderer*>();
     return *list;
 }
+uint32_t g_listVersion = 0;
 } // namespace
 
 Renderer::~Renderer() { Unregister(); }
 
 const std::vector<Renderer*>& Renderer::All() { return List(); }
+uint32_t Renderer::allVersion() { return g_listVersion; }
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
     m_material = std::move(m);
@@ -39,6 +41,7 @@ Material* Renderer::material() {
 void Renderer::OnEnable() {
     if (m_registered) return;
     List().push_back(this);
+    ++g_listVersion;
     m_registered = true;
 }
 
@@ -65,6 +68,7 @@ bool Renderer::Listened() const {
 void Renderer::Unregister() {
     if (!m_registered) return;
     std::erase(List(), this);
+    ++g_listVersion;
     m_registered = false;
 }
 

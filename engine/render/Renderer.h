@@ -35,6 +35,8 @@ public:
 
     // The enabled renderers of active objects, in the order they were enabled.
     static const std::vector<Renderer*>& All();
+    // Bumped whenever a renderer joins or leaves All().
+    static uint32_t allVersion();
 
 protected:
     Renderer() = default;

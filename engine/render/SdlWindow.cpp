@@ -112,7 +112,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& o) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    // High DPI: the frame is drawn at the screen's own pixels (the drawable size), not at the
+    // window's logical size; the interface scales with the drawable, so text stays crisp.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
     w->m_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                    flags);
     if (!w->m_window) {
@@ -183,6 +185,7 @@ bool SdlWindow::PollEvents() {
         float sy = m_windowHeight > 0 ? float(m_height) / float(m_windowHeight) : 1.f;
         return Vector2{float(x) * sx, float(m_height - 1) - float(y) * sy};
     };
+    m_lostFocusThisPoll = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -191,8 +194,12 @@ bool SdlWindow::PollEvents() {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+            case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_FOCUS_GAINED: m_focus = true; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: m_focus = false; break;
+            // A page hidden in a browser gets no frames: its blur and focus arrive together when it
+            // shows again, and the loss must still be seen.
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_FOCUS_LOST: m_focus = false, m_lostFocusThisPoll = true; break;
             case SDL_WINDOWEVENT_CLOSE: open = false; break;
             default: break;
             }

@@ -30,7 +30,8 @@ public:
     void Present() override;
     int width() const override { return m_width; }
     int height() const override { return m_height; }
-    bool hasFocus() const override { return m_focus; }
+    // False for a frame in which the focus went, even when it came back within the same frame.
+    bool hasFocus() const override { return m_focus && !m_lostFocusThisPoll; }
 
     bool SetVSync(bool on);
     const std::string& videoDriver() const { return m_driver; }
@@ -52,6 +53,7 @@ private:
     int m_width = 0, m_height = 0;
     int m_windowWidth = 0, m_windowHeight = 0;
     bool m_focus = true;
+    bool m_lostFocusThisPoll = false;
     std::optional<long long> m_finger; // the finger that is the pointer (browser build)
     std::string m_driver, m_glVersion, m_glRenderer;
 };

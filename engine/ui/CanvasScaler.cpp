@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasScaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/Input.h"
@@ -9,6 +10,8 @@ namespace engine {
 
 float CanvasScaler::ScaleFor(int w, int h) const {
     if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(float(w) / referenceResolution.x, float(h) / referenceResolution.y);
     float m = Mathf::Clamp01(matchWidthOrHeight);
     if (m == 1.f) return float(h) / referenceResolution.y;
     if (m == 0.f) return float(w) / referenceResolution.x;

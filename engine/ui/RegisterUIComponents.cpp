@@ -74,6 +74,10 @@ void RawField(ComponentTypeBuilder<C>& b, const std::string& name, Apply apply, 
     }, [apply, read](const C& original, C& copy, const CopyContext&) { apply(copy, read(original)); });
 }
 
+const EnumNames<CanvasScaler::ScreenMatchMode> kScreenMatchModes = {
+    {"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
+    {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+};
 const EnumNames<TextAnchor> kAnchors = {
     {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
     {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
@@ -146,9 +150,13 @@ void RegisterUIComponents() {
                                          [](const RectTransform& r) { return r.m_anchoredPosition; });
     }
     reg.Add<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder);
-    reg.Add<CanvasScaler>("CanvasScaler")
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    {
+        auto b = reg.Add<CanvasScaler>("CanvasScaler");
+        b.Field("referenceResolution", &CanvasScaler::referenceResolution)
+            .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        EnumField<CanvasScaler, CanvasScaler::ScreenMatchMode>(b, "screenMatchMode", &CanvasScaler::screenMatchMode,
+                                                               kScreenMatchModes);
+    }
     reg.Add<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)

@@ -46,11 +46,12 @@ const TextLayout& Text::layout() {
         m_resolvedSize = m_fontSize;
         return m_layout;
     }
-    std::u32string cps = DecodeUtf8(m_text);
-    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, cps, minSize, maxSize, k.width, k.height, m_wrap, m_lineSpacing)
+    // In place: a text that changes every frame (a score) reuses its layout's memory.
+    DecodeUtf8(m_text, m_layout.text);
+    m_resolvedSize = bestFit ? TextLayout::BestFitSize(*f, m_layout.text, minSize, maxSize, k.width, k.height, m_wrap,
+                                                       m_lineSpacing)
                              : m_fontSize;
-    m_layout = TextLayout::Build(*f, std::move(cps), float(m_resolvedSize), m_wrap ? k.width : TextLayout::kNoLimit,
-                                 m_lineSpacing);
+    m_layout.Relayout(*f, float(m_resolvedSize), m_wrap ? k.width : TextLayout::kNoLimit, m_lineSpacing);
     return m_layout;
 }
 
@@ -74,6 +75,28 @@ float Text::preferredHeight() {
     float w = TextLayout::kNoLimit;
     if (RectTransform* rt = rectTransform(); rt && m_wrap) w = rt->rect().width;
     return TextLayout::Build(*f, DecodeUtf8(m_text), float(m_fontSize), w, m_lineSpacing).height;
+}
+
+Rect Text::linesScreenRect() {
+    RectTransform* rt = rectTransform();
+    if (!rt || !font() || m_text.empty()) return {};
+    const TextLayout& L = layout();
+    if (L.fontSize <= 0 || L.lines.empty()) return {};
+    Rect r = rt->rect();
+    float ax = AnchorX(alignment), ay = AnchorYFromTop(alignment);
+    float top = r.y + r.height - (r.height - L.height) * ay;
+    float left = r.x + r.width, right = r.x;
+    for (const auto& line : L.lines) {
+        if (line.width <= 0) continue;
+        float pen = r.x + (r.width - line.width) * ax;
+        left = std::min(left, pen), right = std::max(right, pen + line.width);
+    }
+    if (right <= left) return {};
+    Vector2 c[4] = {ToScreen({left, top - L.height}), ToScreen({left, top}), ToScreen({right, top}),
+                    ToScreen({right, top - L.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector2& p : c) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 float Text::MeasureWidth(std::string_view utf8, float size, bool isBold) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UITypes.h"
@@ -43,6 +44,9 @@ public:
     float preferredWidth();
     float preferredHeight();
     const TextLayout& layout();
+    // Where the laid-out lines stand on screen (pixels, origin bottom-left): the text as drawn,
+    // which may run past its rectangle; empty for an empty text.
+    Rect linesScreenRect();
 
     // One line of text at a size, in the same units (0 when no font could be loaded).
     static float MeasureWidth(std::string_view utf8, float fontSize, bool bold = false);

@@ -55,33 +55,44 @@ void LayoutParagraph(const Font& f, TextLayout& L, size_t begin, size_t end, flo
 TextLayout TextLayout::Build(const Font& font, std::u32string text, float fontSize, float maxWidth, float lineSpacing) {
     TextLayout L;
     L.text = std::move(text);
-    L.fontSize = fontSize;
-    L.ascent = font.Ascent(fontSize);
-    L.lineAdvance = font.LineHeight(fontSize) * lineSpacing;
+    L.Relayout(font, fontSize, maxWidth, lineSpacing);
+    return L;
+}
+
+void TextLayout::Relayout(const Font& font, float size, float maxWidth, float lineSpacing) {
+    lines.clear();
+    fontSize = size;
+    ascent = font.Ascent(size);
+    lineAdvance = font.LineHeight(size) * lineSpacing;
+    width = 0;
+    brokeWord = false;
     size_t b = 0;
-    for (size_t i = 0; i <= L.text.size(); ++i) {
-        if (i == L.text.size() || L.text[i] == U'\n') {
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == U'\n') {
             size_t e = i;
-            if (e > b && L.text[e - 1] == U'\r') --e;
-            LayoutParagraph(font, L, b, e, fontSize, maxWidth);
+            if (e > b && text[e - 1] == U'\r') --e;
+            LayoutParagraph(font, *this, b, e, size, maxWidth);
             b = i + 1;
         }
     }
-    for (auto& line : L.lines) {
-        line.width = Measure(font, L.text, line.begin, line.end, fontSize);
-        L.width = std::max(L.width, line.width);
+    for (auto& line : lines) {
+        line.width = Measure(font, text, line.begin, line.end, size);
+        width = std::max(width, line.width);
     }
-    L.height = float(L.lines.size()) * L.lineAdvance;
-    return L;
+    height = float(lines.size()) * lineAdvance;
 }
 
 int TextLayout::BestFitSize(const Font& font, const std::u32string& text, int minSize, int maxSize, float boxWidth,
                             float boxHeight, bool wrap, float lineSpacing) {
     if (maxSize < minSize) maxSize = minSize;
     int lo = minSize, hi = maxSize, best = minSize;
+    // Tried sizes are laid out in one buffer, kept between calls: a text that changes every frame
+    // (a score) allocates nothing. Layout happens on the main thread only.
+    static TextLayout L;
+    L.text.assign(text);
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
-        TextLayout L = Build(font, text, float(mid), wrap ? boxWidth : kNoLimit, lineSpacing);
+        L.Relayout(font, float(mid), wrap ? boxWidth : kNoLimit, lineSpacing);
         bool fits = !L.brokeWord && L.height <= boxHeight + kFitSlack && L.width <= boxWidth + kFitSlack;
         if (fits) {
             best = mid;

@@ -27,6 +27,8 @@ struct TextLayout {
     static constexpr float kNoLimit = std::numeric_limits<float>::infinity();
     static TextLayout Build(const Font& font, std::u32string text, float fontSize, float maxWidth = kNoLimit,
                             float lineSpacing = 1.f);
+    // Lays `text` out again in place, reusing this layout's memory.
+    void Relayout(const Font& font, float fontSize, float maxWidth = kNoLimit, float lineSpacing = 1.f);
     // The largest whole size in [minSize, maxSize] whose layout fits the box without breaking a
     // word; minSize when none does.
     static int BestFitSize(const Font& font, const std::u32string& text, int minSize, int maxSize, float boxWidth,

@@ -4,6 +4,12 @@ namespace engine {
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
@@ -35,7 +41,6 @@ std::u32string DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += size_t(extra) + 1;
     }
-    return out;
 }
 
 } // namespace engine

@@ -137,6 +137,12 @@ void Autopilot::StartRace(GameController& gc) {
         m_things.push_back(thing);
     }
     std::sort(m_things.begin(), m_things.end(), [](const Thing& a, const Thing& b) { return a.s < b.s; });
+    m_reachedBy.clear();
+    float farthest = -1e30f;
+    for (const Thing& th : m_things) {
+        farthest = std::max(farthest, th.s + th.judgeError);
+        m_reachedBy.push_back(farthest);
+    }
 }
 
 void Autopilot::Perceive(GameController& gc) {
@@ -161,13 +167,14 @@ void Autopilot::Perceive(GameController& gc) {
     Footprint(0.9f, 2.0f, YawToRoad(*car->transform(), roadDir), m_halfWidth, m_halfLength);
 
     const float missChance = (1 - m_skill) * (1 - m_skill) * 0.5f;
-    std::map<const void*, BotView> seen;
+    // Bots not seen this frame (dead, gone, off the road) are forgotten.
+    const unsigned stamp = ++m_seenStamp;
     for (const auto& ref : gc.carBotInstances) {
         CarBot* bot = ref.get();
         if (!bot || bot->isDead) continue;
         auto it = m_bots.find(bot);
-        BotView view;
         bool known = it != m_bots.end();
+        BotView view;
         if (known) view = it->second;
         else {
             view.noticed = std::uniform_real_distribution<float>(0, 1)(m_rng) >= missChance;
@@ -177,37 +184,87 @@ void Autopilot::Perceive(GameController& gc) {
         float bs = 0, bl = 0;
         int bi = view.index;
         if (!m_road.Project(bot->transform()->position(), known ? view.index : m_road.IndexOfT(bot->currentT), 60, bs, bl,
-                            bi))
+                            bi)) {
+            if (it != m_bots.end()) m_bots.erase(it);
             continue;
+        }
         if (known && frameDt > 0) view.speed = engine::Mathf::Lerp(view.speed, std::max(0.f, (bs - view.s) / frameDt), 0.3f);
         view.s = bs;
         view.lat = bl;
         view.index = bi;
+        view.seenStamp = stamp;
         Footprint(0.9f, 2.0f, YawToRoad(*bot->transform(), roadDir), view.halfWidth, view.halfLength);
-        seen[bot] = view;
+        m_bots[bot] = view;
     }
-    m_bots = std::move(seen);
+    std::erase_if(m_bots, [stamp](const auto& entry) { return entry.second.seenStamp != stamp; });
 }
 
-// One possible future: keep the side, or press after `pressDelay` seconds (<0: never).
+// What this frame's look-ahead can meet: the things within reach, as the player believes them.
+void Autopilot::GatherAhead() {
+    m_ahead.clear();
+    m_aheadBots.clear();
+    m_aheadMaxHalfLength = 0;
+    const float nearEnd = m_s - 10, farEnd = m_s + (m_speed * HORIZON + 10);
+    // The stretch of the list that a scan from the start, stopping at the first thing believed past
+    // the far end, would read; before it every thing is believed behind the near end.
+    auto from = std::partition_point(m_reachedBy.begin(), m_reachedBy.end(), [&](float r) { return r < nearEnd; });
+    auto to = std::partition_point(from, m_reachedBy.end(), [&](float r) { return r <= farEnd; });
+    for (size_t i = size_t(from - m_reachedBy.begin()), end = size_t(to - m_reachedBy.begin()); i < end; ++i) {
+        const Thing& th = m_things[i];
+        const float believed = th.s + th.judgeError;
+        if (believed < nearEnd || !th.noticed || !th.object) continue;
+        m_ahead.push_back({believed, th.lat, th.halfLength, th.halfWidth, th.kind});
+        m_aheadMaxHalfLength = std::max(m_aheadMaxHalfLength, th.halfLength);
+    }
+    std::sort(m_ahead.begin(), m_ahead.end(), [](const Ahead& a, const Ahead& b) { return a.s < b.s; });
+    // A bot that stays well clear along the road for the whole look-ahead can neither hit nor
+    // brush the car in any future: its gap changes linearly, so its ends bound it (a metre of slack).
+    const float firstTau = STEP, lastTau = HORIZON;
+    for (const auto& [key, bot] : m_bots) {
+        if (!bot.noticed) continue;
+        const float gapAtStart = (bot.s + bot.judgeError + bot.speed * firstTau) - (m_s + m_speed * firstTau);
+        const float gapAtEnd = (bot.s + bot.judgeError + bot.speed * lastTau) - (m_s + m_speed * lastTau);
+        const float closest = (gapAtStart < 0) != (gapAtEnd < 0) ? 0 : std::min(std::fabs(gapAtStart), std::fabs(gapAtEnd));
+        const float reach = m_halfLength + std::max(bot.halfLength, bot.seekTrick ? BOT_VOLUME_HALF_LENGTH : 0.f) + 1;
+        if (closest < reach) m_aheadBots.push_back(bot);
+    }
+}
+
+// One possible future: keep the side (pressDelay < 0), recording where each step began, or press
+// after `pressDelay` seconds. Until the press a future is the kept one step for step, so it goes on
+// from the kept future's record where the press comes.
 Autopilot::PlanResult Autopilot::Simulate(float pressDelay) const {
-    PlanResult result;
+    SimStep at{STEP, m_lat, m_target, 0, {}};
+    const bool keep = pressDelay < 0;
+    if (keep) {
+        m_keptSteps.clear();
+    } else {
+        auto from = std::find_if(m_keptSteps.begin(), m_keptSteps.end(),
+                                 [&](const SimStep& step) { return step.tau >= pressDelay; });
+        // The kept future ended (a hit, or the horizon) before the press: so does this one.
+        if (from == m_keptSteps.end()) return m_keptResult;
+        at = *from;
+    }
+    PlanResult result = at.result;
     const float margin = 0.35f - (1 - m_skill) * 0.6f;
-    float lat = m_lat;
-    float target = m_target;
-    const float reach = m_speed * HORIZON + 10;
-    for (float tau = STEP; tau <= HORIZON; tau += STEP) {
+    float lat = at.lat;
+    float target = at.target;
+    size_t first = at.first;
+    for (float tau = at.tau; tau <= HORIZON; tau += STEP) {
+        if (keep) m_keptSteps.push_back({tau, lat, target, first, result});
         if (pressDelay >= 0 && tau >= pressDelay && tau - STEP < pressDelay)
             target = target != 0 ? -target : m_sideOffset;
         float diff = target - lat;
         float step = m_sideRate * STEP;
         lat = std::fabs(diff) <= step ? target : lat + step * engine::Mathf::Sign(diff);
         float s = m_s + m_speed * tau;
-        for (const Thing& th : m_things) {
-            if (th.s + th.judgeError < m_s - 10) continue;
-            if (th.s + th.judgeError > m_s + reach) break;
-            if (!th.noticed || !th.object) continue;
-            float ds = std::fabs(s - (th.s + th.judgeError));
+        // The car only moves on along the road: things it has passed stay passed. A metre of slack
+        // keeps rounding out of the choice; the exact test follows.
+        const float near = m_halfLength + m_aheadMaxHalfLength + 1;
+        while (first < m_ahead.size() && m_ahead[first].s < s - near) ++first;
+        for (size_t i = first; i < m_ahead.size() && m_ahead[i].s <= s + near; ++i) {
+            const Ahead& th = m_ahead[i];
+            float ds = std::fabs(s - th.s);
             float dl = std::fabs(lat - th.lat);
             if (ds < m_halfLength + th.halfLength && dl < m_halfWidth + th.halfWidth + (th.kind == Kind::Danger ? margin : -0.3f)) {
                 if (th.kind == Kind::Danger) result.hitTime = std::min(result.hitTime, tau);
@@ -215,8 +272,7 @@ Autopilot::PlanResult Autopilot::Simulate(float pressDelay) const {
                 else result.gems += STEP;
             }
         }
-        for (const auto& [key, bot] : m_bots) {
-            if (!bot.noticed) continue;
+        for (const BotView& bot : m_aheadBots) {
             float bs = bot.s + bot.judgeError + bot.speed * tau;
             float ds = std::fabs(s - bs);
             float dl = std::fabs(lat - bot.lat);
@@ -228,11 +284,13 @@ Autopilot::PlanResult Autopilot::Simulate(float pressDelay) const {
         }
         if (!result.Safe()) break;
     }
+    if (keep) m_keptResult = result;
     return result;
 }
 
 bool Autopilot::ChooseToPress() {
     const float reaction = m_reaction;
+    GatherAhead();
     PlanResult keep = Simulate(-1);
     PlanResult now = Simulate(reaction);
     bool anyLaterSafe = false, laterTrick = false;

@@ -45,12 +45,18 @@ private:
         bool noticed = true;
         float judgeError = 0; // metres the player misjudges its distance by
     };
+    // A thing as one look-ahead reads it: where the player believes it is along the road.
+    struct Ahead {
+        float s = 0, lat = 0, halfLength = 0, halfWidth = 0;
+        Kind kind = Kind::Danger;
+    };
     struct BotView {
         int index = -1;
         float s = 0, lat = 0, speed = 0, halfLength = 2, halfWidth = 0.9f;
         float judgeError = 0;
         bool noticed = true;
         bool seekTrick = false;
+        unsigned seenStamp = 0;
     };
     struct PlanResult {
         float hitTime = 1e9f; // seconds until the first damaging contact, or "never"
@@ -61,7 +67,15 @@ private:
 
     void StartRace(GameController& gc);
     void Perceive(GameController& gc);
-    PlanResult Simulate(float pressDelay) const;
+    // Where one step of a simulated future began.
+    struct SimStep {
+        float tau, lat, target;
+        size_t first;
+        PlanResult result;
+    };
+    void GatherAhead();
+    PlanResult Simulate(float pressDelay) const; // the kept future (pressDelay < 0) first
+
     bool ChooseToPress();
     float Jitter(float sigma);
 
@@ -71,8 +85,18 @@ private:
 
     const GameController* m_race = nullptr;
     RoadFrame m_road;
-    std::vector<Thing> m_things;
+    std::vector<Thing> m_things; // sorted by s
+    // Per thing, the farthest believed distance (s + judgeError) up to it: the believed distances are
+    // not sorted, and this bounds the stretch of m_things a look-ahead has to read.
+    std::vector<float> m_reachedBy;
     std::map<const void*, BotView> m_bots;
+    unsigned m_seenStamp = 0;
+    // This frame's look-ahead input: the things in reach sorted by believed distance, the noticed bots.
+    std::vector<Ahead> m_ahead;
+    float m_aheadMaxHalfLength = 0;
+    std::vector<BotView> m_aheadBots;
+    mutable std::vector<SimStep> m_keptSteps;
+    mutable PlanResult m_keptResult;
     engine::Ref<engine::GameObject> m_car;
 
     // What it knows of its own car this frame.

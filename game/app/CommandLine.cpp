@@ -32,11 +32,15 @@ std::string CommandLine::Usage() {
            "  --scene NAME            the first scene (default Start)\n"
            "  --window WxH            window size (default 540x960)\n"
            "  --screenshot FILE       write the last frame as PNG (with --frames; not with --headless)\n"
+           "  --ui-dump FILE          write what the interface shows after the last frame as JSON: window,\n"
+           "                          safe area, reachable buttons and visible texts in pixels from the top-left\n"
            "  --log-level LEVEL       info, warning or error\n"
            "  --assets DIR            content folder (default: assets beside the program, else the source tree)\n"
            "  --ads ready|none|fail   rewarded videos available, never available, or failing to show\n"
            "  --signed-in yes|no      signed in to the game services (cloud saves, leaderboard)\n"
            "  --consent-host HOST     where the privacy-consent lookup goes (empty: no lookup)\n"
+           "  --services URL          use driftrails-server at URL for the account, cloud saves and the\n"
+           "                          leaderboard (\"\" for none; default: servicesUrl in config.json)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
            "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
@@ -89,6 +93,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
             if (!value(v) || !engine::Log::ParseLevel(v, o.logLevel)) return fail("--log-level needs info, warning or error");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--ui-dump") {
+            if (!value(o.uiDump) || o.uiDump.empty()) return fail("--ui-dump needs a file name");
         } else if (a == "--safe-area") {
             if (!value(o.safeArea) || o.safeArea.empty()) return fail("--safe-area needs TOP[,BOTTOM[,LEFT,RIGHT]]");
         } else if (a == "--tap") {
@@ -117,6 +123,9 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--consent-host") {
             if (!value(v)) return fail("--consent-host needs a host (or \"\" for none)");
             o.consentHost = v;
+        } else if (a == "--services") {
+            if (!value(v)) return fail("--services needs a URL such as http://127.0.0.1:8787 (or \"\" for none)");
+            o.servicesUrl = v;
         } else if (a == "--open") {
             if (!value(o.open) || (o.open != "shop" && o.open != "settings" && o.open != "tuning"))
                 return fail("--open needs shop, settings or tuning");

@@ -21,7 +21,9 @@ struct LaunchOptions {
     std::string ads = "ready";           // ready | none | fail
     bool signedIn = false;               // the desktop stand-in for the platform sign-in
     std::optional<std::string> consentHost;
+    std::optional<std::string> servicesUrl;
     std::string screenshot; // PNG written after the last frame
+    std::string uiDump;     // the layout report (JSON) written after the last frame
     std::string safeArea;   // simulated notch insets in pixels: "TOP[,BOTTOM[,LEFT,RIGHT]]"
     struct Tap {
         long frame;

@@ -1,3 +1,5 @@
+#include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/GameMain.h"
 
 #include <cstdio>
@@ -21,8 +23,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sandbox/SandboxComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/UILayoutReport.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/Autopilot.h"
+#include "game/services/GameConfig.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/app/CommandLine.h"
 #include "game/app/DevShortcuts.h"
 #include "game/app/FrameStatsFile.h"
@@ -154,6 +159,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::DesktopServicesConfig services;
     services.dataDir = app.persistentDataPath();
     services.signedIn = options.signedIn;
+    services.servicesUrl = options.servicesUrl.value_or(GameConfig::Get().servicesUrl);
+    services.leaderboardNames = {{GameConfig::Get().trackNumLeaderboardId, "TrackNum"}};
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
@@ -176,6 +183,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         services.videoPresenter = std::make_unique<RewardedVideoWindowPresenter>(); // the full-screen countdown
     }
     engine::InstallDesktopServices(std::move(services));
+    LeaderboardPanel::Install();
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
@@ -237,6 +245,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     if (!options.screenshot.empty() && !engine::RenderSystem::Get().SaveScreenshot(options.screenshot)) {
         std::cerr << "driftrails: cannot write the screenshot " << options.screenshot << "\n";
+        return 1;
+    }
+    // The last frame's canvases are still there: the report reads them as the player saw them.
+    if (!options.uiDump.empty() && !engine::UILayoutReport::Write(*ui, options.uiDump)) {
+        std::cerr << "driftrails: cannot write the layout report " << options.uiDump << "\n";
         return 1;
     }
     std::fflush(stderr);

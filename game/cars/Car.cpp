@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -193,6 +194,8 @@ void Car::UpdateCarPositionAndRotation(float dt) {
 }
 
 void Car::UpdateWheels() {
+    // The wheels' spin and steer are only looked at: a headless run, which never draws, skips them.
+    if (engine::Application::Get().isHeadless()) return;
     float dt = engine::Time::deltaTime();
     float spin = dt > 0 ? -(engine::Time::time() * wheelRotationSpeed) / dt : 0.f;
     float steer = engine::Mathf::Clamp(targetDA, -40.f, 40.f);

@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/cars/Car.h"
@@ -225,6 +226,8 @@ engine::Task CarBot::SmokeAndSwitchSide() {
 }
 
 void CarBot::UpdateWheels() {
+    // The wheels' spin and steer are only looked at: a headless run, which never draws, skips them.
+    if (engine::Application::Get().isHeadless()) return;
     float dt = engine::Time::deltaTime();
     float spin = dt > 0 ? -(engine::Time::time() * wheelRotationSpeed) / dt : 0.f;
     for (auto& w : fwdWheels)

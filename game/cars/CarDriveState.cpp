@@ -1,6 +1,7 @@
 #include "game/cars/CarDriveState.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/race/GameController.h"
@@ -38,12 +39,16 @@ engine::GameObject* FindInWorld(bool (*match)(const engine::GameObject*)) {
 
 } // namespace
 
-const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car) {
+const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car, const engine::Component** component) {
     if (!car) return nullptr;
-    // Every frame for the camera, the smoke and the followers: walk the components, no list.
+    // Every frame for the camera, the smoke, the sound and the followers: walk the components, no
+    // list, with the cached casts.
     for (const auto& c : car->components()) {
-        auto* source = dynamic_cast<ICarDriveSource*>(c.get());
-        if (source && c->enabled()) return source;
+        auto* source = engine::ComponentCast<ICarDriveSource>(c.get());
+        if (source && c->enabled()) {
+            if (component) *component = c.get();
+            return source;
+        }
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class Component;
 class GameObject;
 }
 
@@ -31,8 +32,9 @@ public:
 };
 
 // The first enabled driving component on `car` (the Car before the CarBot, as the templates list
-// them), or none.
-const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car);
+// them), or none; `component`, when given, is told which component it is.
+const ICarDriveSource* FindActiveDriveSource(const engine::GameObject* car,
+                                             const engine::Component** component = nullptr);
 
 // The player's car for followers that target it by themselves: the active object tagged
 // "Player", else the race controller's car.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -39,8 +40,9 @@ bool CarSound::IsPlayer() const {
 
 void CarSound::Update() {
     auto& audio = engine::Audio::Get();
-    const ICarDriveSource* source = FindActiveDriveSource(gameObject());
-    auto* bot = dynamic_cast<const CarBot*>(source);
+    const engine::Component* driver = nullptr;
+    const ICarDriveSource* source = FindActiveDriveSource(gameObject(), &driver);
+    auto* bot = engine::ComponentCast<CarBot>(driver);
     // A rammed bot tumbling off the road has no engine left to hear.
     if (!source || (bot && bot->isDead)) {
         OnDisable();

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
+#include "engine/platform/Application.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkidMarks.h"
 #include "game/cars/CarDriveState.h"
@@ -52,6 +53,8 @@ void SmokeController::Start() {
 }
 
 void SmokeController::Update() {
+    // Smoke and skid marks are only looked at; a headless run never draws them.
+    if (engine::Application::Get().isHeadless()) return Component::Update(); // never needed again
     const ICarDriveSource* source = FindActiveDriveSource(gameObject());
     CarDriveState state = source ? source->GetDriveState() : CarDriveState{};
     if (!source) state.currentSpeed = 0;

@@ -22,6 +22,7 @@ namespace drift {
 //   "skidWidth" (0.2), "smokeIsEnabled", "skidsIsEnabled" (false; the car components switch them)
 // The speed, the pressing state and whether a race runs come from the first enabled
 // ICarDriveSource on the same object (the Car, else the CarBot); with none the speed is 0.
+// A headless run, which never draws, makes neither.
 class SmokeController : public engine::Component {
 public:
     static void Register();

@@ -31,6 +31,7 @@ GameConfig GameConfig::Read(std::string_view text) {
     reader.Field(json, "consentHost", config.consentHost, "");
     reader.Field(json, "consentTimeoutSeconds", config.consentTimeoutSeconds, "");
     reader.Field(json, "trackNumLeaderboardId", config.trackNumLeaderboardId, "");
+    reader.Field(json, "servicesUrl", config.servicesUrl, "");
     if (!(config.consentTimeoutSeconds > 0)) {
         engine::Log::Warning("config: consentTimeoutSeconds must be above 0, using 3");
         config.consentTimeoutSeconds = 3;

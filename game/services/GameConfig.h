@@ -16,6 +16,7 @@ public:
     std::string consentHost;
     float consentTimeoutSeconds = 3;
     std::string trackNumLeaderboardId = "leaderboard_track_num";
+    std::string servicesUrl; // driftrails-server; empty: the offline services
 
     static const GameConfig& Get();
     static GameConfig Read(std::string_view text);

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/ui/HoldToRideButton.h"
@@ -26,6 +27,19 @@ std::optional<engine::Vector2> CenterOf(engine::GameObject* go) {
     }
     return centre;
 }
+
+// The centre of the first live, active object of that name under `go` with a component of type T
+// that `usable` accepts and that a press would reach.
+template <class T, class Usable>
+std::optional<engine::Vector2> FindPressable(engine::GameObject* go, const std::string& objectName, Usable usable) {
+    if (!go->isAlive() || go->destroyQueued() || !go->activeInHierarchy()) return std::nullopt;
+    if (go->name() == objectName)
+        if (T* c = go->GetComponent<T>(); c && c->isAlive() && usable(*c))
+            if (auto centre = CenterOf(go)) return centre;
+    for (engine::Transform* child : go->transform()->children())
+        if (auto centre = FindPressable<T>(child->gameObject(), objectName, usable)) return centre;
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<engine::Vector2> ButtonLocator::PressableCenter(engine::GameObject* go) {
@@ -36,12 +50,15 @@ std::optional<engine::Vector2> ButtonLocator::PressableCenter(engine::GameObject
 std::optional<engine::Vector2> ButtonLocator::ScreenCenterOf(const std::string& objectName) {
     // A panel shown this frame has not been laid out yet.
     if (engine::UISystem* ui = engine::UISystem::Current()) ui->UpdateLayout();
-    for (engine::Button* b : engine::World::Get().FindObjectsOfType<engine::Button>())
-        if (b->interactable && b->gameObject()->name() == objectName)
-            if (auto c = CenterOf(b->gameObject())) return c;
-    for (HoldToRideButton* b : engine::World::Get().FindObjectsOfType<HoldToRideButton>())
-        if (b->gameObject()->name() == objectName)
-            if (auto c = CenterOf(b->gameObject())) return c;
+    // Only what a canvas draws can be pressed: the canvases are searched, not the whole world.
+    const std::vector<engine::Canvas*> canvases = engine::Canvas::RootCanvasesInOrder();
+    for (engine::Canvas* canvas : canvases)
+        if (auto c = FindPressable<engine::Button>(canvas->gameObject(), objectName,
+                                                   [](const engine::Button& b) { return b.interactable; }))
+            return c;
+    for (engine::Canvas* canvas : canvases)
+        if (auto c = FindPressable<HoldToRideButton>(canvas->gameObject(), objectName, [](const HoldToRideButton&) { return true; }))
+            return c;
     return std::nullopt;
 }
 

@@ -117,10 +117,11 @@ void GUIManager::UpdateMainContextGO() {
     if (found > 1) engine::Log::Error("Founded more than 1 main canvases!!111");
 }
 
+// The scale the main canvas is drawn at: screen height / reference height on 9:16 and wider
+// screens, the width's ratio on taller ones, where the canvas keeps its whole width on screen.
 float GUIManager::GetCanvasScale() const {
-    float referenceHeight = 1920;
-    if (auto* scaler = m_mainCanvasScaler.get()) referenceHeight = scaler->referenceResolution.y;
-    return referenceHeight > 0 ? float(engine::Input::screenHeight()) / referenceHeight : 1.f;
+    if (auto* scaler = m_mainCanvasScaler.get()) return scaler->scaleFactor();
+    return float(engine::Input::screenHeight()) / 1920.f;
 }
 
 void GUIManager::TryToSpendMoney(int cost, bool isSoftMoney, std::function<void()> onEnoughMoney,

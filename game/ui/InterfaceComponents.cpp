@@ -28,6 +28,7 @@
 #include "game/ui/LoadingScreenProgressBar.h"
 #include "game/ui/LogsEntryGUIItem.h"
 #include "game/ui/LogsPanel.h"
+#include "game/ui/LeaderboardPanel.h"
 #include "game/ui/MessagePanel.h"
 #include "game/ui/QuitPanel.h"
 #include "game/ui/RewardedVideoOverlay.h"
@@ -59,6 +60,7 @@ void RegisterInterfaceComponents() {
     GUIManager::Register();
     BaseGUIPanel::Register();
     MessagePanel::Register();
+    LeaderboardPanel::Register();
     QuitPanel::Register();
     StartScreenPanel::Register();
     BasePopupPanel::Register();

@@ -163,9 +163,12 @@ def write(name, tree):
     print(name)
 
 
-def panel_root(name, comps, children, raycast_backdrop=False):
+def panel_root(name, comps, children, raycast_backdrop=False, safe_area=False):
     c = [fill()]
     if raycast_backdrop: c.append(backdrop())
+    # Bars along the screen's edges keep out of notches and rounded corners; dimmed dialogs still
+    # dim the whole screen and centre their windows.
+    if safe_area: c.append({"type": "SafeAreaFromFullScreenSetter"})
     return {"name": name, "layer": "UI", "active": False, "components": c + comps, "children": children}
 
 
@@ -260,7 +263,7 @@ top = panel_root("MainTopPanel", [
         ], active=False),
     ]),
     node("SpeedText", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -260), size=(600, 50)), [text(CAPTION, TEXT_DIM)]),
-])
+], safe_area=True)
 write("MainTopPanel", top)
 
 
@@ -358,7 +361,7 @@ bottom = panel_root("MainBottomPanel", [
         label("HoldLabel", rect((0, 0), (1, 1), (0.5, 0.5), (-44, 0), (-190, -40)), "garage_hold_to_ride", TITLE, "#ffffff"),
         icon("HoldArrow", "Arrow", "#ffffff", rect((1, 0.5), pivot=(1, 0.5), pos=(-34, 0), size=(70, 70))),
     ]),
-])
+], safe_area=True)
 write("MainBottomPanel", bottom)
 
 # ===================================================================== steering panel and place badge

@@ -95,7 +95,7 @@ def write(rel, obj):
 def shop_canvas():
     return {"name": "ShopCanvas", "layer": "UI", "tag": "MAIN_CANVAS",
             "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10},
-                           {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1},
+                           {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
                            {"type": "ShopCanvas"}]}
 
 
@@ -218,6 +218,7 @@ def shop_panel():
              "buyForAdsButton": "@Card/Buttons/BuyForAds:Button", "buyForAdsButtonText": "@Card/Buttons/BuyForAds/Progress:Text",
              "carIsUnavailableByLvlGo": "@Card/Buttons/Unavailable", "carColorItemPrefab": "@Card/Swatches/Swatch",
              "carColorsParent": "@Card/Swatches", "gemsCountText": "@TopBar/Gems/Count:Text"},
+            {"type": "SafeAreaFromFullScreenSetter"},
         ],
         "children": [scroll, top, bar] + arrows + [card],
     }
@@ -300,7 +301,7 @@ def small_button(name, path, x, w, caption, color=GREY, edge=GREY_EDGE):
 
 
 def tuning_panel():
-    t = "Window/Templates/"
+    t = "SafeArea/Window/Templates/"
     row_base = [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, ROW_H)),
                 {"type": "LayoutElement", "minHeight": ROW_H, "preferredHeight": ROW_H}]
     stepped = node("ButtonsSliderItem", row_base + [
@@ -344,9 +345,9 @@ def tuning_panel():
     templates = node("Templates", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (-60, ROW_H))],
                      [button_item, slider_item, toggle_item, stepped, separator])
 
-    c = "Window/List/Viewport/Content"
+    c = "SafeArea/Window/List/Viewport/Content"
     lst = node("List", [rect((0, 0), (1, 1), (0.5, 1), (0, -200), (-60, -240)), image(CLEAR, ray=True),
-                        {"type": "ScrollRect", "content": "@" + c, "viewport": "@Window/List/Viewport", "horizontal": False,
+                        {"type": "ScrollRect", "content": "@" + c, "viewport": "@SafeArea/Window/List/Viewport", "horizontal": False,
                          "vertical": True, "movementType": "Elastic", "inertia": True}], [
         node("Viewport", [stretch(), {"type": "RectMask2D"}], [
             node("Content", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 200)),
@@ -371,7 +372,8 @@ def tuning_panel():
              "buttonsSliderItem": "@" + t + "ButtonsSliderItem", "separatorItem": "@" + t + "SeparatorItem",
              "itemsParent": "@" + c},
         ],
-        "children": [win],
+        # The window keeps out of notches; the dimming still covers the whole screen.
+        "children": [node("SafeArea", [stretch(), {"type": "SafeAreaFromFullScreenSetter"}], [win])],
     }
 
 

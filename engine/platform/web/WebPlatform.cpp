@@ -67,14 +67,17 @@ void FollowSafeArea() {
 
 struct Loop {
     double last = 0;
+    double due = 0; // when the next frame may run under the frame-rate cap
     long frames = 0;
     bool stopped = false;
+    bool keepAwake = false;
 };
 Loop g_loop;
 
 void Stop(Application& app, const char* why) {
     g_loop.stopped = true;
     emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.driftKeepAwake) Module.driftKeepAwake(false); });
     try {
         app.Shutdown();
     } catch (...) {
@@ -83,15 +86,39 @@ void Stop(Application& app, const char* why) {
     EM_ASM({ if (Module.driftStopped) Module.driftStopped(UTF8ToString($0)); }, why);
 }
 
+// Whether this animation frame runs a game frame: a 120 Hz screen offers twice the frames the
+// design data's cap asks for. Frames are due a budget apart; one that comes a little early (the
+// display's own rhythm jitters) still runs, a late one does not make the next one wait.
+bool FrameDue(double now, int targetFrameRate) {
+    if (targetFrameRate <= 0 || g_loop.frames == 0) {
+        g_loop.due = now;
+        return true;
+    }
+    const double budget = 1.0 / targetFrameRate, early = 0.002;
+    if (now < g_loop.due - early) return false;
+    g_loop.due = now - g_loop.due > budget ? now + budget : g_loop.due + budget;
+    return true;
+}
+
+// The page keeps the screen on while the game asks it never to sleep (the start state does).
+void FollowSleepTimeout(const Application& app) {
+    bool awake = app.sleepTimeout() == -1;
+    if (awake == g_loop.keepAwake) return;
+    g_loop.keepAwake = awake;
+    EM_ASM({ if (Module.driftKeepAwake) Module.driftKeepAwake(!!$0); }, awake ? 1 : 0);
+}
+
 void Tick(void* arg) {
     auto& app = *static_cast<Application*>(arg);
     if (g_loop.stopped) return;
     double now = emscripten_get_now() / 1000.0;
+    if (!FrameDue(now, app.targetFrameRate())) return;
     double dt = g_loop.frames == 0 ? 1.0 / 60.0 : std::clamp(now - g_loop.last, 1e-4, 0.1);
     g_loop.last = now;
     try {
         FollowSafeArea();
         app.Frame(dt);
+        FollowSleepTimeout(app);
         WorkerPool::Shared().RunQueuedJobs();
     } catch (...) {
         LogCurrentException("Fatal: ");

@@ -5,7 +5,9 @@
 #include "engine/content/Resources.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -84,6 +86,37 @@ TEST_F(AudioTest, WavFilesLoadByResourcePathAndBadOnesAreLoggedOnce) {
     EXPECT_EQ(log.Count("Sound not found: Sounds/Missing"), 1);
     EXPECT_EQ(log.Count("Sound Sounds/Broken cannot be read"), 1);
     EXPECT_TRUE(log.Contains("../Sounds/Stereo"));
+}
+
+// The browser build's sounds: the game's own WAV turned into Ogg Vorbis by sox, as the web build does.
+TEST_F(AudioTest, OggSoundsLoadWhereThereIsNoWav) {
+    const fs::path source = fs::path(DRIFT_SOURCE_ASSETS) / "ResAB/Sounds";
+    fs::path wav;
+    for (const auto& e : fs::directory_iterator(source))
+        if (e.path().extension() == ".wav" && (wav.empty() || e.path() < wav)) wav = e.path();
+    ASSERT_FALSE(wav.empty());
+    fs::path ogg = root / "Sounds" / (wav.stem().string() + ".ogg");
+    if (std::system(("sox '" + wav.string() + "' -C 4 '" + ogg.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no sox with Ogg Vorbis here";
+    fs::copy_file(wav, root / "Sounds/Reference.wav");
+    auto& audio = engine::Audio::Get();
+    auto reference = audio.LoadClip("Sounds/Reference");
+    auto clip = audio.LoadClip("Sounds/" + wav.stem().string());
+    ASSERT_TRUE(reference && clip);
+    EXPECT_EQ(clip->channels, reference->channels);
+    EXPECT_EQ(clip->sampleRate, reference->sampleRate);
+    EXPECT_EQ(clip->frames(), reference->frames()) << "no padding: loops stay the same length";
+    double error = 0, energy = 0;
+    for (size_t i = 0; i < std::min(clip->samples.size(), reference->samples.size()); ++i) {
+        double d = clip->sample(i) - reference->sample(i);
+        error += d * d, energy += double(reference->sample(i)) * reference->sample(i);
+    }
+    EXPECT_LT(error, energy * 0.01) << "within 20 dB of the original";
+
+    std::ofstream(root / "Sounds/Bad.ogg") << "not an ogg file";
+    LogCapture log;
+    EXPECT_FALSE(audio.LoadClip("Sounds/Bad"));
+    EXPECT_EQ(log.Count("Sound Sounds/Bad cannot be read: not an Ogg Vorbis file"), 1);
 }
 
 TEST_F(AudioTest, TheSilentOutputKeepsTheMixClockAndVoicesRunning) {

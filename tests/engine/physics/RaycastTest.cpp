@@ -2,6 +2,7 @@
 // transforms moved since the last step.
 #include "PhysicsFixture.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <gmock/gmock.h>
 #include <memory>
@@ -120,6 +121,33 @@ TEST_F(RaycastTest, SeesTransformsMovedSinceTheLastStep) {
 
     hullCollider->setEnabled(false);
     EXPECT_FALSE(engine::Physics::Raycast({5, 10, 0}, Vector3::down(), 100, Mask(L::Player)));
+}
+
+// The sync passes over colliders whose geometry reads as before: a field changed in place must
+// still be seen, on a static collider, a compound child and a mesh.
+TEST_F(RaycastTest, SeesGeometryChangedInPlaceSinceTheLastStep) {
+    auto* ball = Make("ball", {3, 1, 5});
+    auto* sphere = ball->AddComponent<engine::SphereCollider>();
+    sphere->radius = 0.5f;
+    Steps(2);
+    auto topAt = [](float x, float z, int mask) {
+        engine::RaycastHit hit;
+        return engine::Physics::Raycast({x, 10, z}, Vector3::down(), 100, mask, hit) ? hit.point.y : -1.f;
+    };
+    EXPECT_NEAR(topAt(-3, 0, Mask(L::Bot)), 4.5f, 1e-3f);
+    EXPECT_NEAR(topAt(3, 5, kAll), 1.5f, 1e-3f);
+
+    bot->GetComponent<engine::BoxCollider>()->size = {1, 3, 1};
+    EXPECT_NEAR(topAt(-3, 0, Mask(L::Bot)), 5.5f, 1e-3f) << "box size";
+    bot->GetComponent<engine::BoxCollider>()->center = {0, 1, 0};
+    EXPECT_NEAR(topAt(-3, 0, Mask(L::Bot)), 6.5f, 1e-3f) << "box centre";
+    hullCollider->size = {1, 2, 1};
+    EXPECT_NEAR(topAt(-6, 0, Mask(L::Player)), 2.f, 1e-3f) << "compound child";
+    sphere->radius = 1.5f;
+    EXPECT_NEAR(topAt(3, 5, kAll), 2.5f, 1e-3f) << "sphere radius";
+    roadCollider->mesh = std::make_shared<const engine::CollisionMesh>(
+        std::vector<Vector3>{{0, 1, -10}, {10, 1, -10}, {10, 1, 10}, {0, 1, 10}}, std::vector<int>{0, 2, 1, 0, 3, 2});
+    EXPECT_NEAR(topAt(-8, 0, Mask(L::Road)), 1.f, 1e-3f) << "mesh";
 }
 
 TEST_F(RaycastTest, ZeroDirectionOrDistanceHitsNothing) {

@@ -189,3 +189,44 @@ TEST_F(HttpClientTaskTest, ATaskWaitsForTheReplyAcrossFrames) {
 }
 
 } // namespace
+
+TEST(HttpClientTest, CallsCarryTheirMethodHeadersAndBody) {
+    LocalHttpServer local;
+    std::string seen;
+    local.server().Put("/v1/saves/A", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req.method + " " + req.get_header_value("Authorization") + " " + req.get_header_value("Content-Type") +
+               " " + req.body;
+        res.status = 409;
+        res.set_content("{\"current\":null}", "application/json");
+    });
+    local.server().Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 307;
+        res.set_header("Location", "/elsewhere");
+    });
+    engine::HttpCall put;
+    put.method = "PUT";
+    put.path = "/v1/saves/A";
+    put.headers = {{"Authorization", "Bearer abc"}};
+    put.body = "{\"base\":null}";
+    auto r = engine::HttpClient::SendBlocking(local.url(), put, 2.0f);
+    EXPECT_FALSE(r.isNetworkError) << r.error;
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(seen, "PUT Bearer abc application/json {\"base\":null}");
+    EXPECT_EQ(std::string(r.body.begin(), r.body.end()), "{\"current\":null}");
+
+    engine::HttpCall post;
+    post.method = "POST";
+    post.path = "/moved";
+    EXPECT_EQ(engine::HttpClient::SendBlocking(local.url(), post, 2.0f).status, 307) << "only a GET follows a redirect";
+
+    int before = local.requests();
+    for (auto bad : {std::pair<std::string, std::string>{"X-A", "b\r\nX-Injected: 1"}, {"X-A\nB", "c"}, {"", "c"}}) {
+        engine::HttpCall call = put;
+        call.headers = {bad};
+        EXPECT_TRUE(engine::HttpClient::SendBlocking(local.url(), call, 2.0f).isNetworkError);
+    }
+    engine::HttpCall trace = put;
+    trace.method = "TRACE";
+    EXPECT_TRUE(engine::HttpClient::SendBlocking(local.url(), trace, 2.0f).isNetworkError);
+    EXPECT_EQ(local.requests(), before);
+}

@@ -134,6 +134,49 @@ TEST_F(CameraTest, VisibilityHooksFollowTheFrustumWithoutAGpu) {
     EXPECT_EQ(probe->visible, 3);
 }
 
+// Without a GPU the watched renderers are remembered between frames; whatever changes which
+// renderers there are or what listens to them must be seen at the next render.
+TEST_F(CameraTest, WithoutAGpuListenersAndRenderersThatComeLaterAreSeen) {
+    MakeCamera({0, 0, 0});
+    MeshRenderer* watched = MakeBox({0, 0, 10}, Color::white());
+    auto* first = watched->gameObject()->AddComponent<VisibilityProbe>();
+    MeshRenderer* plain = MakeBox({2, 0, 10}, Color::white());
+    RenderSystem& rs = RenderSystem::Get();
+    rs.Render();
+    rs.Render();
+    EXPECT_EQ(first->visible, 1);
+    EXPECT_FALSE(plain->isVisible()) << "nobody listens: not culled";
+
+    // A listener joins an object whose renderer was passed over until now.
+    auto* late = plain->gameObject()->AddComponent<VisibilityProbe>();
+    rs.Render();
+    EXPECT_EQ(late->visible, 1);
+    EXPECT_TRUE(plain->isVisible());
+
+    // A renderer made after the list was kept, then one destroyed while on it.
+    MeshRenderer* added = MakeBox({-2, 0, 10}, Color::white());
+    auto* third = added->gameObject()->AddComponent<VisibilityProbe>();
+    rs.Render();
+    EXPECT_EQ(third->visible, 1);
+    World::Get().DestroyImmediate(watched->gameObject());
+    rs.Render();
+    rs.Render();
+    EXPECT_EQ(late->visible, 1);
+    EXPECT_EQ(third->visible, 1);
+
+    // Its listener removed, a seen renderer is no longer followed: it reads invisible from then on.
+    World::Get().Destroy(late);
+    World::Get().RunEndOfFrame();
+    rs.Render();
+    EXPECT_FALSE(plain->isVisible());
+
+    // Moving out of view is still seen while nothing else changes.
+    added->transform()->setPosition({0, 0, -10});
+    rs.Render();
+    EXPECT_EQ(third->invisible, 1);
+    EXPECT_EQ(rs.stats().visibleRenderers, 0);
+}
+
 TEST_F(CameraTest, CullingMaskHidesLayers) {
     Camera* cam = MakeCamera({0, 0, 0});
     MeshRenderer* box = MakeBox({0, 0, 10}, Color::white());

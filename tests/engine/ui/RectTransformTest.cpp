@@ -61,6 +61,21 @@ TEST_F(RectTransformTest, ScalerBlendsWidthAndHeightLogarithmically) {
     EXPECT_NEAR(scaler.ScaleFor(540, 1920), std::sqrt(0.5f), 1e-5f);
 }
 
+TEST_F(RectTransformTest, ExpandKeepsTheWholeReferenceOnScreen) {
+    CanvasScaler scaler;
+    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    struct Case {
+        int w, h;
+        float scale;
+    } cases[] = {
+        {540, 960, 0.5f},      // 9:16: the height, as before
+        {390, 844, 390.f / 1080}, // 19.5:9: the width, the canvas grows taller
+        {1080, 2400, 1.f},
+        {768, 1024, 1024.f / 1920}, // 3:4: the height, the canvas grows wider
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(scaler.ScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
 TEST_F(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition) {
     GameObject* canvas = MakeCanvas();
     auto* box = MakeRect("Box", canvas, {100, 50}, {10, 10});

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+
+#include "RateLimiter.h"
+#include "ReplayVerifier.h"
+#include "ServerOptions.h"
+#include "Store.h"
+
+namespace httplib {
+class Server;
+class Request;
+class Response;
+} // namespace httplib
+
+namespace drift::server {
+
+// The HTTP face of the store: the routes, who may call them and how often.
+class GameServer {
+public:
+    // The largest PUT /v1/saves body: a save record at its largest, every character escaped once.
+    static std::size_t MaxSaveBodyBytes();
+
+    // `verifier` may be null: the daily routes then answer 501.
+    GameServer(const ServerOptions& options, Store& store, ReplayVerifier* verifier);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // The port bound, or -1 when the address cannot be had.
+    int Bind();
+    // Serves until Stop().
+    bool Run();
+    void Stop();
+
+private:
+    void Routes();
+    std::string ClientAddress(const httplib::Request& req) const;
+    // The caller's player, or an answered 401/429 and nothing.
+    std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res);
+
+    ServerOptions m_options;
+    Store& m_store;
+    ReplayVerifier* m_verifier;
+    std::unique_ptr<httplib::Server> m_http;
+    RateLimiter m_byAddress;
+    RateLimiter m_byPlayer;
+    RateLimiter m_newPlayers;
+};
+
+} // namespace drift::server

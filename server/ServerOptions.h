@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace drift::server {
+
+struct ServerOptions {
+    std::string db = "sqlite:driftrails-server.sqlite3";
+    std::string host = "127.0.0.1";
+    int port = 8787; // 0: any free port (printed once listening)
+    int threads = 64;
+    std::vector<std::string> corsOrigins;
+    double ratePerAddress = 60;  // requests per second, bursts of twice that
+    double ratePerPlayer = 20;
+    double newPlayersPerMinute = 20; // per address
+    bool behindProxy = false;
+    bool logRequests = true;
+};
+
+// Parses the command line. Answers the usage text in `message` with `exitCode` 0 for --help, or an
+// error and 2 for a bad option; no value means go on.
+std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::string& message, int& exitCode);
+const char* ServerUsage();
+
+} // namespace drift::server

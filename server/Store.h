@@ -1,0 +1,102 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "WriteBatcher.h"
+
+namespace drift::server {
+
+struct Player {
+    std::string id;
+    std::optional<std::string> name;
+};
+
+struct SaveMeta {
+    std::int64_t version = 0;
+    std::string modified; // UTC, ISO 8601 with milliseconds
+};
+
+struct Save {
+    SaveMeta meta;
+    std::string data;
+};
+
+// A commit either lands (the new metadata) or names a version that is no longer the current one (the
+// current metadata, none when the saved game was deleted or never existed).
+struct CommitResult {
+    bool committed = false;
+    std::optional<SaveMeta> meta;
+};
+
+struct BoardEntry {
+    int rank = 0;
+    std::string player;
+    std::optional<std::string> name;
+    std::int64_t score = 0;
+};
+
+// A replay waiting to be re-simulated (its bytes as hex, so both engines keep it as text).
+struct VerificationJob {
+    std::string id;
+    std::string day;
+    std::string player;
+    std::string replayHex;
+};
+
+struct Board {
+    std::vector<BoardEntry> top;
+    std::optional<BoardEntry> own;
+};
+
+// Everything the routes keep, over either engine, in the SQL both understand.
+class Store {
+public:
+    explicit Store(ConnectionPool& pool) : m_pool(pool) {}
+    ~Store();
+
+    // SQLite: writes from then on go through one writer that commits them in groups.
+    void BatchWrites(std::unique_ptr<Connection> writer);
+
+    // Brings the schema up to the newest numbered migration; several servers may start at once.
+    void Migrate();
+    // Throws DatabaseError when the store does not answer.
+    void Ping();
+
+    std::string CreatePlayer(const std::string& tokenHash);
+    std::optional<Player> PlayerForToken(const std::string& tokenHash);
+    void SetName(const std::string& player, const std::string& name);
+
+    std::optional<Save> GetSave(const std::string& player, const std::string& name);
+    CommitResult PutSave(const std::string& player, const std::string& name, std::optional<std::int64_t> base,
+                         const std::string& data);
+
+    // Keeps the player's best; answers the best and its rank.
+    BoardEntry ReportScore(const std::string& board, const std::string& player, std::int64_t score);
+    Board ReadBoard(const std::string& board, int limit, const std::string& player);
+
+    // Verification jobs: queued by the route that takes a replay, taken by verifier workers. A job
+    // taken by a worker that then died is taken again once its claim is older than `staleAfter`.
+    std::string EnqueueJob(const std::string& day, const std::string& player, const std::string& replayHex);
+    std::optional<VerificationJob> ClaimJob(const std::string& worker, std::chrono::seconds staleAfter);
+    // False when the job is no longer this worker's (it went stale and another took it).
+    bool FinishJob(const std::string& id, const std::string& worker, const std::string& outcomeJson);
+
+    static std::string NowText();
+    static std::string TimeText(std::chrono::system_clock::time_point t);
+
+private:
+    template <class F>
+    auto WithConnection(F&& body);
+    // Runs `body(connection)` as one transaction (a savepoint of a batch when writes are batched).
+    template <class F>
+    auto Write(F&& body);
+
+    ConnectionPool& m_pool;
+    std::unique_ptr<WriteBatcher> m_batcher;
+};
+
+} // namespace drift::server
