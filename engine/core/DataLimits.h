@@ -23,6 +23,10 @@ inline constexpr int MAX_COUNTER = 1'000'000'000;
 inline constexpr int MAX_TRACK_NUMBER = 1'000'000;
 inline constexpr int MAX_UPGRADE_LEVEL = 1000;
 
+// One value of the preference store (the largest the game writes is the track record, below).
+inline constexpr std::size_t MAX_PREFERENCE_VALUE_BYTES = 8u << 20;
+inline constexpr std::size_t MAX_PREFERENCE_KEY_BYTES = 4096;
+
 // Generated-track record (the game writes a few dozen pieces and a few thousand positions).
 inline constexpr std::size_t MAX_TRACK_RECORD_BYTES = 4u << 20;
 inline constexpr std::size_t MAX_TRACK_PIECES = 2000;

@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -109,7 +112,16 @@ bool Log::SetLogFile(const std::string& path) {
     // The previous run's log is kept: after a crash it is the one that tells what happened.
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, path + ".1", ec);
-    s.file = std::fopen(path.c_str(), "w");
+    // Never through a link planted under the log's name, and never into a FIFO (that would block).
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    s.file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!s.file && fd >= 0) ::close(fd);
     return s.file != nullptr;
 }
 

@@ -128,6 +128,7 @@ private:
 struct AsyncOperation {
     bool isDone = false;
     float progress = 0;
+    bool failed = false; // done, but what it was for did not happen (a scene that could not be built)
 };
 
 namespace detail {

@@ -8,6 +8,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebPlatform.h"
 #else
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -50,21 +51,31 @@ std::filesystem::path Application::DefaultDataDir(const std::string& programName
 void Application::Init(const AppConfig& config) {
     m_config = config;
     if (m_config.programName.empty()) throw Error("The application needs a program name");
-    if (m_config.dataDir.empty()) m_config.dataDir = DefaultDataDir(m_config.programName);
-    std::error_code ec;
-    std::filesystem::create_directories(m_config.dataDir, ec);
-    if (ec || !std::filesystem::is_directory(m_config.dataDir))
-        throw Error("Cannot create the data directory \"" + m_config.dataDir.string() + "\": " +
-                    (ec ? ec.message() : "not a directory"));
-    std::string logPath = (m_config.dataDir / (m_config.programName + ".log")).string();
-    if (!Log::SetLogFile(logPath)) Log::Warning("Cannot write the log file " + logPath);
-    Log::Info("Data directory: " + m_config.dataDir.string());
+    m_dataDirLock.Release();
     Resources::SetRoot(m_config.assetsDir);
     if (m_config.hasSeed) Random::Seed(m_config.seed);
-    if (m_config.memoryPreferences)
+    if (m_config.withoutDataDir) {
+        m_config.dataDir.clear();
+        Log::SetLogFile("");
         PreferenceStorage::SetCurrent(std::make_unique<MemoryPreferenceStorage>());
-    else
-        PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
+    } else {
+        if (m_config.dataDir.empty()) m_config.dataDir = DefaultDataDir(m_config.programName);
+        std::error_code ec;
+        std::filesystem::create_directories(m_config.dataDir, ec);
+        if (ec || !std::filesystem::is_directory(m_config.dataDir))
+            throw Error("Cannot create the data directory \"" + m_config.dataDir.string() + "\": " +
+                        (ec ? ec.message() : "not a directory"));
+        // Before the log: a second copy must not even rotate the running copy's log. A run whose
+        // preferences live in memory touches no progress and may run beside the game.
+        if (!m_config.memoryPreferences) m_dataDirLock = DataDirLock::Acquire(m_config.dataDir);
+        std::string logPath = (m_config.dataDir / (m_config.programName + ".log")).string();
+        if (!Log::SetLogFile(logPath)) Log::Warning("Cannot write the log file " + logPath);
+        Log::Info("Data directory: " + m_config.dataDir.string());
+        if (m_config.memoryPreferences)
+            PreferenceStorage::SetCurrent(std::make_unique<MemoryPreferenceStorage>());
+        else
+            PreferenceStorage::SetCurrent(std::make_unique<SqlitePreferenceStorage>(m_config.dataDir));
+    }
     Input::SetScreenSize(m_config.windowWidth, m_config.windowHeight);
 #ifdef __EMSCRIPTEN__
     web::Install();
@@ -201,12 +212,21 @@ bool Application::OpenURL(const std::string& url) {
 #ifdef __EMSCRIPTEN__
     return web::OpenUrlInNewTab(url.c_str());
 #else
+    // Twice forked: the opener's parent ends at once and is reaped here, the opener itself is adopted
+    // by init, so no link opened leaves a zombie behind for the rest of the game.
     pid_t pid = fork();
     if (pid == 0) {
-        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        if (fork() == 0) {
+            execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
     }
-    return pid > 0;
+    if (pid < 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/DataDirLock.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ struct AppConfig {
     bool frameCap = true;   // false: windowed frames run back to back (measuring)
     bool fixedStep = false; // windowed frames advance the game by exactly 1/60 s (repeatable pictures)
     bool memoryPreferences = false; // preferences live in memory only: the stored ones are never opened
+    // Nothing on disk: preferences in memory, no log file, no lock. Only for the screen that tells the
+    // player the data directory cannot be used.
+    bool withoutDataDir = false;
 };
 
 // What one frame cost: the simulation (everything but drawing), the drawing and present, and the
@@ -43,7 +47,8 @@ public:
     static Application& Get();
 
     // Prepares the data directory, log file, preferences and content root. Throws engine::Error
-    // with a clear message when the data directory cannot be created.
+    // with a clear message when the data directory cannot be created or used, or another copy of the
+    // game runs with it (see DataDirLock).
     void Init(const AppConfig& config);
     void SetWindow(std::unique_ptr<PlatformWindow> window);
     PlatformWindow* window() const { return m_window.get(); }
@@ -90,6 +95,7 @@ public:
 
 private:
     AppConfig m_config;
+    DataDirLock m_dataDirLock;
     std::unique_ptr<PlatformWindow> m_window;
     std::vector<EngineSystem*> m_systems;
     ScriptedInput* m_scripted = nullptr;

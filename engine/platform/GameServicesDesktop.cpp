@@ -34,7 +34,9 @@ std::chrono::system_clock::time_point ToSystemTime(fs::file_time_type t) {
 bool WriteFileAtomically(const fs::path& path, const void* data, size_t size, const std::string& what) {
     fs::path tmp = path;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file, never one planted under that name: a link there would make us write elsewhere.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("Cannot write " + what + " " + tmp.string() + ": " + std::strerror(errno));
         return false;
@@ -154,16 +156,24 @@ SavedGameRequestStatus GameServicesDesktop::DoOpen(const std::string& filename, 
     }
     std::error_code ec;
     fs::create_directories(cloudDirectory(), ec);
-    if (!fs::is_directory(cloudDirectory(), ec)) {
-        Log::Error("Cannot create the saved-games folder " + cloudDirectory().string());
+    if (fs::symlink_status(cloudDirectory(), ec).type() != fs::file_type::directory) {
+        Log::Error("Cannot use the saved-games folder " + cloudDirectory().string() +
+                   ": it is not a folder (a symbolic link is refused)");
         return SavedGameRequestStatus::InternalError;
     }
     ResolveConflicts(filename);
     fs::path file = cloudDirectory() / (filename + SAVE_EXTENSION);
     if (auto t = fs::last_write_time(file, ec); !ec) out.lastModifiedTimestamp = ToSystemTime(t);
     std::vector<std::uint8_t> description;
-    if (ReadFileBytes((cloudDirectory() / (filename + ".desc")).string(), description) && !description.empty())
-        out.description.assign(description.begin(), description.end());
+    std::string why;
+    fs::path descFile = cloudDirectory() / (filename + ".desc");
+    switch (ReadDataFile(descFile.string(), description, MAX_DESCRIPTION_BYTES, &why)) {
+    case FileReadResult::Ok:
+        if (!description.empty()) out.description.assign(description.begin(), description.end());
+        break;
+    case FileReadResult::Missing: break;
+    default: Log::Warning("Ignoring the saved game description " + descFile.string() + ": " + why);
+    }
     return SavedGameRequestStatus::Success;
 }
 
@@ -176,7 +186,7 @@ void GameServicesDesktop::ResolveConflicts(const std::string& name) {
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string f = it->path().filename().string();
         bool conflict = f.size() > prefix.size() + std::strlen(SAVE_EXTENSION) && f.starts_with(prefix) &&
-                        f.ends_with(SAVE_EXTENSION) && it->is_regular_file(ec);
+                        f.ends_with(SAVE_EXTENSION) && it->symlink_status(ec).type() == fs::file_type::regular;
         if (conflict) versions.push_back(it->path());
     }
     if (versions.empty()) return;
@@ -217,14 +227,11 @@ SavedGameRequestStatus GameServicesDesktop::DoRead(const SavedGameMetadata& meta
         return SavedGameRequestStatus::Success;
     }
     fs::path file = cloudDirectory() / (metadata.filename + SAVE_EXTENSION);
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return ec ? SavedGameRequestStatus::InternalError : SavedGameRequestStatus::Success;
-    if (!ReadFileBytes(file.string(), out)) {
-        Log::Error("Cannot read saved game " + file.string());
-        out.clear();
-        return SavedGameRequestStatus::InternalError;
-    }
-    return SavedGameRequestStatus::Success;
+    std::string why;
+    FileReadResult result = ReadDataFile(file.string(), out, MAX_SAVED_GAME_BYTES, &why);
+    if (result == FileReadResult::Ok || result == FileReadResult::Missing) return SavedGameRequestStatus::Success;
+    Log::Error("Cannot read saved game " + file.string() + ": " + why);
+    return SavedGameRequestStatus::InternalError;
 }
 
 void GameServicesDesktop::CommitUpdate(const SavedGameMetadata& metadata, const SavedGameMetadataUpdate& update,
@@ -266,10 +273,19 @@ SavedGameRequestStatus GameServicesDesktop::DoCommit(const SavedGameMetadata& me
 
 bool GameServicesDesktop::OpenLeaderboards() {
     if (m_board) return true;
-    std::string path = m_dataDir.empty() ? ":memory:" : (m_dataDir / LEADERBOARD_FILE).string();
+    // Absolute, so a folder named like "file:..." is never taken for a URI.
+    std::string path = m_dataDir.empty() ? ":memory:" : fs::absolute(m_dataDir / LEADERBOARD_FILE).string();
     if (!m_dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(m_dataDir, ec);
+        // As for the preference store: SQLite would follow a link planted here, or wait on a FIFO.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            auto type = fs::symlink_status(path + suffix, ec).type();
+            if (type != fs::file_type::not_found && type != fs::file_type::regular && type != fs::file_type::none) {
+                Log::Error("Cannot open the leaderboards " + path + suffix + ": not a regular file (a link is refused)");
+                return false;
+            }
+        }
     }
     int rc = sqlite3_open_v2(path.c_str(), &m_board, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const char* schema = "PRAGMA journal_mode=WAL;"

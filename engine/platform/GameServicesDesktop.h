@@ -2,6 +2,7 @@
 #include "engine/platform/GameServices.h"
 #include "engine/platform/GameServicesCallbackQueue.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 
@@ -21,6 +22,9 @@ public:
     static constexpr const char* CLOUD_FOLDER = "cloud";
     static constexpr const char* SAVE_EXTENSION = ".sav";
     static constexpr const char* LEADERBOARD_FILE = "leaderboards.sqlite3";
+    // A phone's saved game holds at most a few megabytes; anything bigger in the folder is not ours.
+    static constexpr std::size_t MAX_SAVED_GAME_BYTES = 3u << 20;
+    static constexpr std::size_t MAX_DESCRIPTION_BYTES = 4096;
     static constexpr const char* LOCAL_USER_ID = "desktop-player";
 
     // `signedIn`: whether the player counts as signed in on this machine, read at each sign-in.

@@ -1,5 +1,6 @@
 #include "engine/platform/SqlitePreferenceStorage.h"
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PersistentFiles.h"
@@ -55,17 +56,28 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
     return fs::path(path.string() + suffix);
 }
 
+// The files SQLite keeps beside the store, and where their copies as found go.
+constexpr const char* COMPANION_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+constexpr const char* FOUND_SUFFIX = ".found";
+constexpr const char* OVERSIZED_SUFFIX = ".oversized";
+
 } // namespace
 
-SqlitePreferenceStorage::SqlitePreferenceStorage(const fs::path& directory) : m_path(directory / FILE_NAME) {
+// Absolute: SQLite would read a relative name beginning "file:" as a URI, with its own idea of where the
+// file is.
+SqlitePreferenceStorage::SqlitePreferenceStorage(const fs::path& directory)
+    : m_path(fs::absolute(directory) / FILE_NAME) {
     std::error_code ec;
     fs::create_directories(directory, ec);
     if (ec) {
         throw Error(
             fmt::format("Preferences: cannot create the directory {}: {}", directory.string(), ec.message()));
     }
+    CheckFilesAreFiles();
     try {
+        m_haveCopyAsFound = CopyAsFound();
         Open();
+        RemoveCopyAsFound();
     } catch (const UnreadableStore& unreadable) {
         Close();
         m_values.DeleteAll();
@@ -76,8 +88,51 @@ SqlitePreferenceStorage::SqlitePreferenceStorage(const fs::path& directory) : m_
         OpenOrThrow();
     } catch (...) {
         Close();
+        RemoveCopyAsFound();
         throw;
     }
+}
+
+void SqlitePreferenceStorage::CheckFilesAreFiles() const {
+    // lstat, not stat: SQLite opens these itself, following links; one planted here would make it use a
+    // file elsewhere, and a FIFO would hang the start.
+    std::vector<fs::path> files{m_path};
+    for (const char* suffix : COMPANION_SUFFIXES) files.push_back(WithSuffix(m_path, suffix));
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        fs::file_status status = fs::symlink_status(file, ec);
+        if (ec || status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) continue;
+        throw Error(fmt::format("Preferences: {} is {}; refused (move it away to start)", file.string(),
+                                status.type() == fs::file_type::symlink ? "a symbolic link" : "not a regular file"));
+    }
+}
+
+bool SqlitePreferenceStorage::CopyAsFound() {
+    // Opening replays a WAL into the store (and closing checkpoints it) or rolls a journal back: the
+    // store would no longer be what was found. Only then is there anything to copy first.
+    std::error_code ec;
+    RemoveCopyAsFound();
+    bool companion = fs::exists(WithSuffix(m_path, "-wal"), ec) || fs::exists(WithSuffix(m_path, "-journal"), ec);
+    if (!companion || !fs::exists(m_path, ec)) return false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        fs::path from = WithSuffix(m_path, suffix);
+        if (!fs::exists(from, ec)) continue;
+        fs::copy_file(from, WithSuffix(m_path, (std::string(FOUND_SUFFIX) + suffix).c_str()),
+                      fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            // Without a copy the check still runs; only the evidence of a damaged store may change.
+            Log::Warning(fmt::format("Preferences: cannot copy {} before opening it: {}", from.string(), ec.message()));
+            RemoveCopyAsFound();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SqlitePreferenceStorage::RemoveCopyAsFound() {
+    for (const char* suffix : {"", "-wal", "-journal"})
+        RemoveIfPresent(WithSuffix(m_path, (std::string(FOUND_SUFFIX) + suffix).c_str()));
+    m_haveCopyAsFound = false;
 }
 
 SqlitePreferenceStorage::~SqlitePreferenceStorage() {
@@ -110,8 +165,10 @@ void SqlitePreferenceStorage::Open() {
     // aside is the file as it was found.
     bool schemaPhase = false;
     try {
-        // Damage in the key index would only show at a later Save(), too late to start over.
-        std::string verdict = QueryText("PRAGMA quick_check(1)");
+        // Damage in the key index or the pages would only show at a later Save(), too late to start over.
+        // The full check, not the quick one: a page replayed from a stray WAL passes the quick check. The
+        // store is a few dozen kilobytes, so this costs well under a millisecond.
+        std::string verdict = QueryText("PRAGMA integrity_check(1)");
         if (verdict != "ok") {
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
             throw UnreadableStore{verdict};
@@ -119,6 +176,10 @@ void SqlitePreferenceStorage::Open() {
 
         // From here an SQL error means the file holds something else under the name prefs.
         schemaPhase = true;
+        // Another program's database (tables, none of them ours) is not an empty store to write into.
+        if (QueryText("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'prefs'") != "0" &&
+            QueryText("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'") == "0")
+            throw UnreadableStore{"another database: it has tables but no prefs table"};
         QueryText("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value)");
         Load();
         m_upsert = Prepare("INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
@@ -163,26 +224,59 @@ void SqlitePreferenceStorage::Fail(int rc, const std::string& sqliteMessage, con
                         sqliteMessage);
 }
 
+std::string SqlitePreferenceStorage::ReadColumnText(const char* column, long long rowid, std::size_t limit,
+                                                    bool& tooBig) {
+    // Through the blob handle: its size is known before a byte of it is read.
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(m_db, "main", "prefs", column, rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        std::string message = ErrorText(m_db, rc);
+        sqlite3_blob_close(blob);
+        Fail(rc, message, "cannot read");
+    }
+    std::size_t size = std::size_t(sqlite3_blob_bytes(blob));
+    tooBig = size > limit;
+    std::string text;
+    if (!tooBig) {
+        text.resize(size);
+        rc = size ? sqlite3_blob_read(blob, text.data(), int(size), 0) : SQLITE_OK;
+    }
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK) Fail(rc, sqlite3_errstr(rc), "cannot read");
+    return text;
+}
+
 void SqlitePreferenceStorage::Load() {
-    sqlite3_stmt* select = Prepare("SELECT key, kind, value FROM prefs");
+    // typeof() reads no content, so nothing big is loaded before its size is checked.
+    sqlite3_stmt* select = Prepare("SELECT rowid, typeof(key), kind, typeof(value), "
+                                   "CASE WHEN typeof(value) IN ('integer', 'real') THEN value END FROM prefs");
+    std::vector<std::pair<sqlite3_int64, std::string>> oversized;
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select, 0) == SQLITE_NULL) continue;
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        std::string key(keyText, size_t(sqlite3_column_bytes(select, 0)));
-        sqlite3_int64 kind = sqlite3_column_int64(select, 1);
-        int type = sqlite3_column_type(select, 2);
+        sqlite3_int64 rowid = sqlite3_column_int64(select, 0);
+        std::string keyType = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        sqlite3_int64 kind = sqlite3_column_int64(select, 2);
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+        if (keyType != "text" && keyType != "blob") continue;
+        bool tooBig = false;
+        std::string key = ReadColumnText("key", rowid, limits::MAX_PREFERENCE_KEY_BYTES, tooBig);
+        if (tooBig) {
+            Log::Warning(fmt::format("Preferences: ignoring a key over {} bytes in {}", limits::MAX_PREFERENCE_KEY_BYTES,
+                                     m_path.string()));
+            continue;
+        }
         bool ok = true;
-        if (kind == KIND_STRING && type != SQLITE_NULL) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            m_values.Set(key, std::string(text, size_t(sqlite3_column_bytes(select, 2))));
-        } else if (kind == KIND_INT && type == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(select, 2);
+        if (kind == KIND_STRING && (type == "text" || type == "blob")) {
+            std::string text = ReadColumnText("value", rowid, limits::MAX_PREFERENCE_VALUE_BYTES, tooBig);
+            if (!tooBig) m_values.Set(key, std::move(text));
+            else if (!key.ends_with(OVERSIZED_SUFFIX)) oversized.emplace_back(rowid, key);
+        } else if (kind == KIND_INT && type == "integer") {
+            sqlite3_int64 v = sqlite3_column_int64(select, 4);
             ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
             if (ok) m_values.Set(key, int(v));
-        } else if (kind == KIND_FLOAT && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            m_values.Set(key, float(sqlite3_column_double(select, 2)));
-        } else if (kind == KIND_FLOAT && type == SQLITE_NULL) {
+        } else if (kind == KIND_FLOAT && (type == "real" || type == "integer")) {
+            m_values.Set(key, float(sqlite3_column_double(select, 4)));
+        } else if (kind == KIND_FLOAT && type == "null") {
             // SQLite stores a bound NaN as NULL.
             m_values.Set(key, std::numeric_limits<float>::quiet_NaN());
         } else {
@@ -196,6 +290,22 @@ void SqlitePreferenceStorage::Load() {
     std::string message = ErrorText(m_db, rc);
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) Fail(rc, message, "cannot read");
+
+    for (const auto& [rowid, key] : oversized) {
+        // Kept on disk under another name: the game writes the key anew and never reads the big one again.
+        std::string aside = key + OVERSIZED_SUFFIX;
+        Log::Warning(fmt::format("Preferences: the value of '{}' in {} is over {} bytes; not loaded, kept as '{}'",
+                                 key, m_path.string(), limits::MAX_PREFERENCE_VALUE_BYTES, aside));
+        sqlite3_stmt* rename = Prepare("UPDATE OR REPLACE prefs SET key = ?1 WHERE rowid = ?2");
+        int brc = sqlite3_bind_text(rename, 1, aside.data(), int(aside.size()), SQLITE_TRANSIENT);
+        if (brc == SQLITE_OK) brc = sqlite3_bind_int64(rename, 2, rowid);
+        int src = brc == SQLITE_OK ? sqlite3_step(rename) : brc;
+        std::string renameMessage = ErrorText(m_db, src);
+        sqlite3_finalize(rename);
+        if (src != SQLITE_DONE) Fail(src, renameMessage, "cannot write");
+        m_values.DeleteKey(aside);
+        m_startedFromDamagedFile = true;
+    }
 }
 
 void SqlitePreferenceStorage::Close() {
@@ -231,20 +341,30 @@ fs::path SqlitePreferenceStorage::MoveCorruptFileAside() {
         RemoveIfPresent(WithSuffix(old, "-wal"));
     }
     fs::path aside = numbered(taken.empty() ? 1 : taken.back() + 1);
-    fs::rename(m_path, aside, ec);
+    // The copy made before opening is the store as found; the originals may have been rewritten since.
+    const fs::path found = m_haveCopyAsFound ? WithSuffix(m_path, FOUND_SUFFIX) : m_path;
+    fs::rename(found, aside, ec);
     if (ec) {
         throw Error(fmt::format("Preferences: cannot move the unreadable {} aside: {}", m_path.string(),
                                 ec.message()));
     }
     // The log belongs to the damaged file and may hold its latest saves: it goes along, so the sqlite3
     // shell sees the pair as it was found.
-    fs::path wal = WithSuffix(m_path, "-wal");
-    fs::path asideWal = WithSuffix(aside, "-wal");
-    if (fs::exists(wal, ec)) {
-        fs::rename(wal, asideWal, ec);
-        if (ec) RemoveIfPresent(wal);
-    } else {
-        RemoveIfPresent(asideWal);
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::path companion = WithSuffix(found, suffix);
+        fs::path asideCompanion = WithSuffix(aside, suffix);
+        if (fs::exists(companion, ec)) {
+            fs::rename(companion, asideCompanion, ec);
+            if (ec) RemoveIfPresent(companion);
+        } else {
+            RemoveIfPresent(asideCompanion);
+        }
+    }
+    if (m_haveCopyAsFound) {
+        RemoveIfPresent(m_path);
+        RemoveIfPresent(WithSuffix(m_path, "-wal"));
+        RemoveIfPresent(WithSuffix(m_path, "-journal"));
+        m_haveCopyAsFound = false;
     }
     RemoveIfPresent(WithSuffix(m_path, "-shm"));
     return aside;

@@ -18,8 +18,11 @@ namespace engine {
 // A file that is not a readable store (damaged, not a database, wrong table) is logged, moved aside to
 // "prefs.sqlite3.corrupt.N" (the next free number; the oldest beyond five go) and replaced by an empty
 // store: the player loses those preferences but the game starts, and the old file is kept for
-// inspection. Other failures (a directory that cannot be written, a file locked by another process)
-// throw engine::Error from the constructor.
+// inspection exactly as it was found (opening checkpoints a WAL into the store, so when a WAL or a
+// journal lies beside it the files are copied before any connection touches them). A value or key
+// over the limits of DataLimits.h is not loaded: it is renamed to "<key>.oversized" and left on disk.
+// Other failures (a directory that cannot be written, a file locked by another process, a store file
+// that is a symbolic link or not a regular file) throw engine::Error from the constructor.
 //
 // The destructor closes the file WITHOUT saving: pending changes are dropped unless the owner called
 // Save() (the application does so on quit).
@@ -45,6 +48,7 @@ public:
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     bool Save() override;
+    // Also true when some values could not be loaded (too big): what the game then misses is gone for it.
     bool StartedFromDamagedFile() const override { return m_startedFromDamagedFile; }
 
     const std::filesystem::path& FilePath() const { return m_path; }
@@ -57,6 +61,10 @@ private:
     void Load();
     // Returns where the file went.
     std::filesystem::path MoveCorruptFileAside();
+    void CheckFilesAreFiles() const;
+    bool CopyAsFound();
+    void RemoveCopyAsFound();
+    std::string ReadColumnText(const char* column, long long rowid, std::size_t limit, bool& tooBig);
     sqlite3_stmt* Prepare(const char* sql);
     void Step(sqlite3_stmt* statement);
     std::string QueryText(const char* sql);
@@ -79,6 +87,7 @@ private:
     std::set<std::string, std::less<>> m_dirty; // keys to write, or to delete when absent from m_values
     bool m_clearOnSave = false;                 // DeleteAll() since the last Save()
     bool m_startedFromDamagedFile = false;
+    bool m_haveCopyAsFound = false;
 };
 
 } // namespace engine

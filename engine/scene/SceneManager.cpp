@@ -141,6 +141,10 @@ bool SceneManager::isLoading() { return !S().pending.empty(); }
 
 void SceneManager::LoadNow(const std::string& name) {
     World& world = World::Get();
+    // Read before anything is destroyed: a scene that cannot be read leaves the current one standing.
+    std::shared_ptr<const SceneEntries> entries;
+    auto builder = S().builders.find(name);
+    if (builder == S().builders.end()) entries = ReadScene(name);
     world.DestroySceneObjects();
 #if defined(__GLIBC__)
     // Hand the old scene's pages back: glibc keeps freed memory resident in its arenas, so the
@@ -150,11 +154,8 @@ void SceneManager::LoadNow(const std::string& name) {
 #endif
     world.setCurrentSceneId(S().nextSceneId++);
     S().active = name;
-    if (auto it = S().builders.find(name); it != S().builders.end()) {
-        it->second();
-    } else {
-        BuildEntries(*ReadScene(name));
-    }
+    if (entries) BuildEntries(*entries);
+    else builder->second();
     Log::Info("Scene loaded: " + name);
     sceneLoaded.Raise(name);
 }
@@ -176,6 +177,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     if (!SceneExists(name)) {
         Log::Error("Scene \"" + name + "\" not found");
         op->isDone = true;
+        op->failed = true;
         op->progress = 1;
         return op;
     }
@@ -212,12 +214,15 @@ void SceneManager::ProcessEndOfFrame() {
     std::string name = p.name;
     auto op = p.op;
     pending.erase(pending.begin());
+    bool failed = false;
     try {
         LoadNow(name);
     } catch (...) {
         LogCurrentException("Scene load failed: ");
+        failed = true;
     }
     if (op) {
+        op->failed = failed;
         op->progress = 1;
         op->isDone = true;
     }

@@ -35,6 +35,9 @@ std::optional<AutopilotMenus::Tap> AutopilotMenus::NextTap(long frame, const Gam
     // Nothing it answers opens mid-race, and looking for buttons every frame is most of its cost.
     if (gc && gc->currentState() == GameState::Racing) return std::nullopt;
     if (auto accept = ButtonLocator::ScreenCenterOf("AcceptButton")) return Press(frame, *accept);
+    // A notice (progress damaged, progress not saved) is read and closed, as a player would; it covers
+    // the garage until then.
+    if (auto ok = ButtonLocator::ScreenCenterOf("Ok")) return Press(frame, *ok);
 
     if (gc && gc->currentState() == GameState::RaceFinished) {
         if (gc != m_resultOf) {

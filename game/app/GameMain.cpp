@@ -37,6 +37,8 @@
 #include "game/app/RaceSummary.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
 #include "game/app/StartupFailureScene.h"
+#include "game/app/states/States.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 #include "game/replay/ReplaySession.h"
@@ -47,11 +49,28 @@
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
 #include "game/ui/UISounds.h"
+#include "game/util/MissingContent.h"
 
 namespace drift {
 
 namespace {
 namespace fs = std::filesystem;
+
+bool g_unattended = false;
+
+// Content the game cannot go on without: the message screen for a player, the end of the run (exit 1)
+// for a script.
+void OnMissingContent(const std::string& reason) {
+    std::cerr << "driftrails: missing content: " << reason << "\n";
+    if (g_unattended) {
+        engine::Application::Get().Quit();
+        return;
+    }
+    StartupFailureScene::Register("Some of the game's content is missing: " + reason +
+                                  "\n\nPlease reinstall the game.");
+    States::HideLoadingScreen();
+    engine::SceneManager::LoadScene(StartupFailureScene::SCENE_NAME);
+}
 
 // --assets, else assets/ beside the program (the install layout), else the source tree.
 std::pair<fs::path, std::string> FindAssets(const LaunchOptions& o, const std::string& exe, const std::string& source) {
@@ -90,6 +109,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     }
     // Unattended runs (tests, scripts) must end with an exit code, never sit on an empty window.
     const bool unattended = options.headless || options.frames >= 0;
+    g_unattended = unattended;
 
     // An autopilot run is always replayable: its summary lines name the seed.
     if (options.autoplay && !options.seed) options.seed = std::random_device{}();
@@ -138,11 +158,17 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     config.memoryPreferences = replays != nullptr;
 
     auto& app = engine::Application::Get();
+    // Why the game cannot start; shown in a window when a player is there to read it.
+    std::string startupFailure;
     try {
         app.Init(config);
     } catch (const engine::Error& e) {
         std::cerr << "driftrails: " << e.what() << "\n";
-        return 1;
+        if (unattended) return 1;
+        startupFailure = e.what();
+        config.withoutDataDir = true;
+        app.Init(config);
+        engine::Log::Error(startupFailure);
     }
     engine::Log::Info("Content " + where + ": " + assets.string());
 
@@ -218,6 +244,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::RegisterSandboxComponents();
     RegisterGameComponents();
     PlayerNoticeScreen::Install();
+    MissingContent::onReported().Subscribe(engine::Delegate<void(const std::string&)>(&OnMissingContent));
     if (!options.open.empty()) DevShortcuts::Install(options.open);
     if (options.headless) {
         engine::StartHeadlessRendering(app);
@@ -231,7 +258,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     // A simulated notch narrows the platform's safe area once the window has its size.
     if (!options.safeArea.empty())
         engine::Input::SetSafeArea(SafeAreaFromFullScreenSetter::Inset(engine::Input::safeArea(), insets));
-    if (!engine::SceneManager::SceneExists(config.firstScene)) {
+    if (startupFailure.empty() && !engine::SceneManager::SceneExists(config.firstScene)) {
         std::string reason = "The scene \"" + config.firstScene + "\" is not in the content at " + assets.string() +
                              (options.assetsDir.empty() ? "" : " (--assets)");
         engine::Log::Error(reason);
@@ -240,7 +267,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
             app.Shutdown();
             return 1;
         }
-        StartupFailureScene::Register(reason);
+        startupFailure = reason;
+    }
+    if (!startupFailure.empty()) {
+        StartupFailureScene::Register(startupFailure);
         app.SetFirstScene(StartupFailureScene::SCENE_NAME);
     }
     if (!options.screenshot.empty()) engine::RenderSystem::Get().SetKeepLastFrame(true);
@@ -303,6 +333,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return 1;
     }
     std::fflush(stderr);
+    if (MissingContent::Reported()) return 1;
     if (replays) {
         // A window closed before the end is the player's choice; a headless run must reach it.
         if (!replays->done() && options.headless) {
@@ -312,6 +343,13 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         return worstVerdict;
     }
     std::cout << "frames: " << frames << std::endl;
+    // A script must not take a run whose progress never reached the disk for a good one.
+    if (unattended && TryCatchPrefs::FailedCommits() > 0) {
+        std::cerr << "driftrails: progress could not be saved (" << TryCatchPrefs::FailedCommits()
+                  << " failed saves" << (TryCatchPrefs::LastCommitSucceeded() ? ", the last one succeeded" : "")
+                  << ")\n";
+        return 1;
+    }
     return 0;
 }
 

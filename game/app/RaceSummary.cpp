@@ -6,12 +6,13 @@
 #include "engine/core/Time.h"
 #include "game/cars/Car.h"
 #include "game/cars/ScoresController.h"
+#include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 
 namespace drift {
 
-std::string RaceSummary::FormatLine(const GameController& gc, int race, float seconds, bool advanced, unsigned seed) {
+std::string RaceSummary::FormatLine(const GameController& gc, int race, float seconds, bool advanced, bool saved, unsigned seed) {
     const Car* car = gc.playerCar();
     const auto& tricks = gc.tricksDone;
     auto trick = [&](DrivingTricks t) {
@@ -22,7 +23,7 @@ std::string RaceSummary::FormatLine(const GameController& gc, int race, float se
     std::snprintf(buf, sizeof buf,
                   "{\"race\":%d,\"track\":%d,\"mode\":\"%s\",\"road\":\"%s\",\"stars\":%d,\"score\":%ld,\"target\":%ld,\"place\":%d,"
                   "\"hp\":%d,\"gems\":%d,\"tricks\":{\"CloseCall\":%d,\"NearMiss\":%d,\"Ball\":%d,\"Zombie\":%d},"
-                  "\"advanced\":%s,\"seconds\":%ld.%02ld,\"seed\":%u}",
+                  "\"advanced\":%s,\"saved\":%s,\"seconds\":%ld.%02ld,\"seed\":%u}",
                   race, gc.currentTrackGenerationData().trackNum,
                   gc.isDaily() ? "Daily" : gc.currentGameMode() == GameMode::BonusLvl ? "BonusLvl" : "OneWay",
                   RoadHash(gc.currentTrackGenerationData()).c_str(),
@@ -31,7 +32,7 @@ std::string RaceSummary::FormatLine(const GameController& gc, int race, float se
                   std::lround(gc.scoresController->GetTrackTargetScores()), car ? car->Place() : 0,
                   car ? std::max(0, int(std::lround(car->currentHP()))) : 0, gc.collectedGemsCount,
                   trick(DrivingTricks::CloseCall), trick(DrivingTricks::NearMiss), trick(DrivingTricks::Ball),
-                  trick(DrivingTricks::Zombie), advanced ? "true" : "false", std::lround(seconds * 100) / 100,
+                  trick(DrivingTricks::Zombie), advanced ? "true" : "false", saved ? "true" : "false", std::lround(seconds * 100) / 100,
                   std::lround(seconds * 100) % 100, seed);
     return buf;
 }
@@ -55,7 +56,9 @@ void RaceSummary::Render() {
     ++m_races;
     float seconds = m_racing ? engine::Time::time() - m_startTime : 0.f;
     bool advanced = progress && progress->currentTrack() > m_trackAtStart;
-    std::string line = FormatLine(*gc, m_races, seconds, advanced, m_seed);
+    // The finish is a save point that runs before this frame's report: its commit is the one told here.
+    bool saved = TryCatchPrefs::LastCommitSucceeded();
+    std::string line = FormatLine(*gc, m_races, seconds, advanced, saved, m_seed);
     if (writeLine) writeLine(line);
     if (onRaceReported) onRaceReported(m_races);
 }

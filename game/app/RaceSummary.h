@@ -9,8 +9,8 @@ namespace drift {
 class GameController;
 
 // Watches the race controllers the scenes bring and writes one JSON line per finished race (track,
-// mode, stars, score, place, health, gems, tricks, game seconds from the start press) for designers
-// and balance runs. `onRaceReported` is told the number of races so far.
+// mode, stars, score, place, health, gems, tricks, whether the race's save reached the disk, game
+// seconds from the start press) for designers and balance runs. `onRaceReported` is told the number of races so far.
 class RaceSummary : public engine::EngineSystem {
 public:
     explicit RaceSummary(unsigned seed) : m_seed(seed) {}
@@ -21,7 +21,8 @@ public:
     int races() const { return m_races; }
     void Render() override; // after LateUpdate: every component of the frame has run
 
-    static std::string FormatLine(const GameController& gc, int race, float seconds, bool advanced, unsigned seed);
+    static std::string FormatLine(const GameController& gc, int race, float seconds, bool advanced, bool saved,
+                                  unsigned seed);
 
 private:
     const GameController* m_watched = nullptr;

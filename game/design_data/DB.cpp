@@ -1,5 +1,7 @@
 #include "game/design_data/DB.h"
 
+#include "game/design_data/DesignDataValidator.h"
+#include "game/util/MissingContent.h"
 #include "game/util/PlayerNotices.h"
 
 #include <algorithm>
@@ -25,13 +27,19 @@ void DB::LoadDictionariesFromResources() {
         PlayerNotices::Post(PlayerNotices::GAME_DATA_DAMAGED);
         return;
     }
-    FinishLoadDictionaries(asset->text);
+    FinishLoadDictionaries(asset->text, true);
 }
 
-void DB::FinishLoadDictionaries(std::string_view data) {
+void DB::FinishLoadDictionaries(std::string_view data, bool requirePlayable) {
     try {
         auto holder = std::make_unique<JSONDataHolder>();
         if (auto error = ParseDesignDocument(data, *holder)) throw engine::Error(error->message);
+        // Readable but unplayable: every race would be built from nothing, one after the other.
+        if (std::string why = requirePlayable ? DesignDataValidator::NothingToRaceOn(*holder) : ""; !why.empty()) {
+            MissingContent::Report("the design document " + std::string(DICTIONARIES_RESOURCE) +
+                                   " leaves nothing to race on: " + why);
+            return;
+        }
         m_dataHolder = std::move(holder);
         m_initialized = true;
     } catch (...) {

@@ -23,7 +23,9 @@ public:
     void LoadDictionariesFromResources();
     // A text that is not a design document is logged ("Cant finish load dictionaries msg = ...") and
     // changes nothing.
-    void FinishLoadDictionaries(std::string_view data);
+    // requirePlayable: the game's own document, refused (MissingContent) when it leaves nothing to race
+    // on; tools and tests load parts of documents without it.
+    void FinishLoadDictionaries(std::string_view data, bool requirePlayable = false);
 
     // Null (and an error logged) while nothing is loaded.
     const CommonSettings* GetCommonSettings() const;

@@ -435,7 +435,8 @@ private:
             straightLong = straightLong || t.trackPartId == "straight-long";
             CheckTemplate(Child(p, "trackPartId"), TrackPartMeta::GetPrefabPathById(t.trackPartId));
         }
-        if (!straightLong)
+        if (d.trackParts.empty()) Error("trackParts", "empty: there is no road to race on");
+        else if (!straightLong)
             Error("trackParts", "no \"straight-long\" piece: every track starts and ends with it");
     }
 
@@ -510,6 +511,17 @@ std::vector<DesignDataProblem> DesignDataValidator::ValidateRecords(const JSONDa
     Problems problems;
     Checker(assetsDir, problems).Run(data);
     return problems;
+}
+
+std::string DesignDataValidator::NothingToRaceOn(const JSONDataHolder& data) {
+    if (data.cars.empty()) return "no cars";
+    if (data.trackParts.empty()) return "no road pieces (trackParts is empty)";
+    bool straightLong = std::any_of(data.trackParts.begin(), data.trackParts.end(),
+                                    [](const TrackPartMeta& t) { return t.trackPartId == "straight-long"; });
+    if (!straightLong) return "no \"straight-long\" road piece to start and end a track with";
+    if (data.tracksSettings.empty()) return "no track-generation entries (tracksSettings is empty)";
+    if (data.trackSettingsByNum.empty()) return "no track ranges (trackSettingsByNum is empty)";
+    return {};
 }
 
 bool DesignDataValidator::HasErrors(const std::vector<DesignDataProblem>& problems) {

@@ -31,6 +31,9 @@ public:
     std::vector<DesignDataProblem> ValidateRecords(const JSONDataHolder& data) const;
 
     static bool HasErrors(const std::vector<DesignDataProblem>& problems);
+    // Why the game could not play a single race with this document (no cars, no road pieces, no track
+    // settings), or empty. The game refuses such a document at start-up; the checks above say more.
+    static std::string NothingToRaceOn(const JSONDataHolder& data);
     static const char* SeverityName(DesignDataSeverity severity);
     // Every template path the document names, in document order, each once.
     static std::vector<std::string> ReferencedTemplates(const JSONDataHolder& data);

@@ -46,11 +46,14 @@ void AndroidCloudSaveProvider::Initialize() {
 }
 
 UserDataSaveHolderPtr AndroidCloudSaveProvider::GetLocalSavedData() const {
-    bool damaged = false;
-    auto stored = TryCatchPrefs::LoadObject<UserDataSaveHolder>(USER_SAVED_DATA_KEY, &damaged);
+    auto result = TryCatchPrefs::LoadResult::Absent;
+    auto stored = TryCatchPrefs::LoadObject<UserDataSaveHolder>(USER_SAVED_DATA_KEY, &result);
     // Only asked for when the local record is the one the game goes on with: the player must know why
     // the progress is gone (the unreadable text itself is kept aside).
-    if (damaged || (!stored && StoreStartedFromDamagedFile())) PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
+    if (result == TryCatchPrefs::LoadResult::Unreadable || (!stored && StoreStartedFromDamagedFile()))
+        PlayerNotices::Post(PlayerNotices::PROGRESS_DAMAGED);
+    else if (result == TryCatchPrefs::LoadResult::PartlyRead)
+        PlayerNotices::Post(PlayerNotices::PROGRESS_PARTLY_DAMAGED);
     return std::make_shared<const UserDataSaveHolder>(stored ? std::move(*stored) : UserDataSaveHolder{});
 }
 
@@ -109,6 +112,9 @@ void AndroidCloudSaveProvider::OnCloudSavedData(UserDataSaveHolderPtr cloudUserS
         Log::Info("cloudUserId is NOT null!");
         Log::Info("cloudUserSavedData is NOT null using cloudUserSavedData!");
         userSavedData = cloudUserSavedData;
+        // The cloud wins, but the local progress it replaces may be the further one: it is kept aside.
+        TryCatchPrefs::Transaction commit;
+        TryCatchPrefs::KeepReplacedRecord(USER_SAVED_DATA_KEY, ToJsonText(*cloudUserSavedData));
         SetLocalSavedData(cloudUserSavedData);
     } else {
         Log::Info("cloudUserSavedData is null!");

@@ -5,13 +5,45 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "game/services/ErrorReporter.h"
+#include "game/util/PlayerNotices.h"
 
 namespace drift {
 
 namespace {
 int g_transactionDepth = 0;
 bool g_commitPending = false;
+bool g_lastCommitSucceeded = true;
+int g_failedCommits = 0;
+
+void LogSaveError() {
+    try {
+        engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
+    } catch (...) {
+    }
+}
+
+// The player hears of it once per spell of failures: the game keeps trying at every save point, and a
+// notice at each would only nag.
+void SaveFailed() {
+    ++g_failedCommits;
+    if (g_lastCommitSucceeded) {
+        try {
+            PlayerNotices::Post(PlayerNotices::PROGRESS_NOT_SAVED);
+        } catch (...) {
+        }
+    }
+    g_lastCommitSucceeded = false;
+}
 } // namespace
+
+bool TryCatchPrefs::LastCommitSucceeded() { return g_lastCommitSucceeded; }
+
+int TryCatchPrefs::FailedCommits() { return g_failedCommits; }
+
+void TryCatchPrefs::ResetCommitStateForTests() {
+    g_lastCommitSucceeded = true;
+    g_failedCommits = 0;
+}
 
 engine::Event<>& TryCatchPrefs::onCommitted() {
     static engine::Event<> e;
@@ -37,14 +69,14 @@ void TryCatchPrefs::Commit() {
     }
     g_commitPending = false;
     try {
-        engine::PreferenceStorage::Current().Save();
+        if (!engine::PreferenceStorage::Current().Save()) throw engine::Error("the preference store did not save");
     } catch (...) {
-        try {
-            engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
-        } catch (...) {
-        }
+        LogSaveError();
+        SaveFailed();
         return;
     }
+    if (!g_lastCommitSucceeded) engine::Log::Info("Progress saved again after failed saves");
+    g_lastCommitSucceeded = true;
     onCommitted().Raise();
 }
 
@@ -52,10 +84,8 @@ void TryCatchPrefs::SaveText(std::string_view key, const std::function<std::stri
     try {
         engine::PreferenceStorage::Current().SetString(key, makeText());
     } catch (...) {
-        try {
-            engine::Log::Error("SaveObject error: " + engine::CurrentExceptionMessage() + " " + engine::CurrentExceptionStack());
-        } catch (...) {
-        }
+        LogSaveError();
+        SaveFailed();
         return;
     }
     Commit();
@@ -65,16 +95,28 @@ std::string TryCatchPrefs::DamagedCopyKey(std::string_view key, int slot) {
     return std::string(key) + ".damaged." + std::to_string(slot);
 }
 
+std::string TryCatchPrefs::ReplacedCopyKey(std::string_view key, int slot) {
+    return std::string(key) + ".replaced." + std::to_string(slot);
+}
+
+// "<key>.<kind>.1" ... ".N", reused in turn, counted under "<key>.<kind>Count". Returns the key used, or
+// empty when the same text is already the latest copy (read twice in a run, or on every launch).
+std::string TryCatchPrefs::KeepCopy(std::string_view key, const std::string& text, const std::string& kind) {
+    auto& prefs = engine::PreferenceStorage::Current();
+    const std::string counterKey = std::string(key) + "." + kind + "Count";
+    auto slotKey = [&](int slot) { return std::string(key) + "." + kind + "." + std::to_string(slot); };
+    int kept = std::max(0, prefs.GetInt(counterKey, 0));
+    if (kept > 0 && prefs.GetString(slotKey((kept - 1) % MAX_DAMAGED_COPIES + 1)) == text) return {};
+    std::string copyKey = slotKey(kept % MAX_DAMAGED_COPIES + 1);
+    prefs.SetString(copyKey, text);
+    prefs.SetInt(counterKey, kept == INT32_MAX ? MAX_DAMAGED_COPIES : kept + 1);
+    return copyKey;
+}
+
 void TryCatchPrefs::KeepDamagedCopy(std::string_view key, const std::string& text, const std::string& reason) {
     try {
-        auto& prefs = engine::PreferenceStorage::Current();
-        const std::string counterKey = std::string(key) + ".damagedCount";
-        int kept = std::max(0, prefs.GetInt(counterKey, 0));
-        // The same damaged text read twice in one run (or on every launch before a save) is kept once.
-        if (kept > 0 && prefs.GetString(DamagedCopyKey(key, (kept - 1) % MAX_DAMAGED_COPIES + 1)) == text) return;
-        std::string copyKey = DamagedCopyKey(key, kept % MAX_DAMAGED_COPIES + 1);
-        prefs.SetString(copyKey, text);
-        prefs.SetInt(counterKey, kept == INT32_MAX ? MAX_DAMAGED_COPIES : kept + 1);
+        std::string copyKey = KeepCopy(key, text, "damaged");
+        if (copyKey.empty()) return;
         engine::Log::Warning("The stored record \"" + std::string(key) + "\" cannot be read (" + reason +
                              "); it is kept as \"" + copyKey + "\": " + engine::Excerpt(text));
     } catch (...) {
@@ -85,9 +127,25 @@ void TryCatchPrefs::KeepDamagedCopy(std::string_view key, const std::string& tex
     Commit();
 }
 
-void TryCatchPrefs::LoadText(std::string_view key, bool* damaged,
-                             const std::function<void(std::string_view)>& parse) {
-    if (damaged) *damaged = false;
+void TryCatchPrefs::KeepReplacedRecord(std::string_view key, const std::string& replacement) {
+    try {
+        auto& prefs = engine::PreferenceStorage::Current();
+        if (!prefs.HasKey(key)) return;
+        std::string text = prefs.GetString(key);
+        if (text.empty() || text == replacement) return;
+        std::string copyKey = KeepCopy(key, text, "replaced");
+        if (copyKey.empty()) return;
+        engine::Log::Warning("The stored record \"" + std::string(key) + "\" is replaced; the old one is kept as \"" +
+                             copyKey + "\": " + engine::Excerpt(text));
+    } catch (...) {
+        ErrorReporter::ReportPrefsError();
+    }
+    // Staged only: it reaches the disk with the record that replaces it, in the caller's commit.
+}
+
+void TryCatchPrefs::LoadText(std::string_view key, LoadResult* result,
+                             const std::function<std::string(std::string_view)>& parse) {
+    if (result) *result = LoadResult::Absent;
     std::string text;
     try {
         auto& prefs = engine::PreferenceStorage::Current();
@@ -99,7 +157,14 @@ void TryCatchPrefs::LoadText(std::string_view key, bool* damaged,
     }
     if (text.empty()) return;
     try {
-        parse(text);
+        std::string issues = parse(text);
+        if (issues.empty()) {
+            if (result) *result = LoadResult::Read;
+            return;
+        }
+        // The record is used, but what it lost is kept: the next save writes the defaults over it.
+        KeepDamagedCopy(key, text, "fields that cannot be read: " + engine::Excerpt(issues, 240));
+        if (result) *result = LoadResult::PartlyRead;
         return;
     } catch (...) {
         ErrorReporter::ReportPrefsError();
@@ -110,7 +175,7 @@ void TryCatchPrefs::LoadText(std::string_view key, bool* damaged,
         }
         KeepDamagedCopy(key, text, engine::Excerpt(reason, 240));
     }
-    if (damaged) *damaged = true;
+    if (result) *result = LoadResult::Unreadable;
     onDamagedRecord().Raise(std::string(key));
 }
 

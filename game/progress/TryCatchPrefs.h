@@ -26,18 +26,25 @@ public:
         SaveText(key, [&obj] { return ToJsonText(obj); });
     }
 
+    enum class LoadResult { Absent, Read, PartlyRead, Unreadable };
+
     // None when the key is absent or holds an empty text, and when it cannot be read: the failure is
     // reported through ErrorReporter, the unreadable text is kept aside under a numbered key before
-    // anything can overwrite it, and onDamagedRecord is raised.
-    // `damaged`, when given, tells an unreadable record from an absent one.
-    template <class T> static std::optional<T> LoadObject(std::string_view key, bool* damaged = nullptr) {
-        std::optional<T> result;
-        LoadText(key, damaged, [&result](std::string_view text) {
-            T record{};
-            FromJsonText(text, record);
-            result = std::move(record);
+    // anything can overwrite it, and onDamagedRecord is raised. A record read with fields that could
+    // not be (a type that reads them with FromJsonText(text, record, &issues)) is returned with those
+    // fields at their defaults, and its text is kept aside the same way (PartlyRead).
+    // `result`, when given, tells these cases apart.
+    template <class T> static std::optional<T> LoadObject(std::string_view key, LoadResult* result = nullptr) {
+        std::optional<T> record;
+        LoadText(key, result, [&record](std::string_view text) {
+            T read{};
+            std::string issues;
+            if constexpr (requires { FromJsonText(text, read, &issues); }) FromJsonText(text, read, &issues);
+            else FromJsonText(text, read);
+            record = std::move(read);
+            return issues;
         });
-        return result;
+        return record;
     }
 
     template <class T> static T LoadObjectOrCreateDefault(std::string_view key) {
@@ -54,8 +61,14 @@ public:
     static void SetFloat(std::string_view key, float value);
 
     // Writes every pending preference change to disk in one transaction and raises onCommitted when it
-    // is durable. Failures are logged; the changes stay pending for the next commit.
+    // is durable. Failures are logged and the player is told once ("progress could not be saved", until
+    // a commit succeeds again); the changes stay pending, so the next save point tries them again.
     static void Commit();
+    // Whether the latest commit reached the disk (true before the first).
+    static bool LastCommitSucceeded();
+    // Commits that failed in this run.
+    static int FailedCommits();
+    static void ResetCommitStateForTests();
 
     // While one is alive, SaveObject only stages; the outermost one commits once when it ends.
     class Transaction {
@@ -73,12 +86,20 @@ public:
 
     // The key a damaged copy goes to: "<key>.damaged.<slot>", slot 1 ... MAX_DAMAGED_COPIES.
     static std::string DamagedCopyKey(std::string_view key, int slot);
+    // Progress the game replaces is kept too: the text stored under key, when it differs from
+    // `replacement`, goes to "<key>.replaced.<slot>" (slots as for damaged copies). Staged, so call it
+    // inside the save point that stores the replacement.
+    static void KeepReplacedRecord(std::string_view key, const std::string& replacement);
+    static std::string ReplacedCopyKey(std::string_view key, int slot);
 
 private:
     static void SaveText(std::string_view key, const std::function<std::string()>& makeText);
-    // Calls parse with the stored non-empty text; anything thrown is reported and swallowed.
-    static void LoadText(std::string_view key, bool* damaged, const std::function<void(std::string_view)>& parse);
+    // Calls parse with the stored non-empty text; anything thrown is reported and swallowed. parse
+    // returns what it could not read (empty: everything).
+    static void LoadText(std::string_view key, LoadResult* result,
+                         const std::function<std::string(std::string_view)>& parse);
     static void KeepDamagedCopy(std::string_view key, const std::string& text, const std::string& reason);
+    static std::string KeepCopy(std::string_view key, const std::string& text, const std::string& kind);
 };
 
 } // namespace drift

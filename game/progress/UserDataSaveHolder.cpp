@@ -106,7 +106,7 @@ void CheckBounds(const UserDataSaveHolder& r) {
 }
 } // namespace
 
-void FromJsonText(std::string_view text, UserDataSaveHolder& out) {
+void FromJsonText(std::string_view text, UserDataSaveHolder& out, std::string* fieldIssues) {
     if (text.size() > engine::limits::MAX_SAVE_RECORD_BYTES)
         throw engine::Error("The save record is over its bounds: " + std::to_string(text.size()) + " bytes");
     nlohmann::json json;
@@ -119,6 +119,14 @@ void FromJsonText(std::string_view text, UserDataSaveHolder& out) {
     ReadJsonRecord(json, record, reader, "");
     CheckBounds(record);
     out = std::move(record);
+    if (fieldIssues) {
+        fieldIssues->clear();
+        for (const JsonReadIssue& issue : reader.Issues()) {
+            if (issue.kind == JsonReadIssueKind::UnknownKey) continue;
+            if (!fieldIssues->empty()) *fieldIssues += "; ";
+            *fieldIssues += issue.path + ": " + issue.message;
+        }
+    }
 }
 
 } // namespace drift

@@ -47,6 +47,8 @@ using UserDataSaveHolderPtr = std::shared_ptr<const UserDataSaveHolder>;
 std::string ToJsonText(const UserDataSaveHolder& record);
 // Reads a record: missing keys keep the defaults above, a key of the wrong type keeps its default and is
 // logged. Throws engine::Error when the text is not a JSON object at all (cut off, empty, garbage).
-void FromJsonText(std::string_view text, UserDataSaveHolder& out);
+// `fieldIssues`, when given, lists the fields that kept their defaults that way ("path: why; ..."),
+// empty when every field was read.
+void FromJsonText(std::string_view text, UserDataSaveHolder& out, std::string* fieldIssues = nullptr);
 
 } // namespace drift

@@ -1,4 +1,5 @@
 #include "game/race/GameController.h"
+#include "game/util/MissingContent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,7 +423,11 @@ void GameController::SpawnPlayerCar() {
     if (auto* old = m_carInstance.get()) engine::World::Get().Destroy(old);
     m_carInstance.reset();
     m_playerCar.reset();
-    if (!tpl) return; // the loader has logged the missing template
+    if (!tpl) {
+        // A race without the player's car cannot be played (the loader has logged why).
+        MissingContent::Report("the template of the player's car \"" + meta->prefabPath + "\" is missing");
+        return;
+    }
 
     engine::Vector3 pos;
     engine::Quaternion rot = engine::Quaternion::identity();

@@ -11,6 +11,8 @@ class PlayerNotices {
 public:
     static constexpr const char* PROGRESS_DAMAGED = "notice_progress_damaged";
     static constexpr const char* GAME_DATA_DAMAGED = "notice_game_data_damaged";
+    static constexpr const char* PROGRESS_NOT_SAVED = "notice_progress_not_saved";
+    static constexpr const char* PROGRESS_PARTLY_DAMAGED = "notice_progress_partly_damaged";
 
     // A key posted again before it is taken is kept once.
     static void Post(const std::string& textKey);

@@ -43,7 +43,7 @@ TEST_F(AutoplayTest, ARaceOnTrackOneEndsWithOneSummaryLineAndTheProgramQuits) {
     ASSERT_EQ(lines.size(), 1u) << out;
     const auto& r = lines[0];
     for (const char* key : {"race", "track", "mode", "stars", "score", "target", "place", "hp", "gems", "tricks",
-                            "advanced", "seconds", "seed"})
+                            "advanced", "saved", "seconds", "seed"})
         EXPECT_TRUE(r.contains(key)) << key;
     EXPECT_EQ(r["race"], 1);
     EXPECT_EQ(r["track"], 1);
@@ -56,6 +56,7 @@ TEST_F(AutoplayTest, ARaceOnTrackOneEndsWithOneSummaryLineAndTheProgramQuits) {
     EXPECT_GT(r["seconds"].get<double>(), 15.0);
     EXPECT_LT(r["seconds"].get<double>(), 90.0);
     EXPECT_EQ(r["advanced"].get<bool>(), r["stars"] == 3 && r["hp"].get<int>() > 0);
+    EXPECT_TRUE(r["saved"].get<bool>());
     // It quit through the normal path right after its race.
     EXPECT_NE(out.find("frames: "), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "prefs.sqlite3"));

@@ -5,6 +5,7 @@
 #include "game/app/states/States.h"
 #include "game/cars/Car.h"
 #include "game/services/AssetBundlesLoader.h"
+#include "game/util/MissingContent.h"
 
 namespace drift {
 
@@ -36,6 +37,10 @@ engine::Task MainState::LoadMainScene() {
     while (!AssetBundlesLoader::MainBundleIsLoaded()) co_await engine::NextFrame{};
     auto op = States::InitiateLevelLoadingAsync(MAIN_SCENE_NAME);
     while (!op->isDone) co_await engine::NextFrame{};
+    if (op->failed) {
+        MissingContent::Report(std::string("the scene \"") + MAIN_SCENE_NAME + "\" could not be loaded");
+        co_return;
+    }
     engine::Log::Info("Loading garage scene is done!");
 }
 

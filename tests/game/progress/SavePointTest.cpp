@@ -3,6 +3,7 @@
 #include "ProgressFixture.h"
 
 #include <set>
+#include <sqlite3.h>
 
 #include "engine/core/DataLimits.h"
 #include "game/progress/TryCatchPrefs.h"
@@ -38,6 +39,107 @@ void Store(const fs::path& dir, const std::string& key, const std::string& text)
 }
 
 class SavePointTest : public ProgressFixture {};
+
+// The default SQLite file system with writes that fail as on a full disk while `full` is set. Registered
+// as the default before the store opens, so the game's own store goes through it.
+class FullDiskVfs {
+public:
+    static inline bool full = false;
+
+    FullDiskVfs() {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_base;
+        s_vfs.zName = "full-disk-test";
+        s_vfs.szOsFile = int(sizeof(File)) + s_base->szOsFile;
+        s_vfs.xOpen = &Open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~FullDiskVfs() {
+        sqlite3_vfs_unregister(&s_vfs);
+        full = false;
+    }
+
+private:
+    struct File {
+        sqlite3_file header;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        File* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->header.pMethods = nullptr;
+        int rc = s_base->xOpen(s_base, name, file->real, flags, outFlags);
+        if (rc != SQLITE_OK || !file->real->pMethods) return rc;
+        // The real file's methods, passing through, except that writes can fail.
+        static sqlite3_io_methods methods;
+        methods = *file->real->pMethods;
+        methods.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
+        methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); };
+        methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return full ? SQLITE_FULL : Real(f)->pMethods->xWrite(Real(f), b, n, o);
+        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
+        methods.xSync = [](sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); };
+        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
+        methods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
+        methods.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
+        methods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); };
+        methods.xFileControl = [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); };
+        methods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
+        methods.xShmMap = [](sqlite3_file* f, int i, int sz, int e, void volatile** p) { return Real(f)->pMethods->xShmMap(Real(f), i, sz, e, p); };
+        methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); };
+        methods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+        methods.xShmUnmap = [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); };
+        methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); };
+        methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); };
+        file->header.pMethods = &methods;
+        return SQLITE_OK;
+    }
+
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+};
+
+// A save point whose commit fails is known: the player is told once for the whole spell of failures, and
+// every later save point tries again, so the progress reaches the disk as soon as there is room.
+TEST_F(SavePointTest, AFailedSaveIsToldOnceAndTriedAgainAtTheNextSavePoint) {
+    FullDiskVfs vfs;
+    TryCatchPrefs::ResetCommitStateForTests();
+    TempDir dir;
+    auto* user = Launch(dir.path, false);
+    PlayerNotices::Take();
+    ASSERT_TRUE(TryCatchPrefs::LastCommitSucceeded());
+
+    FullDiskVfs::full = true;
+    for (int gems : {11, 12}) {
+        user->setHardMoney(gems);
+        user->SaveUserDataLocalAndOnCloud();
+        EXPECT_FALSE(TryCatchPrefs::LastCommitSucceeded());
+        // Only the first failure of the spell tells the player.
+        EXPECT_EQ(PlayerNotices::Take(), gems == 11 ? std::vector<std::string>{PlayerNotices::PROGRESS_NOT_SAVED}
+                                                    : std::vector<std::string>{});
+    }
+    EXPECT_EQ(TryCatchPrefs::FailedCommits(), 2);
+    FullDiskVfs::full = false;
+    EXPECT_FALSE(HasStoredRecord(dir.path) && Parse(StoredRecordText(dir.path)).hardMoney == 12);
+
+    // Room again: the next save point commits everything that was pending.
+    TryCatchPrefs::SaveObject("other_record", UserDataSaveHolder{});
+    EXPECT_TRUE(TryCatchPrefs::LastCommitSucceeded());
+    EXPECT_EQ(Parse(StoredRecordText(dir.path)).hardMoney, 12);
+
+    // A new spell is told again.
+    FullDiskVfs::full = true;
+    user->setHardMoney(13);
+    user->SaveUserDataLocalAndOnCloud();
+    FullDiskVfs::full = false;
+    EXPECT_EQ(PlayerNotices::Take(), std::vector<std::string>{PlayerNotices::PROGRESS_NOT_SAVED});
+    engine::PreferenceStorage::SetCurrent(nullptr);
+    TryCatchPrefs::ResetCommitStateForTests();
+}
 
 TEST_F(SavePointTest, PauseFocusLossAndTheAppPauseEachCommitTheProgress) {
     TempDir dir;
