@@ -198,7 +198,8 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
                 const UserDataController* progress = gc->userData();
                 float seconds = engine::Time::time() - float(gc->startPoint().clock.gameTime);
                 bool advanced = progress && progress->currentTrack() > r.trackNum;
-                std::cout << RaceSummary::FormatLine(*gc, int(i) + 1, seconds, advanced, r.sessionSeed) << "\n"
+                std::cout << RaceSummary::FormatLine(*gc, int(i) + 1, seconds, advanced,
+                                                     TryCatchPrefs::LastCommitSucceeded(), r.sessionSeed) << "\n"
                           << v.Line() << std::endl;
             } else {
                 std::cerr << "driftrails: a replay could not be played: " << v.error << "\n";

@@ -253,8 +253,11 @@ TEST_F(ReliabilityTest, OddFilesInTheDataDirHaveABoundedClearOutcome) {
         EXPECT_LT(seconds, 10.0);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
         if (*c.said) EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
-        if (std::string(c.name) == "a dangling link as the log") EXPECT_FALSE(fs::exists(outside));
-        else EXPECT_EQ(ReadAll(outside), "not the game's");
+        if (std::string(c.name) == "a dangling link as the log") {
+            EXPECT_FALSE(fs::exists(outside));
+        } else {
+            EXPECT_EQ(ReadAll(outside), "not the game's");
+        }
         // The cloud save was written as a file of its own.
         if (c.exitCode == 0) {
             const fs::path save = data / "cloud/UserSaveData.sav";
