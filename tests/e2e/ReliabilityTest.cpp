@@ -252,7 +252,9 @@ TEST_F(ReliabilityTest, OddFilesInTheDataDirHaveABoundedClearOutcome) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_LT(seconds, 10.0);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
-        if (*c.said) EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        if (*c.said) {
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        }
         if (std::string(c.name) == "a dangling link as the log") {
             EXPECT_FALSE(fs::exists(outside));
         } else {

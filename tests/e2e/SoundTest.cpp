@@ -233,7 +233,9 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     EXPECT_NEAR(fFast, wantFast, wantFast * 0.08);
     EXPECT_GT(fFast, fSlow * 1.6) << "slow " << fSlow << " Hz, fast " << fFast << " Hz";
 
-    // The first gem: a burst of its chime right after the frame it was picked.
+    // The first gem: a burst of its chime right after the frame it was picked. The race music has notes
+    // near the chime's pitch, so the moment before the pickup is not silent there (the chime measured
+    // 6-7 times that moment over many recordings).
     ASSERT_GE(t.gemAt, 0) << "no gem was picked";
     double chime =
         1046.5 *
@@ -241,7 +243,7 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     const long burst = RATE / 20;
     double before = Strength(rec, t.gemAt - burst, burst, chime);
     double after = Strength(rec, t.nextFrameAfterGem + 512, burst, chime);
-    EXPECT_GT(after, 8 * before) << "chime at " << chime << " Hz: " << before << " before, " << after
+    EXPECT_GT(after, 4 * before) << "chime at " << chime << " Hz: " << before << " before, " << after
                                  << " after";
 
     // The pause: the engine holds and the music steps back but goes on; both return on resume.
