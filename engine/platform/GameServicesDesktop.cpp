@@ -29,48 +29,6 @@ std::chrono::system_clock::time_point ToSystemTime(fs::file_time_type t) {
 #endif
 }
 
-// Writes all of data to path.tmp, flushes it to the disk and renames it over path: readers see the
-// old or the new file, never a part of one.
-bool WriteFileAtomically(const fs::path& path, const void* data, size_t size, const std::string& what) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    // A fresh file, never one planted under that name: a link there would make us write elsewhere.
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot write " + what + " " + tmp.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            Log::Error("Cannot write " + what + " " + tmp.string() + ": " + std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("Cannot write " + what + " " + path.string() + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
 } // namespace
 
 GameServicesDesktop::GameServicesDesktop(fs::path dataDir, bool signedIn) : m_dataDir(std::move(dataDir)), m_signedIn(signedIn) {}
@@ -261,10 +219,10 @@ SavedGameRequestStatus GameServicesDesktop::DoCommit(const SavedGameMetadata& me
         return SavedGameRequestStatus::Success;
     }
     fs::path dir = cloudDirectory();
-    if (!WriteFileAtomically(dir / (metadata.filename + SAVE_EXTENSION), data.data(), data.size(), "saved game"))
+    if (!WriteDataFileAtomically(dir / (metadata.filename + SAVE_EXTENSION), data.data(), data.size(), "saved game"))
         return SavedGameRequestStatus::InternalError;
     if (update.description &&
-        !WriteFileAtomically(dir / (metadata.filename + ".desc"), update.description->data(),
+        !WriteDataFileAtomically(dir / (metadata.filename + ".desc"), update.description->data(),
                              update.description->size(), "saved game description"))
         return SavedGameRequestStatus::InternalError;
     PersistentFilesCommitted();

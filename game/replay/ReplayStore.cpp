@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PersistentFiles.h"
 
@@ -18,24 +19,7 @@ std::string ReplayStore::TrackKey(const Replay& r) {
 bool ReplayStore::WriteFile(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush()) {
-            engine::Log::Warning("Replay: cannot write " + tmp.string());
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        engine::Log::Warning("Replay: cannot write " + path.string() + ": " + ec.message());
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return engine::WriteDataFileAtomically(path, bytes.data(), bytes.size(), "replay");
 }
 
 std::optional<std::string> ReplayStore::ReadFile(const fs::path& path, std::size_t maxBytes) {
@@ -68,7 +52,12 @@ bool ReplayStore::Keep(const Replay& replay, const std::string& bytes) {
 }
 
 std::optional<std::string> ReplayStore::Best(const std::string& trackKey) const {
-    return ReadFile(m_dir / (trackKey + "-best.drr"), ReplayCodec::MAX_BYTES);
+    // In the data dir, where anyone with the device may have planted a link or a FIFO.
+    std::vector<std::uint8_t> bytes;
+    if (engine::ReadDataFile((m_dir / (trackKey + "-best.drr")).string(), bytes, ReplayCodec::MAX_BYTES) !=
+        engine::FileReadResult::Ok)
+        return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void ReplayStore::Trim() const {
