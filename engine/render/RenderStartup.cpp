@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SdlClipboard.h"
 #include "engine/render/SdlWindow.h"
 
 namespace engine {
@@ -18,6 +19,10 @@ bool StartDesktopRendering(Application& app, int width, int height) {
     rs.SetWindow(window.get());
     app.SetWindow(std::move(window));
     app.AddSystem(&rs);
+#ifndef __EMSCRIPTEN__
+    // In a browser the page's clipboard (installed with the application) stays.
+    Clipboard::SetCurrent(std::make_unique<SdlClipboard>());
+#endif
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "game/framework/FrameworkComponents.h"
 #include "game/progress/ProgressComponents.h"
 #include "game/race/RaceComponents.h"
+#include "game/replay/RunSharing.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/InterfaceComponents.h"
 
@@ -49,6 +50,7 @@ void RegisterGameComponents() {
     GOSpawner::Register();
     DestroyOnInvisible::Register();
     BattleManager::Register();
+    RunSharing::Register();
 }
 
 } // namespace drift

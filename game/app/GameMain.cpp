@@ -44,6 +44,7 @@
 #include "game/replay/ReplaySession.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplayStore.h"
+#include "game/replay/RunSharing.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
@@ -210,10 +211,12 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         };
     } else {
         recorder = std::make_unique<ReplayRecorder>(options.seed.value_or(0), simulationId);
+        RunSharing::Install(simulationId, app.persistentDataPath());
         recorder->onReplay = [store = ReplayStore(app.persistentDataPath()), dir = options.recordDir,
                               count = 0](const Replay& replay) mutable {
             std::string bytes = ReplayCodec::Encode(replay);
             store.Keep(replay, bytes);
+            if (replay.outcome.finished) RunSharing::OnRunRecorded(bytes); // the result screen's COPY
             if (dir.empty()) return;
             fs::path path;
             do {

@@ -7,6 +7,7 @@
 #include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PersistentFiles.h"
+#include "game/race/DailyChallenge.h"
 
 namespace drift {
 
@@ -46,6 +47,17 @@ bool ReplayStore::Keep(const Replay& replay, const std::string& bytes) {
         if (!kept || kept->simulationId != replay.simulationId || kept->outcome.score < replay.outcome.score)
             ok = WriteFile(m_dir / (key + "-best.drr"), bytes) && ok;
     }
+    Trim();
+    engine::PersistentFilesCommitted();
+    return ok;
+}
+
+fs::path ReplayStore::FriendPath(int day) const {
+    return m_dir / ("daily-" + DailyChallenge::DateOf(day) + "-friend.drr");
+}
+
+bool ReplayStore::KeepFriend(int day, const std::string& bytes) {
+    bool ok = WriteFile(FriendPath(day), bytes);
     Trim();
     engine::PersistentFilesCommitted();
     return ok;

@@ -23,6 +23,11 @@ public:
     std::optional<std::string> Best(const std::string& trackKey) const;
     static std::string TrackKey(const Replay& replay);
 
+    // A friend's run of a day's challenge, pasted as a code: one per day, the newest replacing the last.
+    bool KeepFriend(int day, const std::string& bytes);
+    // "daily-YYYY-MM-DD-friend.drr" in the store's folder (day: days since 1970-01-01).
+    std::filesystem::path FriendPath(int day) const;
+
     const std::filesystem::path& dir() const { return m_dir; }
 
     // Writes through a temporary file and a rename, so a file is whole or absent.

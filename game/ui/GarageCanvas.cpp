@@ -10,6 +10,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DailyChallengePanel.h"
 #include "game/ui/DrivingTricksSubPanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/GetCarPanel.h"
@@ -100,6 +101,7 @@ void GarageCanvas::ShowInitialPanels() {
     if (!gui) return;
     gui->Show<MainTopPanel>();
     gui->Show<MainBottomPanel>();
+    if (GameController* gc = GameController::Instance(); gc && gc->isDaily()) gui->Show<DailyChallengePanel>();
     CheckPrivacy();
     CheckStarterCarOffer();
 }
@@ -139,6 +141,7 @@ void GarageCanvas::OnGameStateChanged(GameState state) {
     if (!gui) return;
     if (state == GameState::Racing) {
         gui->Hide<GetCarPanel>();
+        gui->Hide<DailyChallengePanel>();
         gui->Show<UserPlacePanel>();
     } else if (state == GameState::RaceFinished) {
         gui->Hide<UserPlacePanel>();

@@ -35,6 +35,7 @@
 #include "game/ui/LogsEntryGUIItem.h"
 #include "game/ui/LogsPanel.h"
 #include "game/ui/LeaderboardPanel.h"
+#include "game/ui/DailyChallengePanel.h"
 #include "game/ui/MessagePanel.h"
 #include "game/ui/QuitPanel.h"
 #include "game/ui/RewardedVideoOverlay.h"
@@ -64,6 +65,7 @@ namespace drift {
 // Bases first: a type that inherits copies its base's fields when it registers.
 void RegisterInterfaceComponents() {
     GUIManager::Register();
+    DailyChallengePanel::Register();
     RaceProgressLine::Register();
     ScoreStarsCue::Register();
     SpeedStreaks::Register();

@@ -22,6 +22,7 @@
 #include "game/services/LeaderboardHelper.h"
 #include "game/ui/BasePopupPanel.h"
 #include "game/ui/CarUpgradeButton.h"
+#include "game/ui/DailyChallengePanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LeaderboardPanel.h"
 #include "game/util/Format.h"
@@ -40,6 +41,10 @@ void MainBottomPanel::OnEnable() {
 }
 
 void MainBottomPanel::UpdateControls() {
+    GameController* gc = GameController::Instance();
+    const bool daily = gc && gc->isDaily();
+    for (auto& go : campaignOnlyGOs)
+        if (engine::GameObject* g = go.get()) g->SetActive(!daily);
     UpdateUpgradeButtons();
     UpdateMultiplier();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
@@ -50,8 +55,9 @@ void MainBottomPanel::UpdateControls() {
 void MainBottomPanel::UpdateMultiplier() {
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
     if (!progress) return;
-    float m = progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
     GameController* gc = GameController::Instance();
+    float m = gc && gc->isDaily() ? gc->DailyScoresMultiplier()
+                                  : progress->GetScoresMultiplierForCar(progress->LastSelectedCarId);
     float trackMultiplier =
         gc && gc->scoresController ? gc->scoresController->GetCurrentTrackMultiplyer() : 0.f;
     carMultiplayerIsLow = m < trackMultiplier;
@@ -152,6 +158,8 @@ void MainBottomPanel::OnHoldToRideButtonClick() {
     Hide();
 }
 
+void MainBottomPanel::OnDailyButtonClick() { DailyChallengePanel::OpenToday(); }
+
 void MainBottomPanel::OnRanksButtonClick() {
     const auto& ids = LeaderboardHelper::boardsIds();
     auto it = ids.find(LeaderboardHelper::LeaderboardType::TrackNum);
@@ -184,7 +192,8 @@ void MainBottomPanel::Register() {
         .Field("carMultiplierLowColor", &P::carMultiplierLowColor)
         .Field("carMultiplierTextOKColor", &P::carMultiplierTextOKColor)
         .Field("carMultiplierTextLowColor", &P::carMultiplierTextLowColor)
-        .Field("upgradeButtons", &P::upgradeButtons);
+        .Field("upgradeButtons", &P::upgradeButtons)
+        .Field("campaignOnlyGOs", &P::campaignOnlyGOs);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("MainBottomPanel", "OnCarsButtonClick", &P::OnCarsButtonClick);
     b.Add<P>("MainBottomPanel", "OnHoldToRideButtonClick", &P::OnHoldToRideButtonClick);
@@ -192,6 +201,7 @@ void MainBottomPanel::Register() {
     b.Add<P>("MainBottomPanel", "OnWheelsBonusButtonClick", &P::OnWheelsBonusButtonClick);
     b.Add<P>("MainBottomPanel", "OnTurboBonusButtonClick", &P::OnTurboBonusButtonClick);
     b.Add<P>("MainBottomPanel", "OnRanksButtonClick", &P::OnRanksButtonClick);
+    b.Add<P>("MainBottomPanel", "OnDailyButtonClick", &P::OnDailyButtonClick);
 }
 
 } // namespace drift

@@ -37,6 +37,9 @@ public:
     engine::Color carMultiplierTextOKColor = engine::Color::white(),
                   carMultiplierTextLowColor = engine::Color::white();
     std::vector<engine::Ref<CarUpgradeButton>> upgradeButtons;
+    // The campaign's own controls (upgrades, shop, ranks, the daily button), hidden in the daily
+    // challenge, where every player drives the same car.
+    std::vector<engine::Ref<engine::GameObject>> campaignOnlyGOs;
     bool carMultiplayerIsLow = false;
 
     // What a press on an upgrade button of kind k does.
@@ -52,6 +55,7 @@ public:
     void OnWheelsBonusButtonClick();
     void OnTurboBonusButtonClick();
     void OnRanksButtonClick();
+    void OnDailyButtonClick();
     UpgradeOutcome OnUpgradeButtonClick(UpgradeType type);
     // A level that costs a video is not started by a press that lands this soon (real seconds) after
     // the same button bought a level for gems: tapping on through the gem levels must not roll

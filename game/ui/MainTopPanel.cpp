@@ -72,7 +72,7 @@ void MainTopPanel::OnEnable() {
     Subscribe(true);
     GameController* gc = GameController::Instance();
     OnGameStateChanged(gc ? gc->currentState() : GameState::Prestart);
-    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart)
+    if (gc && gc->RideInitComplete && gc->currentState() == GameState::Prestart && !gc->isDaily())
         SetActive(trackNumBasePanelGO, true);
     ShowTrackNum();
 }
@@ -93,7 +93,7 @@ void MainTopPanel::OnGameStateChanged(GameState s) {
     SetActive(settingsButtonGO, s == GameState::Prestart);
     if (engine::GameObject* go = trackNumBasePanelGO.get(); go && go->transform()->parent())
         go->transform()->parent()->gameObject()->SetActive(s == GameState::Prestart && gc &&
-                                                           gc->RideInitComplete);
+                                                           gc->RideInitComplete && !gc->isDaily());
     for (auto& m : moneyPanels)
         SetActive(m, s != GameState::Racing);
     SetActive(heartsPanel, s == GameState::Racing);
@@ -116,7 +116,8 @@ void MainTopPanel::ShowCarMultiplier() {
 
 void MainTopPanel::OnRaceLoadingFinished(const GeneratedTrackData&) {
     GameController* gc = GameController::Instance();
-    if (gc && gc->currentState() == GameState::Prestart) {
+    // The daily challenge has no track number of the campaign: its panel names the day.
+    if (gc && gc->currentState() == GameState::Prestart && !gc->isDaily()) {
         SetActive(trackNumBasePanelGO, true);
         if (engine::GameObject* go = trackNumBasePanelGO.get(); go && go->transform()->parent())
             go->transform()->parent()->gameObject()->SetActive(true);

@@ -24,6 +24,7 @@
 #include "game/race/GameController.h"
 #include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
+#include "game/ui/DailyChallengePanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MainTopPanel.h"
@@ -120,9 +121,14 @@ void RaceFinishedPanel::UpdateControls() {
                                         : progress ? progress->currentTrack()
                                                    : 0));
     // A daily attempt is measured against the day's best (this one included).
-    if (gc && gc->isDaily()) {
+    const bool daily = gc && gc->isDaily();
+    for (auto& go : campaignOnlyGOs) SetActive(go, !daily);
+    for (auto& go : dailyOnlyGOs) SetActive(go, daily);
+    SetActive(dailyNewBestGO, false);
+    if (daily) {
         long score = std::lround(gc->scoresController->GetPlayerCurrentScore());
-        SetText(levelNumText, Format(LocalizationManager::GetLocale("daily_result_best"), std::max(score, gc->dailyBestBefore())));
+        SetText(dailyBestText, Format(LocalizationManager::GetLocale("daily_result_best"), std::max(score, gc->dailyBestBefore())));
+        SetActive(dailyNewBestGO, score > gc->dailyBestBefore());
     }
     SetText(bonusAdMultiplierText,
             Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
@@ -160,7 +166,7 @@ void RaceFinishedPanel::UpdateControls() {
     if (alive) {
         SetActive(unlockTipPanelGO, false);
         if (!bonus) {
-            SetActive(unlockTipPanelGO, stars != 3);
+            SetActive(unlockTipPanelGO, stars != 3 && !daily); // the daily opens no track
             for (int i = 0; i < stars; ++i) SpawnStar(activeStarGO.get());
             std::vector<engine::Ref<engine::GameObject>> earned(m_spawnedStars.begin(), m_spawnedStars.end());
             for (auto& star : earned) star->transform()->setLocalScale(engine::Vector3::zero()); // until they pop
@@ -168,7 +174,7 @@ void RaceFinishedPanel::UpdateControls() {
             StartTask(PopStars(std::move(earned)));
         }
     } else {
-        SetActive(unlockTipPanelGO, true);
+        SetActive(unlockTipPanelGO, !daily);
     }
 
     baseGemsReward =
@@ -302,6 +308,7 @@ void RaceFinishedPanel::GoToRace() {
         TimeHelper::RunTask(QuitOnceSavesLanded());
         return;
     }
+    DailyChallengePanel::AfterDailyRace();
     States::TryRestart<MainState>();
 }
 
@@ -358,6 +365,10 @@ void RaceFinishedPanel::Register() {
         .Field("unlockTipPanelGO", &P::unlockTipPanelGO)
         .Field("watchAdButtonGO", &P::watchAdButtonGO)
         .Field("slideInWindow", &P::slideInWindow)
+        .Field("campaignOnlyGOs", &P::campaignOnlyGOs)
+        .Field("dailyOnlyGOs", &P::dailyOnlyGOs)
+        .Field("dailyBestText", &P::dailyBestText)
+        .Field("dailyNewBestGO", &P::dailyNewBestGO)
         .Field("animationDelayForBonuses", &P::animationDelayForBonuses);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("RaceFinishedPanel", "OnJustClaimButtonClick", &P::OnJustClaimButtonClick);

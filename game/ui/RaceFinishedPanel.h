@@ -35,6 +35,10 @@ public:
     engine::Ref<engine::GameObject> justClaimBonusButtonGO, gameIconForGemsAnimationFromAds,
         gameIconForGemsAnimationFromJusrClaim, noHPImageGO, activeStarGO, passiveStarGO, starsParent,
         scoresPanelGO, collectedGemsPanelGO, unlockTipPanelGO;
+    // The daily challenge's result shows the day's best where the campaign's shows the track.
+    std::vector<engine::Ref<engine::GameObject>> campaignOnlyGOs, dailyOnlyGOs;
+    engine::Ref<engine::Text> dailyBestText;
+    engine::Ref<engine::GameObject> dailyNewBestGO;
     // The video button; hidden when no multiplier is on offer (no video ready).
     engine::Ref<engine::GameObject> watchAdButtonGO;
     // Slides up from below as the screen opens, while the dimming behind it fades in: the race (a

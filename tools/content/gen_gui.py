@@ -19,6 +19,7 @@ GREEN = '#2ecc71'; GREEN_EDGE = '#1b9150'
 BLUE = '#3b82f6'; BLUE_EDGE = '#2557b0'
 RED = '#ff4d6d'; RED_DARK = '#4a2035'
 GEM = '#35d7ff'
+ORANGE = '#ff8a3d'; ORANGE_EDGE = '#c2561a'
 STAR_OFF = '#2e3766'
 SHINE = '#ffffff30'
 # ---- type scale ----
@@ -336,6 +337,16 @@ def video_icon(prefix, pos, size, color):
         node(prefix + "Play", rect(pos=(size * 0.05, 0), size=(size * 0.5, size * 0.5)), [img("Triangle", GREEN_EDGE, aspect=True)])])]
 
 
+def calendar_icon(prefix, r):
+    """A day sheet: a coloured top band with two rings and the page below."""
+    return [node(prefix, r, [img("RoundedRectangle", "#ffffff", 12)], [
+        node(prefix + "Band", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 22)), [img("RoundedRectangle", RED, 10)]),
+        node(prefix + "RingL", rect((0.3, 1), pivot=(0.5, 0.5), pos=(0, 2), size=(10, 18)), [img("RoundedRectangle", "#3c4358", 5)]),
+        node(prefix + "RingR", rect((0.7, 1), pivot=(0.5, 0.5), pos=(0, 2), size=(10, 18)), [img("RoundedRectangle", "#3c4358", 5)]),
+        node(prefix + "Day", rect((0, 0), (1, 1), (0.5, 0.5), (0, -10), (0, -26)), [text(CAPTION, "#3c4358", value="1")]),
+    ])]
+
+
 engine_icon = [node("EngineBolt", fill(), [img("Arrow", ACCENT, aspect=True)])]
 def wheel(prefix, r, tyre="#0f1430", rim=TEXT_DIM):
     """A tyre with its rim and hub, drawn as three discs."""
@@ -355,8 +366,15 @@ bottom = panel_root("MainBottomPanel", [
      "carMultiplierBack": "#CarMultiplier:Image", "carMultiplierOKColor": GREEN, "carMultiplierLowColor": "#e0483c",
      "carMultiplierTextOKColor": "#ffffff", "carMultiplierTextLowColor": "#ffffff",
      "upgradeButtons": ["#EngineUpgrade:CarUpgradeButton", "#WheelsUpgrade:CarUpgradeButton",
-                        "#TurboUpgrade:CarUpgradeButton"]},
+                        "#TurboUpgrade:CarUpgradeButton"],
+     "campaignOnlyGOs": ["#Upgrades", "#ShopButton", "#RanksButton", "#DailyButton"]},
 ], [
+    # today's challenge, under the gems
+    node("DailyButton", rect((0, 1), pivot=(0, 1), pos=(40, -180), size=(330, 110)),
+         [img("RoundedRectangle", ORANGE, 50, 5, ORANGE_EDGE, raycast=True), on_click("MainBottomPanel", "OnDailyButtonClick")],
+         calendar_icon("DailyCalendar", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(70, 70))) + [
+        label("DailyLabel", rect((0, 0), (1, 1), (0, 0.5), (110, 0), (-126, -20)), "garage_daily", BODY, "#ffffff",
+              align="MiddleLeft")]),
     node("CarMultiplier", rect((0.5, 0), pivot=(0.5, 0.5), pos=(0, 790), size=(520, 100)),
          [img("RoundedRectangle", GREEN, 50, 5, "#00000040")], [
         label("CarMultiplierLabel", rect((0, 0), (0, 1), (0, 0.5), (34, 0), (200, -30)), "garage_car_multiplier",
@@ -443,6 +461,23 @@ def star(name, color, active=True):
                 active=active)
 
 
+def share_button(name, method, key, glyph):
+    """A blue button of the share row: a sheet glyph and its word."""
+    kids = [node(name + "Sheet", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 4), size=(40, 50)),
+                 [img("RoundedRectangle", "#ffffff", 8, 4, "#ffffff")], [
+                node(name + "SheetBack", rect(pos=(-10, -10), size=(40, 50)), [img("RoundedRectangle", "#ffffff80", 8)])]),
+            label(name + "Label", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-110, -30)), key, BODY, "#ffffff")]
+    return node(name, rect(size=(360, 110)),
+                [img("RoundedRectangle", BLUE, 40, 5, BLUE_EDGE, raycast=True), on_click("RunSharing", method, False),
+                 {"type": "LayoutElement", "preferredWidth": 360, "preferredHeight": 110}], kids)
+
+
+def toast(name, r):
+    """A short note laid over its row, hidden until something is said."""
+    return node(name, r, [img("RoundedRectangle", "#0a0f24f0", 40, 4, ACCENT), {"type": "LayoutElement", "ignoreLayout": True}], [
+        node(name + "Text", fill(16), [text(CAPTION, "#ffffff", wrap=True)])], active=False)
+
+
 result = panel_root("RaceFinishedPanel", [
     # gone to the next garage this long after the reward is taken: the gems are home by then
     {"type": "RaceFinishedPanel", "canReceiveGlobalBackButtonClick": True, "animationDelayForBonuses": 1.0,
@@ -453,7 +488,10 @@ result = panel_root("RaceFinishedPanel", [
      "gameIconForGemsAnimationFromJusrClaim": "#ClaimGemsGem", "noHPImageGO": "#NoHP", "activeStarGO": "#StarOn",
      "passiveStarGO": "#StarOff", "starsParent": "#Stars", "scoresPanelGO": "#ResultScorePanel",
      "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton",
-     "slideInWindow": "#ResultWindow:RectTransform"}],
+     "slideInWindow": "#ResultWindow:RectTransform",
+     "campaignOnlyGOs": ["#ResultHeader", "#ResultTrack"], "dailyOnlyGOs": ["#ResultDailyHeader", "#ResultDailyBest"],
+     "dailyBestText": "#ResultDailyBestValue:Text", "dailyNewBestGO": "#ResultDailyNewBest"},
+    {"type": "RunSharing", "toastGO": "#ResultToast", "toastText": "#ResultToastText:Text"}],
     # The window grows to what it holds: without a video the claim button moves up under the score
     # and the window closes in around it instead of leaving the video's place empty.
     [node("ResultWindow", rect(size=(940, 1260)), [
@@ -467,6 +505,14 @@ result = panel_root("RaceFinishedPanel", [
         node("ResultWindowBack", fill(), [img("RoundedRectangle", WINDOW, 60, 6, WINDOW_EDGE, raycast=True),
                                           {"type": "LayoutElement", "ignoreLayout": True}]),
         label("ResultHeader", rect(size=(840, 100)), "race_finished_header", TITLE, ACCENT),
+        label("ResultDailyHeader", rect(size=(840, 100)), "daily_header", TITLE, ORANGE),
+        # the day's best (this attempt included), with a badge when this attempt set it
+        node("ResultDailyBest", rect(size=(840, 70)), [], [
+            node("ResultDailyBestValue", fill(), [text(BODY, TEXT_DIM)]),
+            node("ResultDailyNewBest", rect((1, 0.5), pivot=(1, 0.5), pos=(0, 0), size=(230, 64)),
+                 [img("RoundedRectangle", ACCENT, 32, 4, "#b8860b")], [
+                label("ResultDailyNewBestLabel", fill(6), "daily_new_best", CAPTION, "#2a1a00")], active=False),
+        ], active=False),
         node("ResultTrack", rect(size=(420, 70)), [
             {"type": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": "MiddleCenter",
              "childControlWidth": False, "childControlHeight": False,
@@ -515,12 +561,50 @@ result = panel_root("RaceFinishedPanel", [
                        gem_amount("ClaimGems", "ClaimGemsValue", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(250, 80)),
                                   TITLE, YELLOW_TEXT),
                    ], active=False)]),
+        # the run as a code for a friend, and a friend's code for today's challenge
+        node("ShareRow", rect(size=(760, 110)), [
+            {"type": "HorizontalLayoutGroup", "spacing": 40, "childAlignment": "MiddleCenter",
+             "childControlWidth": False, "childControlHeight": False,
+             "childForceExpandWidth": False, "childForceExpandHeight": False}], [
+            share_button("CopyCodeButton", "OnCopyButtonClick", "share_copy", "Copy"),
+            share_button("PasteCodeButton", "OnPasteButtonClick", "share_paste", "Paste"),
+            toast("ResultToast", rect(pos=(0, 0), size=(760, 110))),
+        ]),
     ]),
         # paper over the window when the car arrived in one piece
         node("Confetti", rect(pos=(0, 420), size=(10, 10)), [{"type": "ConfettiBurst", "piecePrefab": "#ConfettiPiece:Image"}], [
             node("ConfettiPiece", rect(size=(24, 36)), [img("Rectangle", "#ffffff")], active=False)]),
     ], raycast_backdrop=True)
 write("RaceFinishedPanel", result)
+
+daily = panel_root("DailyChallengePanel", [
+    {"type": "DailyChallengePanel", "canReceiveGlobalBackButtonClick": True, "dateText": "#DailyDate:Text",
+     "bestText": "#DailyBest:Text", "rewardText": "#DailyReward:Text", "carText": "#DailyCar:Text"},
+    {"type": "RunSharing", "toastGO": "#DailyToast", "toastText": "#DailyToastText:Text",
+     "friendText": "#DailyFriend:Text"}], [
+    node("DailyCardShadow", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -298), size=(960, 700)), [img("RoundedRectangle", "#00000073", 60)]),
+    node("DailyCard", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(960, 700)),
+         [img("RoundedRectangle", WINDOW, 60, 6, ORANGE, raycast=True)], [
+        node("DailyBadge", rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, 0), size=(420, 84)),
+             [img("RoundedRectangle", ORANGE, 42, 5, ORANGE_EDGE)], [
+            label("DailyHeader", fill(8), "daily_header", BODY, "#ffffff")]),
+        node("DailyDate", rect((0, 1), (1, 1), (0.5, 1), (0, -60), (-80, 60)), [text(BODY, TEXT_DIM)]),
+        node("DailyBest", rect((0, 1), (1, 1), (0.5, 1), (0, -124), (-80, 100)), [text(TITLE, ACCENT)]),
+        node("DailyCar", rect((0, 1), (1, 1), (0.5, 1), (0, -230), (-100, 100)), [text(CAPTION, TEXT, wrap=True, bold=False)]),
+        node("DailyRewardRow", rect((0, 1), (1, 1), (0.5, 1), (0, -336), (-100, 70)), [], [
+            icon("DailyRewardGem", "Gem", GEM, rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(56, 56))),
+            node("DailyReward", rect((0, 0), (1, 1), (0, 0.5), (70, 0), (-70, 0)), [text(CAPTION, TEXT, "MiddleLeft", wrap=True)]),
+        ]),
+        node("DailyFriend", rect((0, 1), (1, 1), (0.5, 1), (0, -410), (-100, 60)), [text(CAPTION, GEM)], active=False),
+        dialog_button("DailyBackButton", "DailyChallengePanel", "OnBackButtonClick", "daily_back", "#5b647f", "#3c4358",
+                      size=(380, 130), anchor=(0, 0), pivot=(0, 0), pos=(50, 50)),
+        node("DailyPasteButton", rect((1, 0), pivot=(1, 0), pos=(-50, 50), size=(420, 130)),
+             [img("RoundedRectangle", BLUE, 48, 6, BLUE_EDGE, raycast=True), on_click("RunSharing", "OnPasteButtonClick", False)], [
+            label("DailyPasteLabel", fill(20), "share_paste_friend", BODY, "#ffffff")]),
+        toast("DailyToast", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(860, 110))),
+    ]),
+], safe_area=True)
+write("DailyChallengePanel", daily)
 
 
 def link_button(name, method, key, pos):
