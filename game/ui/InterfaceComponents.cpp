@@ -65,7 +65,6 @@ namespace drift {
 // Bases first: a type that inherits copies its base's fields when it registers.
 void RegisterInterfaceComponents() {
     GUIManager::Register();
-    DailyChallengePanel::Register();
     RaceProgressLine::Register();
     ScoreStarsCue::Register();
     SpeedStreaks::Register();
@@ -124,6 +123,7 @@ void RegisterInterfaceComponents() {
     ToggleGUIItem::Register();
     SettingsListBasePanel::Register();
     DrivingTuningPanel::Register();
+    DailyChallengePanel::Register();
 }
 
 } // namespace drift

@@ -45,6 +45,7 @@ void MainBottomPanel::UpdateControls() {
     const bool daily = gc && gc->isDaily();
     for (auto& go : campaignOnlyGOs)
         if (engine::GameObject* g = go.get()) g->SetActive(!daily);
+    if (auto* t = dailyDayText.get()) t->SetText(DailyChallenge::DateOf(DailyChallenge::Today()).substr(8));
     UpdateUpgradeButtons();
     UpdateMultiplier();
     UserDataController* progress = gdManager ? gdManager->userDataController() : nullptr;
@@ -193,7 +194,8 @@ void MainBottomPanel::Register() {
         .Field("carMultiplierTextOKColor", &P::carMultiplierTextOKColor)
         .Field("carMultiplierTextLowColor", &P::carMultiplierTextLowColor)
         .Field("upgradeButtons", &P::upgradeButtons)
-        .Field("campaignOnlyGOs", &P::campaignOnlyGOs);
+        .Field("campaignOnlyGOs", &P::campaignOnlyGOs)
+        .Field("dailyDayText", &P::dailyDayText);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("MainBottomPanel", "OnCarsButtonClick", &P::OnCarsButtonClick);
     b.Add<P>("MainBottomPanel", "OnHoldToRideButtonClick", &P::OnHoldToRideButtonClick);

@@ -40,6 +40,8 @@ public:
     // The campaign's own controls (upgrades, shop, ranks, the daily button), hidden in the daily
     // challenge, where every player drives the same car.
     std::vector<engine::Ref<engine::GameObject>> campaignOnlyGOs;
+    // Today's day of the month on the daily button's calendar.
+    engine::Ref<engine::Text> dailyDayText;
     bool carMultiplayerIsLow = false;
 
     // What a press on an upgrade button of kind k does.

@@ -367,7 +367,8 @@ bottom = panel_root("MainBottomPanel", [
      "carMultiplierTextOKColor": "#ffffff", "carMultiplierTextLowColor": "#ffffff",
      "upgradeButtons": ["#EngineUpgrade:CarUpgradeButton", "#WheelsUpgrade:CarUpgradeButton",
                         "#TurboUpgrade:CarUpgradeButton"],
-     "campaignOnlyGOs": ["#Upgrades", "#ShopButton", "#RanksButton", "#DailyButton"]},
+     "campaignOnlyGOs": ["#Upgrades", "#ShopButton", "#RanksButton", "#DailyButton"],
+     "dailyDayText": "#DailyCalendarDay:Text"},
 ], [
     # today's challenge, under the gems
     node("DailyButton", rect((0, 1), pivot=(0, 1), pos=(40, -180), size=(330, 110)),
@@ -508,8 +509,8 @@ result = panel_root("RaceFinishedPanel", [
         label("ResultDailyHeader", rect(size=(840, 100)), "daily_header", TITLE, ORANGE),
         # the day's best (this attempt included), with a badge when this attempt set it
         node("ResultDailyBest", rect(size=(840, 70)), [], [
-            node("ResultDailyBestValue", fill(), [text(BODY, TEXT_DIM)]),
-            node("ResultDailyNewBest", rect((1, 0.5), pivot=(1, 0.5), pos=(0, 0), size=(230, 64)),
+            node("ResultDailyBestValue", rect((0, 0), (1, 1), (0.5, 0.5), (-125, 0), (-250, 0)), [text(BODY, TEXT_DIM, "MiddleRight")]),
+            node("ResultDailyNewBest", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(230, 64)),
                  [img("RoundedRectangle", ACCENT, 32, 4, "#b8860b")], [
                 label("ResultDailyNewBestLabel", fill(6), "daily_new_best", CAPTION, "#2a1a00")], active=False),
         ], active=False),
