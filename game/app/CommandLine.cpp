@@ -56,6 +56,7 @@ std::string CommandLine::Usage() {
            "                          exit 0 match, 3 mismatch, 1 unreadable); repeatable, played in turn\n"
            "  --record DIR            write one replay file per race started into DIR\n"
            "  --daily YYYY-MM-DD      play that day's challenge (its road comes from the date)\n"
+           "  --today YYYY-MM-DD      the date the garage's DAILY button and share codes take for today\n"
            "  --help                  this text\n";
 }
 
@@ -120,6 +121,8 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--replay") {
             if (!value(v) || v.empty()) return fail("--replay needs a file name");
             o.replayFiles.push_back(v);
+        } else if (a == "--today") {
+            if (!value(v) || !(o.today = DailyChallenge::ParseDate(v))) return fail("--today needs a date YYYY-MM-DD");
         } else if (a == "--daily") {
             if (!value(v) || !(o.dailyDay = DailyChallenge::ParseDate(v))) return fail("--daily needs a date YYYY-MM-DD");
         } else if (a == "--record") {

@@ -40,6 +40,7 @@ struct LaunchOptions {
     std::vector<std::string> replayFiles; // replays to play (in a window) or re-simulate (headless), in turn
     std::string recordDir;  // one replay file per race started is written here
     std::optional<int> dailyDay; // --daily: that UTC day's challenge instead of the campaign
+    std::optional<int> today;    // --today: the date taken for today (tests and designers)
 };
 
 struct ParseResult {

@@ -239,6 +239,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
     RaceFinishedPanel::racesToPlay = options.races;
     if (options.dailyDay) GameController::daily = DailyChallenge{*options.dailyDay, {}};
+    if (options.today) DailyChallenge::SetToday(*options.today);
     if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();

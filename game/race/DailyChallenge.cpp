@@ -57,6 +57,12 @@ std::optional<int> DailyChallenge::ParseDate(const std::string& text) {
     return day;
 }
 
-int DailyChallenge::Today() { return int(std::time(nullptr) / 86400); }
+namespace {
+std::optional<int> g_today;
+}
+
+int DailyChallenge::Today() { return g_today ? *g_today : int(std::time(nullptr) / 86400); }
+
+void DailyChallenge::SetToday(int day) { g_today = day; }
 
 } // namespace drift

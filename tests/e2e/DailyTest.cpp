@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -81,6 +83,52 @@ TEST_F(DailyTest, TheCampaignsTrackRecordAndProgressStayAsTheyWere) {
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0]["track"], campaign[0]["track"].get<int>() + (campaign[0]["advanced"].get<bool>() ? 1 : 0));
     EXPECT_EQ(next[0]["mode"], "OneWay");
+}
+
+// The player's way in: the garage's DAILY button, a race, COPY and PASTE of that run on the result
+// screen, the reward, and the campaign's garage again, its track record and progress untouched.
+TEST_F(DailyTest, TheGaragesDailyButtonPlaysTodayAndComesBackToTheCampaign) {
+    const fs::path data = dir / "player";
+    auto run = [&](const std::string& args) {
+        return RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --ads none --today 2027-01-03 --data-dir " +
+                          data.string() + " " + args + " 2>&1");
+    };
+    // The privacy terms accepted: the garage of track 1, its road stored.
+    ASSERT_EQ(run("--frames 400 --tap 330:270,620").exitCode, 0);
+    const std::string record = Stored(data, "currentTrackGeneratedData");
+    auto save = nlohmann::json::parse(Stored(data, "user_saved_data"));
+    ASSERT_FALSE(record.empty());
+
+    // DAILY (top left), hold to ride and no steering: the car wrecks at the first bend. Then COPY,
+    // PASTE, OK on the message, CLAIM; the dump is of the garage after.
+    const fs::path dump = dir / "garage.json";
+    auto r = run("--frames 2800 --tap 330:100,117 --tap 700:270,900 --tap 1720:170,732 --tap 1780:370,732 "
+                 "--tap 1840:270,610 --tap 2400:270,660 --ui-dump " + dump.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"mode\":\"Daily\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Run code copied"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Race reward paid: 30 gems"), std::string::npos) << r.out; // 20, and 10 for the day's first best
+
+    // The pasted run is the one just raced, kept under the day's name for the ghost.
+    std::ifstream friendRun(data / "replays" / "daily-2027-01-03-friend.drr", std::ios::binary);
+    std::ifstream raced(data / "replays" / "daily-20822-last-1.drr", std::ios::binary);
+    ASSERT_TRUE(friendRun && raced);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(friendRun), {}), std::string(std::istreambuf_iterator<char>(raced), {}));
+
+    EXPECT_EQ(Stored(data, "currentTrackGeneratedData"), record);
+    auto after = nlohmann::json::parse(Stored(data, "user_saved_data"));
+    EXPECT_EQ(after["hardMoney"].get<int>(), save["hardMoney"].get<int>() + 30);
+    for (const char* key : {"hardMoney", "totalGemsCounter", "totalBallsCounter", "totalZombiesCounter"})
+        after[key] = save[key];
+    EXPECT_EQ(after.dump(), save.dump());
+
+    // Back in the campaign's garage: its track number and the DAILY button again.
+    std::ifstream in(dump);
+    auto layout = nlohmann::json::parse(in);
+    std::set<std::string> texts;
+    for (const auto& e : layout["elements"])
+        if (e.contains("text")) texts.insert(e["text"].get<std::string>());
+    EXPECT_TRUE(texts.count("TRACK") && texts.count("DAILY") && texts.count("HOLD TO RIDE")) << layout.dump();
 }
 
 TEST_F(DailyTest, AWrongDateIsRefusedBeforeAnythingIsWritten) {

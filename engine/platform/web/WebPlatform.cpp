@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <emscripten.h>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/WorkerPool.h"
 
@@ -27,6 +31,57 @@ public:
             warning);
     }
 };
+
+// The page's clipboard. Writing needs the tap that asked for it (the page still has its user
+// activation in the frame that handles the tap); reading is a promise the browser may hold while it
+// asks the player, answered in the frame after it settles.
+class ClipboardWeb : public Clipboard, public EngineSystem {
+public:
+    bool SetText(const std::string& text) override {
+        return EM_ASM_INT(
+                   {
+                       var text = UTF8ToString($0);
+                       if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+                       navigator.clipboard.writeText(text).catch(function(e) { console.warn("clipboard write: " + e); });
+                       return 1;
+                   },
+                   text.c_str()) != 0;
+    }
+    void RequestText(TextCallback done) override {
+        m_waiting.push_back(std::move(done));
+        EM_ASM({
+            function answer(text) {
+                if (text === null) return _drift_web_clipboard_text(0);
+                var length = lengthBytesUTF8(text) + 1;
+                var data = _malloc(length);
+                stringToUTF8(text, data, length);
+                _drift_web_clipboard_text(data);
+                _free(data);
+            }
+            if (!navigator.clipboard || !navigator.clipboard.readText) return answer(null);
+            navigator.clipboard.readText().then(answer, function(e) {
+                console.warn("clipboard read: " + e);
+                answer(null);
+            });
+        });
+    }
+    void Answer(std::optional<std::string> text) { m_answers.push_back(std::move(text)); }
+    void BeforeUpdate() override {
+        while (!m_answers.empty() && !m_waiting.empty()) {
+            TextCallback done = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            std::optional<std::string> text = std::move(m_answers.front());
+            m_answers.pop_front();
+            if (done) done(std::move(text));
+        }
+    }
+
+private:
+    std::deque<TextCallback> m_waiting;
+    std::deque<std::optional<std::string>> m_answers;
+};
+
+ClipboardWeb* g_clipboard = nullptr;
 
 // The browser's back button (and Escape, which SDL reports itself) is the phone's back key: a press
 // lasts one frame, as a key press does.
@@ -132,10 +187,16 @@ void Tick(void* arg) {
 
 } // namespace
 
-void Install() { Haptics::SetCurrent(std::make_unique<HapticsWeb>()); }
+void Install() {
+    Haptics::SetCurrent(std::make_unique<HapticsWeb>());
+    auto clipboard = std::make_unique<ClipboardWeb>();
+    g_clipboard = clipboard.get();
+    Clipboard::SetCurrent(std::move(clipboard));
+}
 
 void RunBrowserLoop(Application& app) {
     app.AddSystem(&Back());
+    if (g_clipboard) app.AddSystem(g_clipboard);
     // 0: the browser's animation frames, at the display's own rate.
     emscripten_set_main_loop_arg(Tick, &app, 0, 1);
     __builtin_unreachable();
@@ -150,3 +211,9 @@ bool OpenUrlInNewTab(const char* url) {
 } // namespace engine::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void drift_web_back() { engine::web::Back().Press(); }
+
+// The clipboard's text (null when it could not be read), for the oldest paste waiting.
+extern "C" EMSCRIPTEN_KEEPALIVE void drift_web_clipboard_text(const char* text) {
+    if (!engine::web::g_clipboard) return;
+    engine::web::g_clipboard->Answer(text ? std::optional<std::string>(text) : std::nullopt);
+}

@@ -6,7 +6,8 @@ class Application;
 
 namespace engine::web {
 
-// The browser's pieces of the platform, installed at start-up: haptics through the vibration API.
+// The browser's pieces of the platform, installed at start-up: haptics through the vibration API and
+// the page's clipboard.
 void Install();
 
 // Runs the application's frames on the browser's animation frames, the same frame code as the
