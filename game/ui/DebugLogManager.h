@@ -44,7 +44,7 @@ public:
     std::deque<LogEntry> logs;
     engine::Event<const LogEntry&> onNewLogAdded;
     // Screen pixels from the top-left corner, like the platform's immediate-mode GUI.
-    engine::Rect buttonRect{20, 220, 100, 100};
+    engine::Rect buttonRect{20, 440, 100, 100}; // below the gems and the DAILY button, notch included
     // Where the button steps aside to while the tuning panel is open: its rows run under buttonRect,
     // its title band's left end is free.
     engine::Rect buttonRectOverTuning{20, 45, 100, 90};

@@ -18,6 +18,7 @@
 #include "game/progress/GPGSCloudSaver.h"
 #include "game/progress/UserDataSaveHolder.h"
 #include "game/race/GeneratedTrackData.h"
+#include "game/replay/ReplayShareCode.h"
 #include "game/services/SimpleGDPR.h"
 #include "game/ui/LocalizationManager.h"
 
@@ -114,11 +115,21 @@ int ConsentReply(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// A pasted run code, read as a friend's run of a fixed day.
+int ShareCode(const std::uint8_t* data, std::size_t size) {
+    const drift::DailyChallenge day{20821, {}};
+    std::string bytes;
+    drift::ReplayShareCode::Refusal why;
+    (void)drift::ReplayShareCode::ReadFriendRun(std::string(reinterpret_cast<const char*>(data), size),
+                                                drift::ReplayCodec::SimulationId("{}"), day, std::nullopt, bytes, why);
+    return 0;
+}
+
 const std::vector<NamedTarget>& AllTargets() {
     static const std::vector<NamedTarget> targets = {
         {"design_document", DesignDocument}, {"save_record", SaveRecord},       {"track_record", TrackRecord},
         {"cloud_record", CloudRecord},       {"language_file", LanguageFile},   {"object_template", ObjectTemplate},
-        {"consent_reply", ConsentReply},
+        {"consent_reply", ConsentReply},     {"share_code", ShareCode},
     };
     return targets;
 }

@@ -18,6 +18,7 @@ int CloudRecord(const std::uint8_t* data, std::size_t size);
 int LanguageFile(const std::uint8_t* data, std::size_t size);
 int ObjectTemplate(const std::uint8_t* data, std::size_t size);
 int ConsentReply(const std::uint8_t* data, std::size_t size);
+int ShareCode(const std::uint8_t* data, std::size_t size);
 
 struct NamedTarget {
     const char* name; // also the corpus folder under tests/fuzz/corpus/

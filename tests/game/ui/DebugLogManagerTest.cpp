@@ -78,9 +78,9 @@ TEST_F(ConsoleTest, TheLogsButtonOpensAndThenClosesTheConsole) {
     ASSERT_TRUE(button);
     engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
     // buttonRect is in pixels from the top-left corner; the screen's origin is bottom-left.
-    EXPECT_EQ(r, (engine::Rect{20, kH - 320.f, 100, 100}));
+    EXPECT_EQ(r, (engine::Rect{20, kH - 540.f, 100, 100}));
     EXPECT_EQ(button->GetComponentInChildren<engine::Text>()->text(), "LOGS");
-    engine::Vector2 centre{70, kH - 270.f};
+    engine::Vector2 centre{70, kH - 490.f};
 
     Tap(centre);
     ASSERT_TRUE(panel());
@@ -97,7 +97,7 @@ TEST_F(ConsoleTest, WithoutTheDeveloperToolsTheButtonIsHiddenAndAPressThereOpens
     drift::DevTools::SetEnabled(false);
     Frames(1);
     EXPECT_FALSE(logs->buttonObject()->activeInHierarchy());
-    Tap({70, kH - 270.f});
+    Tap({70, kH - 490.f});
     EXPECT_FALSE(PanelOpen());
     drift::DevTools::SetEnabled(true);
     Frames(1);
@@ -146,6 +146,6 @@ TEST_F(ConsoleTest, TheButtonCoversNoTuningRow) {
     EXPECT_GT(rows, 2);
     gui->Hide<drift::DrivingTuningPanel>();
     Frames(1);
-    EXPECT_EQ(rectOf(logs->buttonObject()), (engine::Rect{20, 960 - 320.f, 100, 100}));
+    EXPECT_EQ(rectOf(logs->buttonObject()), (engine::Rect{20, 960 - 540.f, 100, 100}));
 }
 } // namespace
