@@ -94,7 +94,9 @@ void RaceFinishedPanel::OnEnable() {
 // Greyed while settling: the buttons visibly wake up rather than silently ignore a tap.
 void RaceFinishedPanel::SetButtonsListening(bool listening) {
     m_buttonsListening = listening;
-    for (engine::GameObject* go : {watchAdButtonGO.get(), justClaimBonusButtonGO.get()})
+    std::vector<engine::GameObject*> buttons{watchAdButtonGO.get(), justClaimBonusButtonGO.get()};
+    for (auto& share : shareButtonGOs) buttons.push_back(share.get());
+    for (engine::GameObject* go : buttons)
         if (go)
             if (auto* button = go->GetComponentInChildren<engine::Button>(true)) button->interactable = listening;
 }
@@ -369,6 +371,7 @@ void RaceFinishedPanel::Register() {
         .Field("dailyOnlyGOs", &P::dailyOnlyGOs)
         .Field("dailyBestText", &P::dailyBestText)
         .Field("dailyNewBestGO", &P::dailyNewBestGO)
+        .Field("shareButtonGOs", &P::shareButtonGOs)
         .Field("animationDelayForBonuses", &P::animationDelayForBonuses);
     auto& b = engine::EventBindings::Get();
     b.Add<P>("RaceFinishedPanel", "OnJustClaimButtonClick", &P::OnJustClaimButtonClick);

@@ -39,6 +39,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> campaignOnlyGOs, dailyOnlyGOs;
     engine::Ref<engine::Text> dailyBestText;
     engine::Ref<engine::GameObject> dailyNewBestGO;
+    // COPY and PASTE: they settle with the other buttons (a COPY before the race's replay is kept
+    // would copy the race before).
+    std::vector<engine::Ref<engine::GameObject>> shareButtonGOs;
     // The video button; hidden when no multiplier is on offer (no video ready).
     engine::Ref<engine::GameObject> watchAdButtonGO;
     // Slides up from below as the screen opens, while the dimming behind it fades in: the race (a

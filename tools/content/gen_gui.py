@@ -491,7 +491,8 @@ result = panel_root("RaceFinishedPanel", [
      "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton",
      "slideInWindow": "#ResultWindow:RectTransform",
      "campaignOnlyGOs": ["#ResultHeader", "#ResultTrack"], "dailyOnlyGOs": ["#ResultDailyHeader", "#ResultDailyBest"],
-     "dailyBestText": "#ResultDailyBestValue:Text", "dailyNewBestGO": "#ResultDailyNewBest"},
+     "dailyBestText": "#ResultDailyBestValue:Text", "dailyNewBestGO": "#ResultDailyNewBest",
+     "shareButtonGOs": ["#CopyCodeButton", "#PasteCodeButton"]},
     {"type": "RunSharing", "toastGO": "#ResultToast", "toastText": "#ResultToastText:Text"}],
     # The window grows to what it holds: without a video the claim button moves up under the score
     # and the window closes in around it instead of leaving the video's place empty.
