@@ -1,15 +1,14 @@
 #include "engine/render/GlOverlay.h"
 
-#include <GLES3/gl3.h>
-
-#include <cstddef>
-#include <memory>
-#include <utility>
-
 #include "engine/core/Log.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/OverlayPass.h"
 #include "engine/render/Shader.h"
+
+#include <GLES3/gl3.h>
+#include <cstddef>
+#include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -124,9 +123,11 @@ GLuint Upload(const OverlayImage& image) {
     if (fresh) SetSampling();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (image.coverage)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE, image.pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     image.pixels);
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels);
     g->version = image.version;
     return g->texture;
 }
@@ -206,7 +207,8 @@ bool GlOverlay::Init() {
     const GLsizei stride = sizeof(OverlayVertex);
     auto attr = [&](GLuint loc, GLint n, GLenum type, bool norm, size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, type, norm ? GL_TRUE : GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(loc, n, type, norm ? GL_TRUE : GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
     };
     attr(0, 2, GL_FLOAT, false, offsetof(OverlayVertex, x));
     attr(1, 2, GL_FLOAT, false, offsetof(OverlayVertex, u));
@@ -253,11 +255,11 @@ bool GlOverlay::Draw(const OverlayPass& pass) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.vertices->size() * sizeof(OverlayVertex)), pass.vertices->data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.vertices->size() * sizeof(OverlayVertex)),
+                 pass.vertices->data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pass.indices->size() * sizeof(uint32_t)), pass.indices->data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pass.indices->size() * sizeof(uint32_t)),
+                 pass.indices->data(), GL_STREAM_DRAW);
     for (const OverlayBatch& b : batches) {
         glBindTexture(GL_TEXTURE_2D, b.nativeTexture ? b.nativeTexture : Upload(b.image));
         if (b.clip.enabled) {

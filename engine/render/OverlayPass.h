@@ -1,9 +1,9 @@
 #pragma once
+#include "engine/render/GpuResource.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "engine/render/GpuResource.h"
 
 namespace engine {
 
