@@ -9,7 +9,9 @@ std::unique_ptr<Clipboard>& Slot() {
 }
 } // namespace
 
-Clipboard& Clipboard::Current() { return *Slot(); }
+Clipboard& Clipboard::Current() {
+    return *Slot();
+}
 
 void Clipboard::SetCurrent(std::unique_ptr<Clipboard> clipboard) {
     Slot() = clipboard ? std::move(clipboard) : std::make_unique<MemoryClipboard>();

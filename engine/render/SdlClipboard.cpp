@@ -1,8 +1,8 @@
 #include "engine/render/SdlClipboard.h"
 
-#include <SDL.h>
-
 #include "engine/core/Log.h"
+
+#include <SDL.h>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "game/replay/ReplayShareCode.h"
 
 #include <array>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 namespace drift {
 
@@ -55,7 +55,8 @@ public:
         }
     }
     void Flush() {
-        for (int i = 0; i < 5; ++i) ShiftLow();
+        for (int i = 0; i < 5; ++i)
+            ShiftLow();
     }
 
 private:
@@ -82,7 +83,8 @@ private:
 class RangeDecoder {
 public:
     RangeDecoder(const std::string& in, std::size_t pos) : m_in(in), m_pos(pos) {
-        for (int i = 0; i < 5; ++i) m_code = (m_code << 8) | Next();
+        for (int i = 0; i < 5; ++i)
+            m_code = (m_code << 8) | Next();
     }
     unsigned Bit(std::uint16_t& prob) {
         const std::uint32_t bound = (m_range >> PROB_BITS) * prob;
@@ -130,7 +132,8 @@ std::string ToBase64Url(const std::string& bytes) {
         std::uint32_t v = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16 |
                           std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8 |
                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out.push_back(ALPHABET[(v >> s) & 63]);
+        for (int s = 18; s >= 0; s -= 6)
+            out.push_back(ALPHABET[(v >> s) & 63]);
     }
     const std::size_t rest = bytes.size() - i;
     if (rest) {
@@ -146,7 +149,8 @@ std::string ToBase64Url(const std::string& bytes) {
 std::optional<std::string> FromBase64Url(const std::string& text) {
     std::array<int, 256> value;
     value.fill(-1);
-    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(ALPHABET[i])] = i;
+    for (int i = 0; i < 64; ++i)
+        value[static_cast<unsigned char>(ALPHABET[i])] = i;
     if (text.size() % 4 == 1) return std::nullopt;
     std::string out;
     out.reserve(text.size() * 3 / 4);
@@ -167,10 +171,14 @@ std::optional<std::string> FromBase64Url(const std::string& text) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Whether the byte before went on into another (a varint's continuation): what follows differs.
-unsigned Context(unsigned byte) { return byte >> 7; }
+unsigned Context(unsigned byte) {
+    return byte >> 7;
+}
 
 std::string RcCompress(const std::string& in) {
     std::string out;
@@ -205,7 +213,8 @@ std::optional<std::string> RcDecompress(const std::string& packed, std::size_t m
     unsigned previous = 0;
     for (std::uint64_t k = 0; k < size; ++k) {
         unsigned node = 1;
-        while (node < 256) node = node << 1 | rc.Bit(model.At(previous, node));
+        while (node < 256)
+            node = node << 1 | rc.Bit(model.At(previous, node));
         out.push_back(char(node - 256));
         previous = Context(node - 256);
     }
@@ -215,7 +224,9 @@ std::optional<std::string> RcDecompress(const std::string& packed, std::size_t m
 
 } // namespace
 
-std::string ReplayShareCode::Compress(const std::string& in) { return RcCompress(in); }
+std::string ReplayShareCode::Compress(const std::string& in) {
+    return RcCompress(in);
+}
 
 std::optional<std::string> ReplayShareCode::Decompress(const std::string& packed, std::size_t maxBytes) {
     return RcDecompress(packed, maxBytes);
@@ -223,15 +234,24 @@ std::optional<std::string> ReplayShareCode::Decompress(const std::string& packed
 
 const char* ReplayShareCode::RefusalName(Refusal why) {
     switch (why) {
-    case Refusal::None: return "none";
-    case Refusal::Empty: return "empty";
-    case Refusal::TooLong: return "too-long";
-    case Refusal::NotACode: return "not-a-code";
-    case Refusal::Damaged: return "damaged";
-    case Refusal::OtherBuild: return "other-build";
-    case Refusal::NotDaily: return "not-daily";
-    case Refusal::OtherDay: return "other-day";
-    case Refusal::OtherChallenge: return "other-challenge";
+    case Refusal::None:
+        return "none";
+    case Refusal::Empty:
+        return "empty";
+    case Refusal::TooLong:
+        return "too-long";
+    case Refusal::NotACode:
+        return "not-a-code";
+    case Refusal::Damaged:
+        return "damaged";
+    case Refusal::OtherBuild:
+        return "other-build";
+    case Refusal::NotDaily:
+        return "not-daily";
+    case Refusal::OtherDay:
+        return "other-day";
+    case Refusal::OtherChallenge:
+        return "other-challenge";
     }
     return "?";
 }
@@ -260,8 +280,8 @@ std::optional<std::string> ReplayShareCode::Decode(const std::string& pasted, Re
 
 std::optional<Replay> ReplayShareCode::ReadFriendRun(const std::string& code, std::uint64_t simulationId,
                                                      const DailyChallenge& today,
-                                                     std::optional<std::uint64_t> todaysRoadHash, std::string& bytes,
-                                                     Refusal& why) {
+                                                     std::optional<std::uint64_t> todaysRoadHash,
+                                                     std::string& bytes, Refusal& why) {
     auto decoded = Decode(code, why);
     if (!decoded) return std::nullopt;
     std::string error;
@@ -276,7 +296,8 @@ std::optional<Replay> ReplayShareCode::ReadFriendRun(const std::string& code, st
         const int want = u.type == 0 ? s.engineLvl : u.type == 1 ? s.wheelsLvl : s.turboLvl;
         sameCar = sameCar && u.level == want;
     }
-    if (replay->roadSeed != today.RoadSeed() || (todaysRoadHash && replay->roadHash != *todaysRoadHash) || !sameCar)
+    if (replay->roadSeed != today.RoadSeed() || (todaysRoadHash && replay->roadHash != *todaysRoadHash) ||
+        !sameCar)
         return why = Refusal::OtherChallenge, std::nullopt;
     bytes = std::move(*decoded);
     return replay;

@@ -3,19 +3,29 @@
 // compressed (a small adaptive range coder of our own, the same in every build) and base64url-encoded without
 // padding. Reading one checks it as strictly as a replay file, and more: a friend's code must be a
 // run of today's daily challenge on this build.
+#include "game/race/DailyChallenge.h"
+#include "game/replay/Replay.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "game/race/DailyChallenge.h"
-#include "game/replay/Replay.h"
 
 namespace drift {
 
 class ReplayShareCode {
 public:
     // Why a pasted code was refused; the screens word each one for the player.
-    enum class Refusal { None, Empty, TooLong, NotACode, Damaged, OtherBuild, NotDaily, OtherDay, OtherChallenge };
+    enum class Refusal {
+        None,
+        Empty,
+        TooLong,
+        NotACode,
+        Damaged,
+        OtherBuild,
+        NotDaily,
+        OtherDay,
+        OtherChallenge
+    };
     static const char* RefusalName(Refusal why);
 
     static constexpr const char* PREFIX = "DRR1-";
@@ -30,7 +40,8 @@ public:
     // id), the day (date, road seed, and the road's hash when the caller has today's road), and the
     // day's car and levels. The replay's bytes come back in `bytes`.
     static std::optional<Replay> ReadFriendRun(const std::string& code, std::uint64_t simulationId,
-                                               const DailyChallenge& today, std::optional<std::uint64_t> todaysRoadHash,
+                                               const DailyChallenge& today,
+                                               std::optional<std::uint64_t> todaysRoadHash,
                                                std::string& bytes, Refusal& why);
 
     // The compressor on its own (its output starts with the original length).

@@ -1,7 +1,5 @@
 #include "game/replay/RunSharing.h"
 
-#include <optional>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +15,8 @@
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MessagePanel.h"
 #include "game/util/Format.h"
+
+#include <optional>
 
 namespace drift {
 
@@ -34,7 +34,9 @@ Context& Shared() {
     return context;
 }
 
-std::string L(const char* key) { return LocalizationManager::GetLocale(key); }
+std::string L(const char* key) {
+    return LocalizationManager::GetLocale(key);
+}
 
 DailyChallenge Today(const DB* db) {
     DailyChallenge today{DailyChallenge::Today(), {}};
@@ -48,7 +50,9 @@ void RunSharing::Install(std::uint64_t simulationId, std::filesystem::path dataD
     Shared().dataDir = std::move(dataDir);
 }
 
-void RunSharing::OnRunRecorded(const std::string& replayBytes) { Shared().lastRun = replayBytes; }
+void RunSharing::OnRunRecorded(const std::string& replayBytes) {
+    Shared().lastRun = replayBytes;
+}
 
 void RunSharing::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
@@ -64,8 +68,8 @@ void RunSharing::ShowFriendRun() {
         ReplayStore store(Shared().dataDir);
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (engine::ReadDataFile(store.FriendPath(DailyChallenge::Today()).string(), bytes, ReplayCodec::MAX_BYTES) ==
-            engine::FileReadResult::Ok)
+        if (engine::ReadDataFile(store.FriendPath(DailyChallenge::Today()).string(), bytes,
+                                 ReplayCodec::MAX_BYTES) == engine::FileReadResult::Ok)
             friendRun = ReplayCodec::Decode(std::string(bytes.begin(), bytes.end()), error);
     }
     text->gameObject()->SetActive(friendRun.has_value());
@@ -93,7 +97,8 @@ ReplayShareCode::Refusal RunSharing::AcceptFriendCode(const std::optional<std::s
     const DailyChallenge today = Today(dbManager.get());
     // Today's road is known for certain when the daily is on screen; otherwise its seed must do.
     std::optional<std::uint64_t> roadHash;
-    if (GameController* gc = GameController::Instance(); gc && gc->isDaily() && gc->dailyChallenge()->day == today.day)
+    if (GameController* gc = GameController::Instance();
+        gc && gc->isDaily() && gc->dailyChallenge()->day == today.day)
         roadHash = ReplayCodec::ParseRoadHash(RoadHash(gc->currentTrackGenerationData()));
     std::string bytes;
     Refusal why = Refusal::Empty;
@@ -104,7 +109,8 @@ ReplayShareCode::Refusal RunSharing::AcceptFriendCode(const std::optional<std::s
         for (char& c : key)
             if (c == '-') c = '_';
         engine::Log::Info(std::string("Run code refused: ") + ReplayShareCode::RefusalName(why));
-        MessagePanel::Show(L("share_refused_header"), Format(LocalizationManager::GetLocale(key), today.Date()), nullptr);
+        MessagePanel::Show(L("share_refused_header"),
+                           Format(LocalizationManager::GetLocale(key), today.Date()), nullptr);
         return why;
     }
     if (Shared().dataDir.empty() || !ReplayStore(Shared().dataDir).KeepFriend(today.day, bytes)) {
@@ -112,7 +118,8 @@ ReplayShareCode::Refusal RunSharing::AcceptFriendCode(const std::optional<std::s
         return Refusal::Damaged;
     }
     engine::Log::Info(Format("Friend's run kept for {0}: score {1}", today.Date(), run->outcome.score));
-    MessagePanel::Show(L("share_accepted_header"), Format(L("share_accepted_body"), run->outcome.score), nullptr);
+    MessagePanel::Show(L("share_accepted_header"), Format(L("share_accepted_body"), run->outcome.score),
+                       nullptr);
     ShowFriendRun();
     return Refusal::None;
 }

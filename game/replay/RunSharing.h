@@ -1,13 +1,13 @@
 #pragma once
-#include <cstdint>
-#include <filesystem>
-#include <string>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/replay/ReplayShareCode.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace engine {
 class GameObject;

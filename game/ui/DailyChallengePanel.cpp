@@ -52,14 +52,19 @@ void DailyChallengePanel::OnEnable() {
                           ? Format(LocalizationManager::GetLocale("daily_best"), gc->dailyBestBefore())
                           : LocalizationManager::GetLocale("daily_no_best"));
     const DailyChallengeSettings& s = daily->settings;
-    SetText(rewardText, Format(LocalizationManager::GetLocale("daily_reward"), s.rewardGems, s.newBestBonusGems));
-    SetText(carText, Format(LocalizationManager::GetLocale("daily_same_car"), gc->playerCarMeta().name, s.engineLvl,
-                            s.wheelsLvl, s.turboLvl));
+    SetText(rewardText,
+            Format(LocalizationManager::GetLocale("daily_reward"), s.rewardGems, s.newBestBonusGems));
+    SetText(carText, Format(LocalizationManager::GetLocale("daily_same_car"), gc->playerCarMeta().name,
+                            s.engineLvl, s.wheelsLvl, s.turboLvl));
 }
 
-void DailyChallengePanel::OnBackButtonClick() { LeaveDaily(); }
+void DailyChallengePanel::OnBackButtonClick() {
+    LeaveDaily();
+}
 
-void DailyChallengePanel::OnGlobalBackButtonClick() { LeaveDaily(); }
+void DailyChallengePanel::OnGlobalBackButtonClick() {
+    LeaveDaily();
+}
 
 void DailyChallengePanel::Register() {
     using P = DailyChallengePanel;

@@ -1,15 +1,14 @@
 // Share codes: a run survives the trip through text, and a friend's code is taken only when it is a
 // whole run of today's challenge on this build.
-#include <gtest/gtest.h>
+#include "game/replay/ReplayShareCode.h"
+
+#include "game/replay/ReplayStore.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
-
 #include <unistd.h>
-
-#include "game/replay/ReplayShareCode.h"
-#include "game/replay/ReplayStore.h"
 
 namespace drift {
 namespace {
@@ -46,7 +45,8 @@ Replay DailyRun(int frames = 2400) {
     r.clock.timeScale = 1;
     std::mt19937 jitter(9);
     // As a window's clock hands them: mostly one or two tick counts, now and then a long frame.
-    for (int i = 0; i < frames; ++i) r.deltaTicks.push_back(1004 + (jitter() % 3 == 0) + (i % 97 == 0 ? 57 : 0));
+    for (int i = 0; i < frames; ++i)
+        r.deltaTicks.push_back(1004 + (jitter() % 3 == 0) + (i % 97 == 0 ? 57 : 0));
     for (long f = 30; f + 9 < frames; f += 60) {
         r.events.push_back({f, f % 120 ? Replay::EventKind::PressLeft : Replay::EventKind::PressRight});
         r.events.push_back({f + 9, Replay::EventKind::Release});
@@ -63,8 +63,9 @@ TEST(ReplayShareCodeTest, ARunComesBackBitForBitAndShorterThanItsFile) {
         const std::string bytes = ReplayCodec::Encode(DailyRun(frames));
         const std::string code = ReplayShareCode::Encode(bytes);
         EXPECT_EQ(code.rfind("DRR1-", 0), 0u);
-        EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 5),
-                  std::string::npos);
+        EXPECT_EQ(
+            code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 5),
+            std::string::npos);
         Refusal why;
         auto back = ReplayShareCode::Decode(code, why);
         ASSERT_TRUE(back) << frames << ": " << ReplayShareCode::RefusalName(why);
@@ -75,7 +76,8 @@ TEST(ReplayShareCodeTest, ARunComesBackBitForBitAndShorterThanItsFile) {
         }
     }
     // The compressor on its own: runs, repeats and nothing at all.
-    for (std::string s : {std::string(), std::string(1, 'x'), std::string(5000, 'a'), std::string("abcabcabcabcabcabd")}) {
+    for (std::string s :
+         {std::string(), std::string(1, 'x'), std::string(5000, 'a'), std::string("abcabcabcabcabcabd")}) {
         auto back = ReplayShareCode::Decompress(ReplayShareCode::Compress(s), 1 << 20);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, s);
@@ -93,7 +95,8 @@ TEST(ReplayShareCodeTest, AFriendsCodeIsTakenOnlyForTodaysChallengeOnThisBuild) 
     std::string flipped = good;
     flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == 'A' ? 'B' : 'A';
     std::string wrapped = good;
-    for (std::size_t i = 60; i < wrapped.size(); i += 61) wrapped.insert(i, "\n");
+    for (std::size_t i = 60; i < wrapped.size(); i += 61)
+        wrapped.insert(i, "\n");
 
     struct Case {
         const char* what;
@@ -135,7 +138,8 @@ TEST(ReplayShareCodeTest, AFriendsCodeIsTakenOnlyForTodaysChallengeOnThisBuild) 
 TEST(ReplayShareCodeTest, APackedStreamThatClaimsTooMuchOrIsCutIsRefused) {
     // A few bytes that say they unpack to 1 GB.
     std::string huge;
-    for (int b : {0x80, 0x80, 0x80, 0x80, 0x04, 0, 0, 0, 0, 0}) huge.push_back(char(b));
+    for (int b : {0x80, 0x80, 0x80, 0x80, 0x04, 0, 0, 0, 0, 0})
+        huge.push_back(char(b));
     EXPECT_FALSE(ReplayShareCode::Decompress(huge, ReplayCodec::MAX_BYTES));
     // The coder's last bytes missing, or one too many.
     const std::string packed = ReplayShareCode::Compress(ReplayCodec::Encode(DailyRun()));
@@ -145,7 +149,8 @@ TEST(ReplayShareCodeTest, APackedStreamThatClaimsTooMuchOrIsCutIsRefused) {
     std::mt19937 rng(4);
     for (int i = 0; i < 3000; ++i) {
         std::string junk(rng() % 64, '\0');
-        for (char& c : junk) c = char(rng());
+        for (char& c : junk)
+            c = char(rng());
         if (auto out = ReplayShareCode::Decompress(junk, 4096)) {
             EXPECT_LE(out->size(), 4096u);
         }
