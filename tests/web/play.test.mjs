@@ -23,7 +23,7 @@ const SEED = 3;
 const TAP = { x: 270, y: 700 }; // the steering area, below the interface
 const ACCEPT = { x: 270, y: 618 }; // the privacy dialog's accept button
 const RIDE = { x: 270, y: 900 }; // the garage's ride button
-const CLAIM = { x: 270, y: 745 }; // the result screen's claim button under the video's (540x960: 712..778 with the unlock tip, 680..746 without)
+const CLAIM = { x: 270, y: 653 }; // the claim button after a three-star race (540x960: 620..686); with the unlock tip the video button stands there, and it pays too
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
