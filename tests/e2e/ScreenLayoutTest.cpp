@@ -117,8 +117,10 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
     CheckScreen("first launch, privacy dialog", privacy, {"AcceptButton", "QuitButton", "TermsButton", "PolicyButton"});
     json garage = Dump("garage", "--frames 420" + TapAt(310, privacy, "AcceptButton"), "accepted");
     CheckScreen("garage", garage,
-                {"SettingsButton", "EngineUpgrade", "WheelsUpgrade", "TurboUpgrade", "ShopButton", "RanksButton",
-                 "HoldToRideButton"});
+                {"SettingsButton", "DailyButton", "EngineUpgrade", "WheelsUpgrade", "TurboUpgrade", "ShopButton",
+                 "RanksButton", "HoldToRideButton"});
+    CheckScreen("daily challenge", Dump("daily", "--frames 420 --daily 2027-01-03", "daily", "accepted"),
+                {"SettingsButton", "DailyBackButton", "DailyPasteButton", "HoldToRideButton"});
     CheckScreen("shop", Dump("shop", "--frames 700 --open shop", "shop", "accepted"), {"Back", "PreviousCar", "NextCar", "Play"});
     CheckScreen("settings", Dump("settings", "--frames 700 --open settings", "settings", "accepted"), {"Ok"});
     CheckScreen("tuning", Dump("tuning", "--frames 700 --open tuning", "tuning", "accepted"), {"Close"});
@@ -132,7 +134,7 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
         tricks = tricks || HasText(race, "TrickText");
     }
     EXPECT_TRUE(tricks) << "no trick message was on screen: the moments need choosing again";
-    CheckScreen("result", Dump("result", "--autoplay --frames 2420", "result", "accepted"), {"ClaimButton", "VideoButton"});
+    CheckScreen("result", Dump("result", "--autoplay --frames 2420", "result", "accepted"), {"ClaimButton", "VideoButton", "CopyCodeButton", "PasteCodeButton"});
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneShapes, ScreenLayoutTest,

@@ -42,3 +42,28 @@ export async function look(tab, png) {
     return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
   }, png.toString('base64'));
 }
+
+// The middle row of the result screen's share buttons (COPY, PASTE: blue, under the claim button),
+// read down the column x, or null. The result window's height follows the race's outcome.
+export async function shareRow(tab, png, x) {
+  return tab.evaluate(async (data, x) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    let first = -1, last = -1;
+    for (let y = Math.floor(c.height * 0.5); y < c.height; y++) {
+      const i = (y * c.width + x) * 4;
+      const blue = Math.abs(px[i] - 59) < 24 && Math.abs(px[i + 1] - 130) < 24 && Math.abs(px[i + 2] - 246) < 24;
+      if (!blue) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+    return first < 0 ? null : (first + last) / 2;
+  }, png.toString('base64'), x);
+}

@@ -12,7 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
-import { look } from './look.mjs';
+import { look, shareRow } from './look.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -23,6 +23,7 @@ const SEED = 3;
 const TAP = { x: 270, y: 700 }; // the steering area, below the interface
 const ACCEPT = { x: 270, y: 618 }; // the privacy dialog's accept button
 const RIDE = { x: 270, y: 900 }; // the garage's ride button
+const OK = { x: 270, y: 610 }; // a message's OK button
 const CLAIM = { x: 270, y: 653 }; // the claim button after a three-star race (540x960: 620..686); with the unlock tip the video button stands there, and it pays too
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -129,6 +130,8 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   await page.bringToFront();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  const clipboardNotes = [];
+  page.on('console', (m) => { if (m.text().includes('clipboard')) clipboardNotes.push(m.text()); });
   await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
   await page.goto(url);
 
@@ -188,7 +191,27 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   }
   assert.ok(await page.evaluate(finished), 'the race reaches its end');
   await sleep(2500);
-  await shot(page, 'result');
+  const result = await shot(page, 'result');
+  // COPY puts the run on the page's clipboard as a share code; PASTE of a campaign race's code is
+  // refused (only today's daily challenge is taken), with a message that closes on OK.
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write']);
+  const row = await shareRow(viewer, result, 140);
+  assert.ok(row !== null, 'the result screen shows its COPY and PASTE buttons');
+  await page.touchscreen.tap(170, row);
+  await waitFor(page, 'the run code copied', logHas('Run code copied'), 10000);
+  // The write is a promise of its own: the text is there once it settles.
+  let code = '';
+  for (let i = 0; i < 50 && !code; i++) {
+    code = await page.evaluate(() => navigator.clipboard.readText().catch((e) => 'read failed: ' + e));
+    if (!code) await sleep(100);
+  }
+  assert.match(code, /^DRR1-[A-Za-z0-9_-]+$/, `the browser's clipboard holds the run code (${clipboardNotes.join('; ')})`);
+  await page.touchscreen.tap(370, row);
+  await waitFor(page, 'the pasted code refused', logHas('Run code refused: not-daily'), 10000);
+  await shot(page, 'result-paste-refused');
+  await page.touchscreen.tap(OK.x, OK.y);
+  await sleep(800);
+  t.diagnostic(`share code from the browser: ${code.length} characters`);
   await page.touchscreen.tap(CLAIM.x, CLAIM.y);
   await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
   await sleep(2500);
