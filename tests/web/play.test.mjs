@@ -194,7 +194,7 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   const result = await shot(page, 'result');
   // COPY puts the run on the page's clipboard as a share code; PASTE of a campaign race's code is
   // refused (only today's daily challenge is taken), with a message that closes on OK.
-  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write']);
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const row = await shareRow(viewer, result, 140);
   assert.ok(row !== null, 'the result screen shows its COPY and PASTE buttons');
   await page.touchscreen.tap(170, row);
