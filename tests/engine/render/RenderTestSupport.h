@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/WorldFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -30,10 +31,7 @@ struct VisibilityProbe : engine::Component, engine::VisibilityListener {
 
 // A clean world, default render settings and a screen of the given size.
 inline void ResetWorld(int screenW = 100, int screenH = 100) {
-    engine::World::Get().Clear();
-    engine::Time::Reset();
-    engine::Application::Get().Reset();
-    engine::Input::Reset();
+    ResetEngineState();
     engine::Input::SetScreenSize(screenW, screenH);
     engine::RenderSettings::Reset();
     engine::QualitySettings::SetQualityLevel(1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/WorldFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -59,11 +60,7 @@ protected:
     }
 
     static void Reset() {
-        World::Get().Clear();
-        Time::Reset();
-        Input::Reset();
-        SceneManager::Reset();
-        Application::Get().Reset();
+        ResetEngineState();
         Physics::ResetSettings();
         RenderSettings::Reset();
         QualitySettings::SetQualityLevel(1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/WorldFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -25,19 +26,14 @@ using namespace engine;
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::Get().Reset();
-        World::Get().Clear();
-        Time::Reset();
-        Input::Reset();
+        ResetEngineState();
         Input::SetScreenSize(1080, 1920);
         RegisterUIComponents();
         ui = std::make_unique<UISystem>();
         Application::Get().AddSystem(ui.get());
     }
     void TearDown() override {
-        World::Get().Clear();
-        Application::Get().Reset();
-        Input::Reset();
+        ResetEngineState();
         ui.reset();
     }
 

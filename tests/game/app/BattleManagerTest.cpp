@@ -6,24 +6,14 @@
 #include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::BattleManager;
 using drift::DI::DependencyInjector;
 
 namespace {
 
-class BattleManagerTest : public WorldFixture {
-protected:
-    void SetUp() override {
-        WorldFixture::SetUp();
-        DependencyInjector::ClearAll();
-    }
-    void TearDown() override {
-        DependencyInjector::ClearAll();
-        WorldFixture::TearDown();
-    }
-};
+class BattleManagerTest : public GameFixture {};
 
 TEST_F(BattleManagerTest, InjectedWhenCreatedAndForgottenByTheInjectorWhenDestroyed) {
     auto* gd = engine::GameObject::Create("Managers")->AddComponent<drift::GDManager>();

@@ -9,13 +9,13 @@
 #include "game/cars/HittableObstacle.h"
 #include "game/cars/Rotator.h"
 #include "game/cars/RotationKeeper.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::HittableObstacle;
 
 namespace {
 
-class HittablesTest : public WorldFixture {
+class HittablesTest : public GameFixture {
 protected:
     struct Piece {
         HittableObstacle* hit;

@@ -14,33 +14,22 @@
 #include "game/progress/UserSaveDataManager.h"
 #include "game/services/AssetBundlesLoader.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::GDManager;
 
 namespace {
 
-class GDManagerTest : public WorldFixture {
+class GDManagerTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        drift::DI::DependencyInjector::ClearAll();
-        drift::AssetBundlesLoader::ResetForTests();
-        drift::UserSaveDataManager::ResetForTests();
+        GameFixture::SetUp();
         engine::QualitySettings::SetQualityLevel(0);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-        engine::PreferenceStorage::SetCurrent(nullptr);
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
         auto r = std::make_unique<engine::ReviewServiceDesktop>();
         review = r.get();
         engine::ReviewService::SetCurrent(std::move(r));
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        engine::Time::setTimeScale(1);
-        engine::ReviewService::SetCurrent(nullptr);
-        drift::UserSaveDataManager::ResetForTests();
-        drift::DI::DependencyInjector::ClearAll();
     }
 
     GDManager* Spawn(int frameRate = 60) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameFixture.h"
+
 #include "engine/core/Error.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
 #include "game/progress/PrefsSavedData.h"
@@ -114,10 +116,8 @@ public:
     bool Save() override { Fail(); }
 };
 
-class TryCatchPrefsTest : public ::testing::Test {
+class TryCatchPrefsTest : public GameFixture {
 protected:
-    void SetUp() override { engine::PreferenceStorage::SetCurrent(nullptr); }
-    void TearDown() override { engine::PreferenceStorage::SetCurrent(nullptr); }
     engine::PreferenceStorage& prefs() { return engine::PreferenceStorage::Current(); }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameFixture.h"
+
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "game/framework/DependencyInjector.h"
@@ -34,11 +36,10 @@ constexpr const char* kDesign = R"({
   "carColors": [{"id": 1, "color": {"r": 1}}, {"id": 2, "color": {"g": 1}}, {"id": 3, "color": {"b": 1}}]
 })";
 
-class UserDataControllerTest : public ::testing::Test {
+class UserDataControllerTest : public GameFixture {
 protected:
     void SetUp() override {
-        drift::DI::DependencyInjector::ClearAll();
-        engine::PreferenceStorage::SetCurrent(nullptr);
+        GameFixture::SetUp();
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
         drift::UserSaveDataManager::userSaveDataProvider = std::make_shared<drift::AndroidCloudSaveProvider>();
         drift::DI::DependencyInjector::Resolve<drift::DB>()->FinishLoadDictionaries(kDesign);
@@ -46,10 +47,7 @@ protected:
     }
     void TearDown() override {
         user.reset();
-        drift::UserSaveDataManager::ResetForTests();
-        drift::DI::DependencyInjector::ClearAll();
-        engine::GameServices::SetCurrent(nullptr);
-        engine::PreferenceStorage::SetCurrent(nullptr);
+        GameFixture::TearDown();
     }
 
     void Apply(const UserDataSaveHolder& r) { user->LoadSavedUserData(std::make_shared<const UserDataSaveHolder>(r)); }

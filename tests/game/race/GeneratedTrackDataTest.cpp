@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameFixture.h"
+
 #include <cstring>
 
 #include "engine/core/Error.h"
@@ -111,10 +113,8 @@ TEST(GeneratedTrackDataTest, PartEntriesCompareByIdAndMirroringAndNameTheirTempl
     EXPECT_EQ(Part("s-bend", false, false).GetPrefPathById(), "ResAB/Roads/Completed/s-bend");
 }
 
-class TrackRecordPrefsTest : public ::testing::Test {
+class TrackRecordPrefsTest : public GameFixture {
 protected:
-    void SetUp() override { engine::PreferenceStorage::SetCurrent(nullptr); }
-    void TearDown() override { engine::PreferenceStorage::SetCurrent(nullptr); }
 };
 
 TEST_F(TrackRecordPrefsTest, StoresUnderTheKeyAndReadsBackOrNothing) {

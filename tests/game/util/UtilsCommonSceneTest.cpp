@@ -5,13 +5,13 @@
 #include "engine/core/Layers.h"
 #include "game/util/UtilsCommon.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::UtilsCommon;
 
 namespace {
 
-class UtilsCommonSceneTest : public WorldFixture {};
+class UtilsCommonSceneTest : public GameFixture {};
 
 TEST_F(UtilsCommonSceneTest, SafeCallSwallowsAndLogs) {
     LogCapture log;
