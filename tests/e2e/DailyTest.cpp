@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/SqlitePreferenceStorage.h"
 #include "support/ChildProcess.h"
 #include "support/JsonLines.h"
-#include "engine/platform/SqlitePreferenceStorage.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 // The whole loop as the autopilot plays it through the real buttons: garage, ride, race, result,
 // reward, upgrades, the next race; and a second launch that goes on from the saved progress.
+#include "engine/platform/SqlitePreferenceStorage.h"
 #include "support/ChildProcess.h"
 #include "support/JsonLines.h"
 #include "support/LocalHttpServer.h"
-#include "engine/platform/SqlitePreferenceStorage.h"
 
 #include <filesystem>
 #include <fstream>

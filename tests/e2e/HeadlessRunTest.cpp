@@ -7,8 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "support/ChildProcess.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

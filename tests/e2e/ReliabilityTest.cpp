@@ -22,9 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/platform/SqlitePreferenceStorage.h"
 #include "support/ChildProcess.h"
 #include "support/JsonLines.h"
-#include "engine/platform/SqlitePreferenceStorage.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "game/progress/UserDataSaveHolder.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

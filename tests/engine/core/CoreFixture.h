@@ -1,6 +1,5 @@
 #pragma once
 // A clean world per test, frames driven by hand, and the log captured so tests can assert on errors.
-#include "support/WorldFixture.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
+#include "support/WorldFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/WorldFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -19,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlWindow.h"
 #include "engine/render/VisibilityListener.h"
+#include "support/WorldFixture.h"
 
 namespace render_test {
 

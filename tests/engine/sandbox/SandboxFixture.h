@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "support/WorldFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -28,6 +27,7 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "support/WorldFixture.h"
 
 // The GL driver keeps a few allocations for the process and unloads its modules at exit, so
 // they cannot even be named; the suites that open a window run with the leak checker paused.

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "support/WorldFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "support/WorldFixture.h"
 
 namespace uitest {
 

@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/app/BattleManager.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/DependencyInjector.h"
 #include "support/GameFixture.h"
 
 using drift::BattleManager;

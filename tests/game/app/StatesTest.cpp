@@ -12,8 +12,8 @@
 #include "game/app/states/LoadingProgressBar.h"
 #include "game/app/states/RootState.h"
 #include "game/app/states/States.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using drift::BaseState;

@@ -7,8 +7,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cars/HittableObstacle.h"
-#include "game/cars/Rotator.h"
 #include "game/cars/RotationKeeper.h"
+#include "game/cars/Rotator.h"
 #include "support/GameFixture.h"
 
 using drift::HittableObstacle;

@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/cars/InputPanel.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/QuitPanel.h"
 #include "support/GameFixture.h"
 

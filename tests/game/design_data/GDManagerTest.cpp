@@ -4,17 +4,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewServiceDesktop.h"
-#include "game/framework/DependencyInjector.h"
+#include "engine/render/QualitySettings.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/services/AssetBundlesLoader.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::GDManager;
 

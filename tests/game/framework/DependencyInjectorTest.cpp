@@ -3,8 +3,8 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "game/framework/DependencyInjector.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::DI::Dependency;
 using drift::DI::DependencyInjector;

@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "game/framework/TimeHelper.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::TimeHelper;
 using engine::Action;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/GameFixture.h"
-
 #include "engine/core/Error.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
 #include "game/progress/PrefsSavedData.h"
 #include "game/progress/SettingsManager.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataSaveHolder.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::TryCatchPrefs;

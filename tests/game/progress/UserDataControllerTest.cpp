@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/GameFixture.h"
-
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/PreferenceStorage.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::UpgradeType;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/GameFixture.h"
-
 #include <cstring>
 
 #include "engine/core/Error.h"
@@ -9,6 +7,7 @@
 #include "engine/platform/PreferenceStorage.h"
 #include "game/race/GeneratedTrackData.h"
 #include "game/race/TrackRecordPrefs.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::GeneratedTrackData;

@@ -6,8 +6,8 @@
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "game/app/GameComponents.h"
 #include "game/services/AdsManager.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::AdsManager;
 using engine::Action;

@@ -4,12 +4,12 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
-#include "support/LocalHttpServer.h"
 #include "game/framework/TimeHelper.h"
 #include "game/services/GameConfig.h"
 #include "game/services/SimpleGDPR.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 
 using drift::GameConfig;
 using drift::SimpleGDPR;

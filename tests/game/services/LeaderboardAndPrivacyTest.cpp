@@ -6,8 +6,8 @@
 #include "game/services/GameConfig.h"
 #include "game/services/LeaderboardHelper.h"
 #include "game/services/PrivacyPanelLogic.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::GameConfig;
 using drift::LeaderboardHelper;

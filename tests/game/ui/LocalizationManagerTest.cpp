@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/GameFixture.h"
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +7,7 @@
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/UserPlacePanel.h"
 #include "game/util/ExtensionsCommon.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,6 @@
 #include "support/LogCapture.h"
 #include "GUIFixture.h"
 
-
 class CountingSaveProvider : public drift::IUserSavedDataProvider {
 public:
     int saves = 0;

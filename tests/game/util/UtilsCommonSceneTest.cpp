@@ -4,8 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "game/util/UtilsCommon.h"
-#include "support/LogCapture.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 using drift::UtilsCommon;
 
