@@ -87,7 +87,7 @@ TEST_F(DailyTest, TheCampaignsTrackRecordAndProgressStayAsTheyWere) {
 TEST_F(DailyTest, TheGaragesDailyButtonPlaysTodayAndComesBackToTheCampaign) {
     const fs::path data = dir / "player";
     auto run = [&](const std::string& args) {
-        return RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --ads none --today 2027-01-03 --data-dir " +
+        return testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --ads none --today 2027-01-03 --data-dir " +
                           data.string() + " " + args + " 2>&1");
     };
     // The privacy terms accepted: the garage of track 1, its road stored.
