@@ -79,7 +79,10 @@ void GhostRace::BeforeUpdate() {
     if (!gc || gc == m_watched || gc->currentState() != GameState::Racing) return;
     m_watched = gc;
     const SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
-    if (settings && !settings->ghostsOn()->GetValue()) return;
+    if (settings && !settings->ghostsOn()->GetValue()) {
+        engine::Log::Info("Ghost: none this race (ghosts are turned off in the settings)");
+        return;
+    }
     const Replay race = ReplayRecorder::HeaderOf(*gc, 0, 0);
     const std::string date = gc->dailyChallenge() ? gc->dailyChallenge()->Date() : std::string();
     for (const Run& run : RunsFor(m_store, ReplayStore::TrackKey(race), date, race.roadHash)) Spawn(*gc, run);
