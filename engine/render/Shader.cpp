@@ -90,9 +90,9 @@ void main() {
 }
 )";
 
-// A ghost car: the car's own colours (paint in "_MaskedColor", lamps lit as in the car paint), washed
-// toward the tint "_Color" and see-through at its alpha, brighter at the rim so its outline reads
-// over the road. Drawn after the opaque world; it writes depth so a part hides the parts behind it.
+// A ghost car: the car shaded in the tint "_Color" with a little of its own colours left (paint in
+// "_MaskedColor", lamps lit as in the car paint), see-through at the tint's alpha and brighter at the
+// rim so its outline reads over the road. Drawn after the opaque world; it writes depth so a part hides the parts behind it.
 const char* kGhost = R"(
 uniform vec4 _Color;
 uniform vec4 _MaskedColor;
@@ -104,7 +104,8 @@ void main() {
     vec3 lit = mix(albedo * Diffuse(n), vColor.rgb, lamp);
     float rim = 1.0 - abs(dot(n, normalize(uCameraPos - vWorldPos)));
     rim *= rim;
-    vec3 c = mix(lit, _Color.rgb, 0.45) + _Color.rgb * rim * 0.5;
+    float shade = dot(lit, vec3(0.3, 0.59, 0.11));
+    vec3 c = mix(lit, _Color.rgb * (0.45 + shade), 0.7) + _Color.rgb * rim * 0.5;
     fragColor = vec4(ApplyFog(c), _Color.a * (0.75 + 0.25 * rim));
 }
 )";
