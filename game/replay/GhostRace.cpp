@@ -76,7 +76,7 @@ std::vector<GhostRace::Run> GhostRace::RunsFor(const ReplayStore& store, const s
 
 void GhostRace::BeforeUpdate() {
     GameController* gc = GameController::Instance();
-    if (!gc || gc == m_watched || gc->currentState() != GameState::Racing) return;
+    if (!gc || gc == m_watched.get() || gc->currentState() != GameState::Racing) return;
     m_watched = gc;
     const SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
     if (settings && !settings->ghostsOn()->GetValue()) {

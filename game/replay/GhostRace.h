@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/platform/PlatformWindow.h"
 #include "game/replay/ReplayStore.h"
@@ -44,7 +45,8 @@ private:
     void Spawn(GameController& gc, const Run& run);
 
     ReplayStore m_store;
-    const GameController* m_watched = nullptr;
+    // A handle, not an address: the next race's controller may be made where this one was.
+    engine::Ref<GameController> m_watched;
 };
 
 } // namespace drift
