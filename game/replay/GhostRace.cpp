@@ -23,6 +23,8 @@
 
 namespace drift {
 
+DI_DEFINE_DEPENDENCIES(GhostRace, DI::Injectable, settingsManager)
+
 namespace {
 
 // A run that can drive a ghost on this road, or none (and why, for the log).
@@ -78,8 +80,8 @@ void GhostRace::BeforeUpdate() {
     GameController* gc = GameController::Instance();
     if (!gc || gc == m_watched.get() || gc->currentState() != GameState::Racing) return;
     m_watched = gc;
-    const SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
-    if (settings && !settings->ghostsOn()->GetValue()) {
+    DI::DependencyInjector::InjectObjectsInto(this);
+    if (settingsManager && !settingsManager->ghostsOn()->GetValue()) {
         engine::Log::Info("Ghost: none this race (ghosts are turned off in the settings)");
         return;
     }

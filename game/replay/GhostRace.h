@@ -14,18 +14,22 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/platform/PlatformWindow.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/replay/ReplayStore.h"
 
 namespace drift {
 
 class GameController;
+class SettingsManager;
 
-class GhostRace : public engine::EngineSystem {
+class GhostRace : public engine::EngineSystem, public DI::Injectable {
 public:
     static constexpr engine::Color BEST_TINT{0.55f, 0.85f, 1.f, 0.5f};
     static constexpr engine::Color FRIEND_TINT{1.f, 0.55f, 0.15f, 0.5f};
 
     explicit GhostRace(std::filesystem::path dataDir) : m_store(std::move(dataDir)) {}
+
+    DI::Dependency<SettingsManager> settingsManager; // asked for as each race starts
 
     struct Run {
         Replay replay;
@@ -40,6 +44,8 @@ public:
     static std::filesystem::path FriendFile(const ReplayStore& store, const std::string& dailyDate);
 
     void BeforeUpdate() override;
+
+    DI_DECLARE_DEPENDENCIES();
 
 private:
     void Spawn(GameController& gc, const Run& run);
