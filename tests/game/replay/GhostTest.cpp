@@ -58,12 +58,15 @@ TEST(GhostPathTest, AnglesCountOnPastAFullTurnAndComeBackAsTheSameRotation) {
     EXPECT_NEAR(engine::Quaternion::Angle(GhostPath::Place(after).rotation, engine::Quaternion::Euler(0, 0.5f, 0)), 0, 0.05);
 }
 
-TEST(GhostCarTest, FadesInAfterTheStartAndOutAfterTheRun) {
+TEST(GhostCarTest, FadesInAfterTheStartOutAfterTheRunAndAwayOnThePlayersCar) {
     struct Case {
         double seconds;
-        float opacity;
-    } cases[] = {{0, 0}, {0.25, 0.25f}, {0.5, 0.5f}, {10, 0.5f}, {20, 0.5f}, {20.25, 0.25f}, {21, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(GhostCar::Opacity(c.seconds, 20, 0.5f), c.opacity, 1e-6) << c.seconds;
+        float distance, opacity;
+    } cases[] = {{0, 20, 0},       {0.25, 20, 0.25f}, {0.5, 20, 0.5f}, {10, 20, 0.5f}, {20, 20, 0.5f},
+                 {20.25, 20, 0.25f}, {21, 20, 0},     {10, 0, 0},      {10, 1, 0},     {10, 3, 0.25f},
+                 {10, 5, 0.5f},    {0.25, 3, 0.25f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(GhostCar::Opacity(c.seconds, 20, c.distance, 0.5f), c.opacity, 1e-6) << c.seconds << " s, " << c.distance << " m";
 }
 
 class GhostRaceTest : public ::testing::Test {
