@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
+
+#include <memory>
 
 namespace engine {
 class Material;

@@ -9,10 +9,13 @@ GhostPath::GhostPath(const Replay& replay) {
     if (replay.poseIntervalMs <= 0) return;
     m_interval = replay.poseIntervalMs / 1000.0;
     m_samples.reserve(replay.poses.size());
-    for (const Replay::Pose& p : replay.poses) m_samples.push_back(Place(p));
+    for (const Replay::Pose& p : replay.poses)
+        m_samples.push_back(Place(p));
 }
 
-double GhostPath::duration() const { return m_samples.empty() ? 0 : double(m_samples.size() - 1) * m_interval; }
+double GhostPath::duration() const {
+    return m_samples.empty() ? 0 : double(m_samples.size() - 1) * m_interval;
+}
 
 GhostPath::Placement GhostPath::At(double seconds) const {
     if (m_samples.empty()) return {engine::Vector3{}, engine::Quaternion::identity()};
@@ -35,7 +38,8 @@ Replay::Pose GhostPath::Sample(const Placement& placement, const Replay::Pose* p
     Replay::Pose pose{};
     const engine::Vector3 p = placement.position;
     const float position[3] = {p.x, p.y, p.z};
-    for (int c = 0; c < 3; ++c) pose[c] = std::int32_t(std::lround(std::clamp(position[c] * 100.f, -2e9f, 2e9f)));
+    for (int c = 0; c < 3; ++c)
+        pose[c] = std::int32_t(std::lround(std::clamp(position[c] * 100.f, -2e9f, 2e9f)));
     const engine::Vector3 e = placement.rotation.eulerAngles();
     const float angles[3] = {e.x, e.y, e.z};
     for (int c = 0; c < 3; ++c) {

@@ -2,11 +2,11 @@
 // Where a recorded run's car was at any moment of its race: the replay's poses, taken every
 // Replay::poseIntervalMs from the start press, placed between samples along a smooth curve. The
 // recorder turns the live car into poses with Sample; a ghost car drives by At.
-#include <vector>
-
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "game/replay/Replay.h"
+
+#include <vector>
 
 namespace drift {
 

@@ -1,8 +1,5 @@
 #include "game/replay/GhostRace.h"
 
-#include <memory>
-#include <optional>
-
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/FileBytes.h"
@@ -20,6 +17,9 @@
 #include "game/replay/GhostPath.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/services/ResHelper.h"
+
+#include <memory>
+#include <optional>
 
 namespace drift {
 
@@ -40,7 +40,8 @@ void Untag(engine::GameObject& go) {
     // Nothing that looks for the player's car by tag or layer may find its ghost.
     go.setTag("Untagged");
     go.setLayer(engine::Layers::Default);
-    for (engine::Transform* child : go.transform()->children()) Untag(*child->gameObject());
+    for (engine::Transform* child : go.transform()->children())
+        Untag(*child->gameObject());
 }
 
 } // namespace
@@ -70,8 +71,11 @@ std::vector<GhostRace::Run> GhostRace::RunsFor(const ReplayStore& store, const s
         else
             engine::Log::Warning("Ghost: the friend's run " + file.string() + " is ignored: " + why);
         break;
-    case engine::FileReadResult::Missing: break;
-    default: engine::Log::Warning("Ghost: the friend's run " + file.string() + " is ignored: " + why); break;
+    case engine::FileReadResult::Missing:
+        break;
+    default:
+        engine::Log::Warning("Ghost: the friend's run " + file.string() + " is ignored: " + why);
+        break;
     }
     return runs;
 }
@@ -87,7 +91,8 @@ void GhostRace::BeforeUpdate() {
     }
     const Replay race = ReplayRecorder::HeaderOf(*gc, 0, 0);
     const std::string date = gc->dailyChallenge() ? gc->dailyChallenge()->Date() : std::string();
-    for (const Run& run : RunsFor(m_store, ReplayStore::TrackKey(race), date, race.roadHash)) Spawn(*gc, run);
+    for (const Run& run : RunsFor(m_store, ReplayStore::TrackKey(race), date, race.roadHash))
+        Spawn(*gc, run);
 }
 
 void GhostRace::Spawn(GameController& gc, const Run& run) {
@@ -99,12 +104,13 @@ void GhostRace::Spawn(GameController& gc, const Run& run) {
     auto tpl = meta ? ResHelper::Load<engine::Template>(meta->prefabPath) : nullptr;
     auto material = engine::Material::Create("Ghost", run.tint);
     if (!tpl || !material) {
-        engine::Log::Warning("Ghost: " + run.what + " drives no ghost: its car " + std::to_string(run.replay.carId) +
-                             " cannot be shown");
+        engine::Log::Warning("Ghost: " + run.what + " drives no ghost: its car " +
+                             std::to_string(run.replay.carId) + " cannot be shown");
         return;
     }
-    engine::GameObject* go = tpl->InstantiateOnly(
-        tpl->name() + "(Ghost)", [](const engine::ComponentType& type) { return type.name == "MeshRenderer"; });
+    engine::GameObject* go =
+        tpl->InstantiateOnly(tpl->name() + "(Ghost)",
+                             [](const engine::ComponentType& type) { return type.name == "MeshRenderer"; });
     Untag(*go);
     // The run's paint, else the car's own.
     std::optional<engine::Color> paint;
@@ -124,7 +130,8 @@ void GhostRace::Spawn(GameController& gc, const Run& run) {
     ghost->race = &gc;
     ghost->material = material;
     ghost->tint = run.tint;
-    engine::Log::Info("Ghost: racing against " + run.what + " (score " + std::to_string(run.replay.outcome.score) + ")");
+    engine::Log::Info("Ghost: racing against " + run.what + " (score " +
+                      std::to_string(run.replay.outcome.score) + ")");
 }
 
 } // namespace drift

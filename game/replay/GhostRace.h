@@ -6,16 +6,16 @@
 // as scenery; it draws no random numbers and is never ranked, so the race runs exactly as without it.
 // Owned by the program's shell and added as an engine system in windowed runs only (nothing is drawn
 // headless) and never while a replay plays.
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/platform/PlatformWindow.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/replay/ReplayStore.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace drift {
 
@@ -39,8 +39,8 @@ public:
     // What a race on this road races against: the best run kept under `trackKey`, then on a daily road
     // (`dailyDate` not empty) the friend's run of that date. A file that is damaged, carries no poses
     // or ran on another road is passed over with a log line.
-    static std::vector<Run> RunsFor(const ReplayStore& store, const std::string& trackKey, const std::string& dailyDate,
-                                    std::uint64_t roadHash);
+    static std::vector<Run> RunsFor(const ReplayStore& store, const std::string& trackKey,
+                                    const std::string& dailyDate, std::uint64_t roadHash);
     static std::filesystem::path FriendFile(const ReplayStore& store, const std::string& dailyDate);
 
     void BeforeUpdate() override;

@@ -1,13 +1,12 @@
 // The ghost's path between its samples, its fading, and which kept runs may drive a ghost on a road.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "../../support/LogCapture.h"
 #include "game/replay/GhostCar.h"
 #include "game/replay/GhostPath.h"
 #include "game/replay/GhostRace.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace drift {
 namespace {
@@ -35,18 +34,21 @@ TEST(GhostPathTest, TheCarIsAtItsSamplesAndSmoothlyBetweenThem) {
     struct Case {
         double seconds;
         float z, yaw;
-    } cases[] = {{-1, 0, 0}, {0, 0, 0}, {0.5, 15, 22.5f}, {0.55, 16.5f, 24.75f}, {1.23, 36.9f, 55.35f}, {2, 60, 90}, {9, 60, 90}};
+    } cases[] = {{-1, 0, 0},  {0, 0, 0},  {0.5, 15, 22.5f}, {0.55, 16.5f, 24.75f}, {1.23, 36.9f, 55.35f},
+                 {2, 60, 90}, {9, 60, 90}};
     for (const Case& c : cases) {
         const GhostPath::Placement at = path.At(c.seconds);
         EXPECT_NEAR(at.position.z, c.z, 1e-3) << c.seconds;
         EXPECT_NEAR(at.position.x, 0, 1e-4) << c.seconds;
-        EXPECT_NEAR(engine::Quaternion::Angle(at.rotation, engine::Quaternion::Euler(0, c.yaw, 0)), 0, 0.05) << c.seconds;
+        EXPECT_NEAR(engine::Quaternion::Angle(at.rotation, engine::Quaternion::Euler(0, c.yaw, 0)), 0, 0.05)
+            << c.seconds;
     }
     EXPECT_TRUE(GhostPath(Replay{}).empty()) << "a run recorded without poses";
 }
 
 TEST(GhostPathTest, AnglesCountOnPastAFullTurnAndComeBackAsTheSameRotation) {
-    Replay::Pose before = GhostPath::Sample({{1.234f, -0.5f, 1000}, engine::Quaternion::Euler(0, 359.5f, 0)}, nullptr);
+    Replay::Pose before =
+        GhostPath::Sample({{1.234f, -0.5f, 1000}, engine::Quaternion::Euler(0, 359.5f, 0)}, nullptr);
     EXPECT_EQ(before[0], 123);
     EXPECT_EQ(before[1], -50);
     EXPECT_EQ(before[2], 100000);
@@ -55,18 +57,21 @@ TEST(GhostPathTest, AnglesCountOnPastAFullTurnAndComeBackAsTheSameRotation) {
     EXPECT_EQ(after[4], 3605) << "half a degree on, not a turn back";
     before[4] = -3595; // two turns the other way round
     EXPECT_EQ(GhostPath::Sample({{0, 0, 0}, engine::Quaternion::Euler(0, 0.5f, 0)}, &before)[4], -3595);
-    EXPECT_NEAR(engine::Quaternion::Angle(GhostPath::Place(after).rotation, engine::Quaternion::Euler(0, 0.5f, 0)), 0, 0.05);
+    EXPECT_NEAR(
+        engine::Quaternion::Angle(GhostPath::Place(after).rotation, engine::Quaternion::Euler(0, 0.5f, 0)), 0,
+        0.05);
 }
 
 TEST(GhostCarTest, FadesInAfterTheStartOutAfterTheRunAndAwayOnThePlayersCar) {
     struct Case {
         double seconds;
         float distance, opacity;
-    } cases[] = {{0, 20, 0},       {0.25, 20, 0.25f}, {0.5, 20, 0.5f}, {10, 20, 0.5f}, {20, 20, 0.5f},
-                 {20.25, 20, 0.25f}, {21, 20, 0},     {10, 0, 0},      {10, 1, 0},     {10, 3, 0.25f},
-                 {10, 5, 0.5f},    {0.25, 3, 0.25f}};
+    } cases[] = {{0, 20, 0},     {0.25, 20, 0.25f},  {0.5, 20, 0.5f}, {10, 20, 0.5f},
+                 {20, 20, 0.5f}, {20.25, 20, 0.25f}, {21, 20, 0},     {10, 0, 0},
+                 {10, 1, 0},     {10, 3, 0.25f},     {10, 5, 0.5f},   {0.25, 3, 0.25f}};
     for (const Case& c : cases)
-        EXPECT_NEAR(GhostCar::Opacity(c.seconds, 20, c.distance, 0.5f), c.opacity, 1e-6) << c.seconds << " s, " << c.distance << " m";
+        EXPECT_NEAR(GhostCar::Opacity(c.seconds, 20, c.distance, 0.5f), c.opacity, 1e-6)
+            << c.seconds << " s, " << c.distance << " m";
 }
 
 class GhostRaceTest : public ::testing::Test {
@@ -116,7 +121,8 @@ TEST_F(GhostRaceTest, OnTheDailyRoadAFriendsRunIsASecondGhostAndADamagedOneIsIgn
     EXPECT_EQ(runs[0].replay.outcome.score, 700);
     EXPECT_EQ(runs[1].replay.outcome.score, 800);
     EXPECT_NE(runs[1].tint, runs[0].tint);
-    EXPECT_EQ(GhostRace::RunsFor(store, "daily-20822", "2027-01-04", ROAD).size(), 1u) << "another day's friend";
+    EXPECT_EQ(GhostRace::RunsFor(store, "daily-20822", "2027-01-04", ROAD).size(), 1u)
+        << "another day's friend";
 
     struct Case {
         const char* what;
