@@ -1,8 +1,8 @@
 // The ghost's path between its samples, its fading, and which kept runs may drive a ghost on a road.
-#include "../../support/LogCapture.h"
 #include "game/replay/GhostCar.h"
 #include "game/replay/GhostPath.h"
 #include "game/replay/GhostRace.h"
+#include "support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
