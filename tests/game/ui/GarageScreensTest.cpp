@@ -341,6 +341,21 @@ TEST_F(GarageScreensTest, WithoutAVideoTheClaimButtonTakesItsPlaceAndTheWindowSh
     EXPECT_GT(without.claim.y, without.window.y) << "the claim button stays inside the window";
 }
 
+// A wrecked car earns no stars: the wreck heart comes straight under the track number, with no
+// empty star row above it (the fixture has no player car, so the race reads as a wreck).
+TEST_F(GarageScreensTest, AfterAWreckTheHeartTakesTheStarsPlace) {
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(1.0);
+    auto rectOf = [&](const char* path) {
+        auto* t = panel->transform()->Find(path);
+        return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<engine::RectTransform>()->screenRect()
+                                                          : engine::Rect{};
+    };
+    engine::Rect track = rectOf("ResultWindow/ResultTrack"), heart = rectOf("ResultWindow/NoHP");
+    ASSERT_GT(heart.height, 0.f) << "the wreck heart shows";
+    EXPECT_NEAR(track.y - (heart.y + heart.height), 20.f, 1.f) << "one layout spacing between them"; // screen y grows upwards
+}
+
 TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAndSnapsAtTheEnd) {
     auto* go = engine::GameObject::Create("Counter");
     go->AddComponent<engine::RectTransform>();
