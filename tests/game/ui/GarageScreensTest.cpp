@@ -238,6 +238,20 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     EXPECT_EQ(progress->hardMoney(), 20);
 }
 
+// The back key pressed while the result screen's video plays (the phone's video screen would take
+// it) neither claims the plain reward nor leaves: the video pays in full when it ends.
+TEST_F(GarageScreensTest, TheBackKeyDuringAVideoLeavesTheVideoItsReward) {
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(0.6);
+    panel->OnWatchBonusAddButtonClick();
+    Back();
+    EXPECT_EQ(progress->hardMoney(), 0) << "nothing claimed under the video";
+    sdk->Reward();
+    EXPECT_EQ(progress->hardMoney(), 15);
+    Back(); // the video over, the key claims or leaves again
+    EXPECT_EQ(progress->hardMoney(), 15);
+}
+
 // Claiming buzzes seven light taps, 0.1 s apart after 0.3 s, unless vibration is off.
 TEST_F(GarageScreensTest, ClaimingVibratesSevenTimesUnlessVibrationIsOff) {
     auto haptics = std::make_unique<engine::HapticsDesktop>();
