@@ -172,10 +172,12 @@ TEST_F(GarageScreensTest, AVideoLevelRightAfterAGemLevelNeedsItsOwnPress) {
     progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 1); // level 2: gems, 3: video
     auto* panel = manager->Show<MainBottomPanel>();
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Bought);
-    Frames(6); // the same burst of taps
-    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    for (int i = 0; i < 8; ++i) { // the same burst of taps, four a second for two seconds
+        RunSeconds(0.25);
+        EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "tap " << i;
+    }
     EXPECT_EQ(sdk->showCalls, 0);
-    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP);
+    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP + 0.05); // a pause, then a press of its own
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::VideoAsked);
     EXPECT_EQ(sdk->showCalls, 1);
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "the video is on its way";
