@@ -11,6 +11,7 @@
 #include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/race/GeneratedTrackData.h"
 #include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/BaseCounterAnimator.h"
@@ -22,6 +23,7 @@
 #include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
 #include "game/ui/MainTopPanel.h"
+#include "game/ui/NewTrackReveal.h"
 #include "game/ui/ProgressBarAnimator.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/util/Format.h"
@@ -197,6 +199,28 @@ TEST_F(GarageScreensTest, TheStarterCarPictureWearsTheCarsPaint) {
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(offer->paintBody->color, paint->color);
     EXPECT_EQ(offer->header->text(), "Sparrow");
+}
+
+// The NEW TRACK banner waits while the starter-car offer dims the garage, then pops.
+TEST_F(GarageScreensTest, TheNewTrackBannerWaitsForTheStarterCarOfferToClose) {
+    drift::NewTrackReveal::ResetForTests();
+    auto* go = engine::GameObject::Create("TrackGroup");
+    auto* reveal = go->AddComponent<drift::NewTrackReveal>();
+    reveal->banner = engine::GameObject::Create("NewTrackBanner", go->transform());
+    reveal->banner->SetActive(false); // as the reveal leaves it when enabled
+    drift::GeneratedTrackData track;
+    track.trackNum = 1;
+    reveal->OnRaceLoadingFinished(track); // the first garage of the run
+    auto* offer = manager->Show<drift::GetCarPanel>();
+    ASSERT_NE(offer, nullptr);
+    track.trackNum = 2;
+    reveal->OnRaceLoadingFinished(track);
+    RunSeconds(1.5);
+    EXPECT_FALSE(reveal->banner->activeSelf()) << "hidden under the offer";
+    offer->Hide();
+    RunSeconds(0.2);
+    EXPECT_TRUE(reveal->banner->activeSelf());
+    drift::NewTrackReveal::ResetForTests();
 }
 
 // Without a race the result screen has one star, no gems and the first track's rewards: 5.
