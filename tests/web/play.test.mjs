@@ -12,7 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
-import { look, shareRow } from './look.mjs';
+import { claimButton, look, shareRow } from './look.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -24,7 +24,6 @@ const TAP = { x: 270, y: 700 }; // the steering area, below the interface
 const ACCEPT = { x: 270, y: 618 }; // the privacy dialog's accept button
 const RIDE = { x: 270, y: 900 }; // the garage's ride button
 const OK = { x: 270, y: 610 }; // a message's OK button
-const CLAIM = { x: 270, y: 653 }; // the claim button after a three-star race (540x960: 620..686); with the unlock tip the video button stands there, and it pays too
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -212,7 +211,10 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   await page.touchscreen.tap(OK.x, OK.y);
   await sleep(800);
   t.diagnostic(`share code from the browser: ${code.length} characters`);
-  await page.touchscreen.tap(CLAIM.x, CLAIM.y);
+  // The claim button stands where the race's outcome puts it (the window fits what it shows).
+  const claim = await claimButton(viewer, await shot(page, 'result-claim'));
+  assert.ok(claim, 'the result screen shows its claim button');
+  await page.touchscreen.tap(claim.x * 540, claim.y * 960);
   await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
   await sleep(2500);
   await shot(page, 'garage-after-race');
