@@ -96,11 +96,31 @@ TEST_F(DailyTest, TheGaragesDailyButtonPlaysTodayAndComesBackToTheCampaign) {
     auto save = nlohmann::json::parse(Stored(data, "user_saved_data"));
     ASSERT_FALSE(record.empty());
 
-    // DAILY (top left), hold to ride and no steering: the car wrecks at the first bend. Then COPY,
-    // PASTE, OK on the message, CLAIM; the dump is of the garage after.
+    // DAILY (top left), hold to ride and no steering: the car wrecks at the first bend. Where the
+    // result's share row stands is read from a look at a copy of the same game.
+    const std::string toResult = "--tap 330:100,117 --tap 700:270,900";
+    fs::copy(data, dir / "probe", fs::copy_options::recursive);
+    const fs::path probe = dir / "result.json";
+    ASSERT_EQ(testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --ads none --today 2027-01-03 --data-dir " +
+                                    (dir / "probe").string() + " --frames 1720 " + toResult + " --ui-dump " + probe.string())
+                  .exitCode,
+              0);
+    std::ifstream probeIn(probe);
+    auto shown = nlohmann::json::parse(probeIn);
+    std::string copy, paste;
+    for (const auto& e : shown["elements"]) {
+        const std::string path = e["path"].get<std::string>();
+        const auto& b = e["rect"];
+        const std::string at = std::to_string(int(b[0].get<double>() + b[2].get<double>() / 2)) + "," +
+                               std::to_string(int(b[1].get<double>() + b[3].get<double>() / 2));
+        if (e["kind"] == "button" && path.ends_with("/CopyCodeButton")) copy = at;
+        if (e["kind"] == "button" && path.ends_with("/PasteCodeButton")) paste = at;
+    }
+    ASSERT_FALSE(copy.empty() || paste.empty()) << shown.dump();
+    // Then COPY, PASTE, OK on the message, the back key (it claims); the dump is of the garage after.
     const fs::path dump = dir / "garage.json";
-    auto r = run("--frames 2800 --tap 330:100,117 --tap 700:270,900 --tap 1720:170,732 --tap 1780:370,732 "
-                 "--tap 1840:270,610 --tap 2400:270,660 --ui-dump " + dump.string());
+    auto r = run("--frames 2800 " + toResult + " --tap 1720:" + copy + " --tap 1780:" + paste +
+                 " --tap 1840:270,610 --back 2400 --ui-dump " + dump.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\"mode\":\"Daily\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Run code copied"), std::string::npos) << r.out;
