@@ -307,6 +307,10 @@ public:
     }
 
     void RenderCamera(const CameraPass& pass) override {
+        if (pass.prepareOnly) {
+            Prepare(pass);
+            return;
+        }
         GLuint fbo = 0;
         float sx = 1, sy = 1;
         GlTarget* target = nullptr;
@@ -585,6 +589,20 @@ private:
         }
         p.materialId = m.id();
         p.materialRevision = m.revision();
+    }
+
+    // What drawing the pass would compile and upload, without a pixel drawn.
+    void Prepare(const CameraPass& pass) {
+        for (const DrawItem& item : pass.items) {
+            const Shader* shader = item.material->shader();
+            ProgramFor(*shader, item.mesh && item.instanceCount > 1 && shader->instanceable());
+            if (item.mesh) EnsureMesh(*item.mesh);
+            for (const ShaderProperty& sp : shader->desc().properties)
+                if (sp.kind == ShaderProperty::Kind::Texture)
+                    if (const Texture* t = item.material->GetTexture(sp.name)) TextureName(t);
+        }
+        if (pass.sky && pass.sky->shader()) ProgramFor(*pass.sky->shader());
+        glBindVertexArray(0);
     }
 
     // Every copy's matrices of the pass in one buffer; an instanced draw points its attributes

@@ -54,6 +54,7 @@ struct CameraPass {
     PassLighting lighting;
     std::vector<DrawItem> items;
     std::vector<Matrix4x4> instanceModels; // of the items that draw several copies, near first
+    bool prepareOnly = false; // upload what the items need, draw and clear nothing
 };
 
 // What RenderSystem asks of a GPU API. The GL ES backend is the real one; tests may record.

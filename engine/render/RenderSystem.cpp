@@ -202,6 +202,7 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass) {
     int fullW = cam.targetTexture ? cam.targetTexture->width() : screenWidth();
     int fullH = cam.targetTexture ? cam.targetTexture->height() : screenHeight();
     pass.target = cam.targetTexture.get();
+    pass.prepareOnly = cam.prepareOnly;
     pass.viewportX = int(std::lround(cam.rect.x * float(fullW)));
     pass.viewportY = int(std::lround(cam.rect.y * float(fullH)));
     pass.viewportWidth = cam.pixelWidth();
@@ -377,6 +378,7 @@ void RenderSystem::Render() {
         BuildPass(*cam, pass);
         ++m_stats.cameras;
         for (const DrawItem& item : pass.items) {
+            if (pass.prepareOnly) break;
             ++m_stats.drawCalls;
             size_t indices = item.mesh ? (item.indexCount ? item.indexCount : item.mesh->indices().size())
                                        : item.streamIndices->size();

@@ -39,7 +39,9 @@ void main() {
 )";
 
 // Modes: 0 texture, 1 glyph coverage, 2 distance-field shape, 3 rounded rectangle. Distances are
-// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA.
+// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA. The
+// texture is read once for every mode: a software rasteriser runs every branch for every pixel, and
+// three reads cost a full-screen layer (the loading screen) more than all its other arithmetic.
 const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
@@ -51,11 +53,12 @@ flat in vec4 vShape;
 out vec4 fragColor;
 void main() {
     int mode = int(vParams.x + 0.5);
-    if (mode == 0) { fragColor = texture(uTexture, vUV) * vColor; return; }
-    if (mode == 1) { fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUV).r); return; }
+    vec4 texel = texture(uTexture, vUV);
+    if (mode == 0) { fragColor = texel * vColor; return; }
+    if (mode == 1) { fragColor = vec4(vColor.rgb, vColor.a * texel.r); return; }
     float d;
     if (mode == 2) {
-        d = (0.5 - texture(uTexture, vUV).r) * vParams.z;
+        d = (0.5 - texel.r) * vParams.z;
     } else {
         float r = vParams.z;
         vec2 q = abs(vUV) - vShape.xy + vec2(r);

@@ -195,6 +195,20 @@ TEST_F(GlRenderTest, CopiesDrawnTogetherMatchTheirOwnDrawsPixelForPixel) {
     EXPECT_NE(std::count(together.begin(), together.end(), uint8_t(0)), long(together.size())) << "nothing drawn";
 }
 
+TEST_F(GlRenderTest, APreparingCameraUploadsWhatItSeesAndDrawsNothing) {
+    Camera* cam = SolidCamera(Color(1, 1, 1));
+    MeshRenderer* box = MakeBox({0, 0, 8}, Color(1, 0, 0), "Unlit", {2, 2, 2});
+    cam->prepareOnly = true;
+    Capture();
+    ExpectRgb(At(W / 2, H / 2), {0, 0, 0}); // the frame's own clear: neither the camera's nor the box
+    EXPECT_NE(box->mesh()->gpu(), nullptr) << "the mesh is on the GPU";
+    EXPECT_EQ(RenderSystem::Get().stats().drawCalls, 0);
+    cam->prepareOnly = false;
+    m_pixels.clear();
+    ExpectRgb(At(W / 2, H / 2), {255, 0, 0});
+    ExpectRgb(At(1, 1), {255, 255, 255});
+}
+
 TEST_F(GlRenderTest, CameraDrawsIntoARenderTexture) {
     for (int samples : {1, 2}) {
         SCOPED_TRACE(samples);
