@@ -39,9 +39,10 @@ void main() {
 )";
 
 // Modes: 0 texture, 1 glyph coverage, 2 distance-field shape, 3 rounded rectangle. Distances are
-// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA. The
-// texture is read once for every mode: a software rasteriser runs every branch for every pixel, and
-// three reads cost a full-screen layer (the loading screen) more than all its other arithmetic.
+// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA. A
+// software rasteriser runs every branch for every pixel, and a texture read costs a full-screen
+// layer (the loading screen) more than all the other arithmetic: the texture is read once, and
+// rounded rectangles are drawn by a second program that leaves the read out (TEXEL below).
 const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
@@ -53,7 +54,7 @@ flat in vec4 vShape;
 out vec4 fragColor;
 void main() {
     int mode = int(vParams.x + 0.5);
-    vec4 texel = texture(uTexture, vUV);
+    vec4 texel = TEXEL;
     if (mode == 0) { fragColor = texel * vColor; return; }
     if (mode == 1) { fragColor = vec4(vColor.rgb, vColor.a * texel.r); return; }
     float d;
@@ -70,6 +71,16 @@ void main() {
     fragColor = vec4(col.rgb, col.a * cover);
 }
 )";
+
+std::string FragmentShader(bool textured) {
+    std::string src = kFragmentShader;
+    const std::string mark = "TEXEL";
+    src.replace(src.find(mark), mark.size(), textured ? "texture(uTexture, vUV)" : "vec4(0.0)");
+    return src;
+}
+
+// Mode 3 draws without the texture; any other mode needs it.
+bool Textured(const UIVertex& v) { return int(v.params[0] + 0.5f) != 3; }
 
 std::mutex g_deleteMutex;
 std::vector<unsigned> g_pendingDeletes;
@@ -165,24 +176,32 @@ bool UIRenderer::Init(UIAtlas& atlas) {
     if (m_ready) return true;
     if (m_failed) return false;
     m_failed = true; // until everything below worked
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glLinkProgram(m_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
-        Log::Error(std::string("UI shader does not link: ") + log);
-        return false;
+    for (int textured = 0; textured < 2; ++textured) {
+        const std::string fragment = FragmentShader(textured != 0);
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return false;
+        }
+        Program& p = m_programs[textured];
+        p.program = glCreateProgram();
+        glAttachShader(p.program, vs);
+        glAttachShader(p.program, fs);
+        glLinkProgram(p.program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+            Log::Error(std::string("UI shader does not link: ") + log);
+            return false;
+        }
+        p.uScreen = glGetUniformLocation(p.program, "uScreen");
+        p.uTexture = glGetUniformLocation(p.program, "uTexture");
     }
-    m_uScreen = glGetUniformLocation(m_program, "uScreen");
-    m_uTexture = glGetUniformLocation(m_program, "uTexture");
 
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
@@ -263,9 +282,11 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program);
-    glUniform2f(m_uScreen, float(width), float(height));
-    glUniform1i(m_uTexture, 0);
+    for (const Program& p : m_programs) {
+        glUseProgram(p.program);
+        glUniform2f(p.uScreen, float(width), float(height));
+        glUniform1i(p.uTexture, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
@@ -285,8 +306,17 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+        // Runs of triangles in drawing order, each with the program it needs.
+        const size_t end = size_t(b.firstIndex) + b.indexCount;
+        for (size_t first = b.firstIndex; first + 2 < end;) {
+            const bool textured = Textured(mesh.vertices[mesh.indices[first]]);
+            size_t last = first + 3;
+            while (last + 2 < end && Textured(mesh.vertices[mesh.indices[last]]) == textured) last += 3;
+            glUseProgram(m_programs[textured ? 1 : 0].program);
+            glDrawElements(GL_TRIANGLES, GLsizei(last - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+            first = last;
+        }
     }
     glBindVertexArray(0);
     saved.Restore();
@@ -294,12 +324,15 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
 }
 
 void UIRenderer::Release() {
-    if (m_program) glDeleteProgram(m_program);
+    for (Program& p : m_programs) {
+        if (p.program) glDeleteProgram(p.program);
+        p = {};
+    }
     if (m_vbo) glDeleteBuffers(1, &m_vbo);
     if (m_ibo) glDeleteBuffers(1, &m_ibo);
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     if (m_atlasTexture) glDeleteTextures(1, &m_atlasTexture);
-    m_program = m_vbo = m_ibo = m_vao = m_atlasTexture = 0;
+    m_vbo = m_ibo = m_vao = m_atlasTexture = 0;
     m_ready = m_failed = false;
 }
 

@@ -31,8 +31,12 @@ private:
     void UploadAtlas(UIAtlas& atlas, bool force = false);
 
     bool m_ready = false, m_failed = false;
-    unsigned m_program = 0, m_vao = 0, m_vbo = 0, m_ibo = 0, m_atlasTexture = 0;
-    int m_uScreen = -1, m_uTexture = -1;
+    struct Program {
+        unsigned program = 0;
+        int uScreen = -1, uTexture = -1;
+    };
+    Program m_programs[2]; // rounded rectangles only, everything else
+    unsigned m_vao = 0, m_vbo = 0, m_ibo = 0, m_atlasTexture = 0;
 };
 
 } // namespace engine
