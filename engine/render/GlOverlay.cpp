@@ -1,15 +1,16 @@
-#include "engine/ui/UIRenderer.h"
-
-#include <GLES3/gl3.h>
-
-#include <cstddef>
-#include <mutex>
-#include <string>
+#include "engine/render/GlOverlay.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UIMesh.h"
-#include "engine/ui/UITexture.h"
+#include "engine/render/GlBackend.h"
+#include "engine/render/OverlayPass.h"
+#include "engine/render/Shader.h"
+
+#include <GLES3/gl3.h>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -72,36 +73,81 @@ void main() {
 }
 )";
 
-std::string FragmentShader(bool textured) {
-    std::string src = kFragmentShader;
+Shader* MakeOverlayShader(bool textured) {
+    Shader::Desc d;
+    d.name = textured ? "Overlay" : "OverlayShapes";
+    d.vertexSource = kVertexShader;
+    d.fragmentSource = kFragmentShader;
     const std::string mark = "TEXEL";
-    src.replace(src.find(mark), mark.size(), textured ? "texture(uTexture, vUV)" : "vec4(0.0)");
-    return src;
+    d.fragmentSource.replace(d.fragmentSource.find(mark), mark.size(),
+                             textured ? "texture(uTexture, vUV)" : "vec4(0.0)");
+    return new Shader(std::move(d));
 }
 
 // Mode 3 draws without the texture; any other mode needs it.
-bool Textured(const UIVertex& v) { return int(v.params[0] + 0.5f) != 3; }
+bool Textured(const OverlayVertex& v) { return int(v.params[0] + 0.5f) != 3; }
 
-std::mutex g_deleteMutex;
-std::vector<unsigned> g_pendingDeletes;
+} // namespace
 
-unsigned Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("UI shader does not compile: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+// Never destroyed: their programs must not be freed after the context has gone at exit.
+const Shader& GlOverlayShader(bool textured) {
+    static const Shader* withTexture = MakeOverlayShader(true);
+    static const Shader* shapes = MakeOverlayShader(false);
+    return textured ? *withTexture : *shapes;
 }
 
-// The state the UI pass changes, restored afterwards so the 3D renderer finds it as it left it.
+namespace {
+
+// The GPU copy of an overlay image, freed only in the context that made it.
+struct GlOverlayImage final : GpuResource {
+    uint64_t generation = GlContextGeneration();
+    GLuint texture = 0;
+    uint64_t version = 0;
+    bool live() const { return generation != 0 && generation == GlContextGeneration(); }
+    ~GlOverlayImage() override {
+        if (live() && texture) glDeleteTextures(1, &texture);
+    }
+};
+
+void SetSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GLuint Upload(const OverlayImage& image) {
+    if (!image.gpu || !image.pixels) return 0;
+    auto* g = dynamic_cast<GlOverlayImage*>(image.gpu->get());
+    if (!g || !g->live()) {
+        *image.gpu = std::make_unique<GlOverlayImage>();
+        g = static_cast<GlOverlayImage*>(image.gpu->get());
+    }
+    if (g->texture && g->version == image.version) return g->texture;
+    // Earlier frames that sample the atlas may still be queued for drawing (a software rasteriser
+    // keeps several). Writing into that texture would stall until all of them are drawn, over a
+    // second after a swipe to a car with new letters; new storage costs one copy of the atlas and
+    // never waits. The old texture is freed once its frames are done.
+    if (image.coverage && g->texture) {
+        glDeleteTextures(1, &g->texture);
+        g->texture = 0;
+    }
+    bool fresh = g->texture == 0;
+    if (fresh) glGenTextures(1, &g->texture);
+    glBindTexture(GL_TEXTURE_2D, g->texture);
+    if (fresh) SetSampling();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (image.coverage)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     image.pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels);
+    g->version = image.version;
+    return g->texture;
+}
+
+// The state the overlay changes, restored afterwards so the 3D renderer finds it as it left it.
 struct SavedState {
     GLboolean depth = 0, cull = 0, blend = 0, scissor = 0;
     GLint viewport[4] = {}, scissorBox[4] = {}, program = 0, vao = 0, arrayBuffer = 0, texture = 0;
@@ -149,56 +195,23 @@ struct SavedState {
     }
 };
 
-void UploadTexture(const UITexture& t, unsigned& name, uint64_t& uploaded) {
-    if (name && uploaded == t.version()) return;
-    bool fresh = name == 0;
-    if (fresh) glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (fresh) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
-    uploaded = t.version();
-}
-
 } // namespace
 
-void UIRenderer::QueueTextureDelete(unsigned name) {
-    std::lock_guard lock(g_deleteMutex);
-    g_pendingDeletes.push_back(name);
+GlOverlay::~GlOverlay() {
+    if (!m_generation || m_generation != GlContextGeneration()) return;
+    if (m_vbo) glDeleteBuffers(1, &m_vbo);
+    if (m_ibo) glDeleteBuffers(1, &m_ibo);
+    if (m_vao) glDeleteVertexArrays(1, &m_vao);
 }
 
-bool UIRenderer::Init(UIAtlas& atlas) {
-    if (m_ready) return true;
+bool GlOverlay::Init() {
+    if (m_generation && m_generation == GlContextGeneration()) return true;
     if (m_failed) return false;
     m_failed = true; // until everything below worked
     for (int textured = 0; textured < 2; ++textured) {
-        const std::string fragment = FragmentShader(textured != 0);
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            if (fs) glDeleteShader(fs);
-            return false;
-        }
         Program& p = m_programs[textured];
-        p.program = glCreateProgram();
-        glAttachShader(p.program, vs);
-        glAttachShader(p.program, fs);
-        glLinkProgram(p.program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
-            Log::Error(std::string("UI shader does not link: ") + log);
-            return false;
-        }
+        p.program = GlProgramName(GlOverlayShader(textured != 0));
+        if (!p.program) return false;
         p.uScreen = glGetUniformLocation(p.program, "uScreen");
         p.uTexture = glGetUniformLocation(p.program, "uTexture");
     }
@@ -209,74 +222,46 @@ bool UIRenderer::Init(UIAtlas& atlas) {
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    const GLsizei stride = sizeof(UIVertex);
+    const GLsizei stride = sizeof(OverlayVertex);
     auto attr = [&](GLuint loc, GLint n, GLenum type, bool norm, size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, type, norm ? GL_TRUE : GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(loc, n, type, norm ? GL_TRUE : GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
     };
-    attr(0, 2, GL_FLOAT, false, offsetof(UIVertex, x));
-    attr(1, 2, GL_FLOAT, false, offsetof(UIVertex, u));
-    attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UIVertex, color));
-    attr(3, 4, GL_UNSIGNED_BYTE, true, offsetof(UIVertex, outline));
-    attr(4, 4, GL_FLOAT, false, offsetof(UIVertex, params));
-    attr(5, 4, GL_FLOAT, false, offsetof(UIVertex, shape));
+    attr(0, 2, GL_FLOAT, false, offsetof(OverlayVertex, x));
+    attr(1, 2, GL_FLOAT, false, offsetof(OverlayVertex, u));
+    attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(OverlayVertex, color));
+    attr(3, 4, GL_UNSIGNED_BYTE, true, offsetof(OverlayVertex, outline));
+    attr(4, 4, GL_FLOAT, false, offsetof(OverlayVertex, params));
+    attr(5, 4, GL_FLOAT, false, offsetof(OverlayVertex, shape));
     glBindVertexArray(0);
-
-    UploadAtlas(atlas, true);
     if (glGetError() != GL_NO_ERROR) {
-        Log::Error("UI renderer: GL objects could not be made");
+        Log::Error("Overlay: GL objects could not be made");
         return false;
     }
     m_failed = false;
-    m_ready = true;
+    m_generation = GlContextGeneration();
     return true;
 }
 
-void UIRenderer::UploadAtlas(UIAtlas& atlas, bool force) {
-    if (!atlas.TakeChanged() && !force) return;
-    // Earlier frames that sample the atlas may still be queued for drawing (a software rasteriser
-    // keeps several). Writing into that texture would stall until all of them are drawn, over a
-    // second after a swipe to a car with new letters; new storage costs one copy of the atlas and
-    // never waits. The old texture is freed once its frames are done.
-    if (m_atlasTexture) glDeleteTextures(1, &m_atlasTexture);
-    glGenTextures(1, &m_atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UIAtlas::kSize, UIAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas.pixels().data());
-}
-
-bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height, unsigned framebuffer) {
+bool GlOverlay::Draw(const OverlayPass& pass) {
     if (m_failed) return false;
-    // No context current (rendering enabled before the window exists): try again next frame.
-    if (!glGetString(GL_VERSION)) return false;
     SavedState saved;
     saved.Save();
-    if (!Init(atlas)) {
+    if (!Init()) {
         saved.Restore();
         return false;
     }
-    {
-        std::lock_guard lock(g_deleteMutex);
-        if (!g_pendingDeletes.empty()) {
-            glDeleteTextures(GLsizei(g_pendingDeletes.size()), g_pendingDeletes.data());
-            g_pendingDeletes.clear();
-        }
-    }
-    if (mesh.batches.empty() || width <= 0 || height <= 0) {
+    const std::vector<OverlayBatch>& batches = *pass.batches;
+    if (batches.empty() || pass.width <= 0 || pass.height <= 0) {
         saved.Restore();
         return true;
     }
-    UploadAtlas(atlas);
-    for (const auto& b : mesh.batches)
-        if (const UITexture* t = b.texture.texture) UploadTexture(*t, t->m_glTexture, t->m_uploadedVersion);
+    for (const OverlayBatch& b : batches)
+        if (!b.nativeTexture) Upload(b.image);
 
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.framebuffer);
+    glViewport(0, 0, pass.width, pass.height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -284,21 +269,19 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Program& p : m_programs) {
         glUseProgram(p.program);
-        glUniform2f(p.uScreen, float(width), float(height));
+        glUniform2f(p.uScreen, float(pass.width), float(pass.height));
         glUniform1i(p.uTexture, 0);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(UIVertex)), mesh.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.vertices->size() * sizeof(OverlayVertex)),
+                 pass.vertices->data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                 GL_STREAM_DRAW);
-    for (const auto& b : mesh.batches) {
-        GLuint tex = m_atlasTexture;
-        if (b.texture.texture) tex = b.texture.texture->m_glTexture;
-        else if (b.texture.external) tex = b.texture.external;
-        glBindTexture(GL_TEXTURE_2D, tex);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pass.indices->size() * sizeof(uint32_t)),
+                 pass.indices->data(), GL_STREAM_DRAW);
+    for (const OverlayBatch& b : batches) {
+        glBindTexture(GL_TEXTURE_2D, b.nativeTexture ? b.nativeTexture : Upload(b.image));
         if (b.clip.enabled) {
             if (b.clip.w <= 0 || b.clip.h <= 0) continue;
             glEnable(GL_SCISSOR_TEST);
@@ -307,11 +290,13 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
             glDisable(GL_SCISSOR_TEST);
         }
         // Runs of triangles in drawing order, each with the program it needs.
+        const std::vector<OverlayVertex>& vertices = *pass.vertices;
+        const std::vector<uint32_t>& indices = *pass.indices;
         const size_t end = size_t(b.firstIndex) + b.indexCount;
         for (size_t first = b.firstIndex; first + 2 < end;) {
-            const bool textured = Textured(mesh.vertices[mesh.indices[first]]);
+            const bool textured = Textured(vertices[indices[first]]);
             size_t last = first + 3;
-            while (last + 2 < end && Textured(mesh.vertices[mesh.indices[last]]) == textured) last += 3;
+            while (last + 2 < end && Textured(vertices[indices[last]]) == textured) last += 3;
             glUseProgram(m_programs[textured ? 1 : 0].program);
             glDrawElements(GL_TRIANGLES, GLsizei(last - first), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(first * sizeof(uint32_t)));
@@ -321,19 +306,6 @@ bool UIRenderer::Draw(const UIMesh& mesh, UIAtlas& atlas, int width, int height,
     glBindVertexArray(0);
     saved.Restore();
     return true;
-}
-
-void UIRenderer::Release() {
-    for (Program& p : m_programs) {
-        if (p.program) glDeleteProgram(p.program);
-        p = {};
-    }
-    if (m_vbo) glDeleteBuffers(1, &m_vbo);
-    if (m_ibo) glDeleteBuffers(1, &m_ibo);
-    if (m_vao) glDeleteVertexArrays(1, &m_vao);
-    if (m_atlasTexture) glDeleteTextures(1, &m_atlasTexture);
-    m_vbo = m_ibo = m_vao = m_atlasTexture = 0;
-    m_ready = m_failed = false;
 }
 
 } // namespace engine
