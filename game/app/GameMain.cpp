@@ -178,6 +178,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto script = std::make_unique<engine::ScriptedInput>();
     for (auto& t : options.taps)
         script->AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    for (long frame : options.backPresses) script->AddKey({frame, engine::Key::Escape});
     std::unique_ptr<Autopilot> autopilot;
     if (options.autoplay) {
         autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
