@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "RateLimiter.h"
-#include "ReplayVerifier.h"
 #include "ServerOptions.h"
 #include "Store.h"
 
@@ -20,8 +19,10 @@ public:
     // The largest PUT /v1/saves body: a save record at its largest, every character escaped once.
     static std::size_t MaxSaveBodyBytes();
 
-    // `verifier` may be null: the daily routes then answer 501.
-    GameServer(const ServerOptions& options, Store& store, ReplayVerifier* verifier);
+    // How long a daily submission waits for its verdict before it answers 202 (still waiting).
+    static constexpr int VERDICT_WAIT_MS = 20000;
+
+    GameServer(const ServerOptions& options, Store& store);
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -37,10 +38,10 @@ private:
     std::string ClientAddress(const httplib::Request& req) const;
     // The caller's player, or an answered 401/429 and nothing.
     std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res);
+    void DailyRoutes();
 
     ServerOptions m_options;
     Store& m_store;
-    ReplayVerifier* m_verifier;
     std::unique_ptr<httplib::Server> m_http;
     RateLimiter m_byAddress;
     RateLimiter m_byPlayer;

@@ -14,6 +14,11 @@ const char* ServerUsage() {
            "  --rate-per-player N        requests per second per player (default 20, 0 = no limit)\n"
            "  --new-players-per-minute N accounts one address may create per minute (default 20, 0 = no limit)\n"
            "  --behind-proxy             take the client address from X-Forwarded-For when the peer is loopback\n"
+           "  --verifiers N              daily-run verifier processes to run (default 1; each plays replays\n"
+           "                             in the game's own simulation, one core each; 0 = leave it to others)\n"
+           "  --verifier-only            serve nothing: only run the verifiers, on the store servers use\n"
+           "  --assets DIR               the game's content the verifiers play on (default: beside the\n"
+           "                             program, else the source tree it was built from)\n"
            "  --quiet                    no line per request\n"
            "  --help                     this text\n";
 }
@@ -75,6 +80,16 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
                                         : o.newPlayersPerMinute) = n;
         } else if (a == "--behind-proxy") {
             o.behindProxy = true;
+        } else if (a == "--verifiers") {
+            if (!value(v) || !ParseNumber(v, n) || n > 256) return fail("--verifiers needs 0..256");
+            o.verifiers = static_cast<int>(n);
+        } else if (a == "--verifier-only") {
+            o.verifierOnly = true;
+        } else if (a == "--verifier-worker") {
+            o.verifierWorker = true;
+        } else if (a == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a folder");
+            o.assets = v;
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else {

@@ -66,7 +66,7 @@ TEST_P(JobQueueTest, EveryJobIsTakenByExactlyOneWorker) {
             for (int guard = 0; guard < kJobs * 2; ++guard) {
                 auto job = verifier->store.ClaimJob(name, std::chrono::seconds(600));
                 if (!job) break;
-                EXPECT_TRUE(verifier->store.FinishJob(job->id, name, "{\"verified\":false}"));
+                EXPECT_TRUE(verifier->store.FinishJob(job->id, name, JobOutcome{false, 0, "test"}));
                 std::lock_guard lock(mutex);
                 taken.insert(job->id);
             }
@@ -89,8 +89,8 @@ TEST_P(JobQueueTest, AJobOfAWorkerThatDiedIsTakenAgain) {
     auto again = p->store.ClaimJob("other", std::chrono::seconds(0));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->id, id);
-    EXPECT_FALSE(p->store.FinishJob(id, "dies", "{}")) << "the first worker lost the job";
-    EXPECT_TRUE(p->store.FinishJob(id, "other", "{}"));
+    EXPECT_FALSE(p->store.FinishJob(id, "dies", JobOutcome{})) << "the first worker lost the job";
+    EXPECT_TRUE(p->store.FinishJob(id, "other", JobOutcome{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JobQueueTest, ::testing::Values("sqlite", "postgresql"),
