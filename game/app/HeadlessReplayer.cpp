@@ -84,7 +84,8 @@ ReplayVerdict HeadlessReplayer::Play(const std::string& bytes, const std::functi
                 stopped = true;
                 break;
             }
-            app.Frame(1.0 / 60);
+            app.Frame(app.FrameClockDelta(1.0 / 60)); // the replay's own frame times, not 1/60 s
+
         }
     } catch (...) {
         session.Uninstall(app);
