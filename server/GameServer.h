@@ -20,7 +20,7 @@ public:
     static std::size_t MaxSaveBodyBytes();
 
     // How long a daily submission waits for its verdict before it answers 202 (still waiting).
-    static constexpr int VERDICT_WAIT_MS = 20000;
+    static constexpr int VERDICT_WAIT_MS = 5000; // under the game's 8 s request time-out
 
     GameServer(const ServerOptions& options, Store& store);
     ~GameServer();

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -348,6 +349,36 @@ TEST_F(NetworkServicesTest, WithTheServerDownTheGamePlaysAsOffline) {
     auto local = json::parse(PrefText(phone, "user_saved_data"), nullptr, false);
     ASSERT_TRUE(local.is_object());
     EXPECT_EQ(local["currentTrack"], summary.value("advanced", false) ? 2 : 1) << "progress kept locally";
+}
+
+TEST_F(NetworkServicesTest, ADailyAttemptPlayedOfflineReachesTheBoardOnceTheServerIsBack) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    fs::path phone = dir / "phone";
+    std::string services = " --services " + server->url();
+    EXPECT_TRUE(server->Stop());
+    auto daily = RunGame(phone, std::string("--autoplay --races 1 --seed 4 --ads none --daily ") + today + services);
+    ASSERT_EQ(daily.exitCode, 0) << daily.out;
+    auto summary = json::parse(daily.out.substr(0, daily.out.find('\n')), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << daily.out;
+    auto pending = json::parse(PrefText(phone, GameServicesNetwork::PREF_PENDING_DAILY), nullptr, false);
+    ASSERT_TRUE(pending.is_array() && pending.size() == 1u) << "the attempt waits for the server";
+    EXPECT_EQ(pending[0]["date"], today);
+
+    // Back online, a campaign race: only the attempt that waited can reach the day's board.
+    server->Restart();
+    ASSERT_TRUE(server->running());
+    auto campaign = RunGame(phone, "--autoplay --races 1 --seed 1 --ads none" + services);
+    ASSERT_EQ(campaign.exitCode, 0) << campaign.out;
+    ApiClient api(server->url(), PrefText(phone, GameServicesNetwork::PREF_TOKEN));
+    auto board = api.Call("GET", std::string("/v1/daily/") + today + "/board");
+    ASSERT_EQ(board.status, 200) << board.raw;
+    ASSERT_TRUE(board.body["you"].is_object()) << board.raw;
+    EXPECT_EQ(board.body["you"]["score"], summary["score"]) << "verified at the score the race ended with";
+    EXPECT_EQ(PrefText(phone, GameServicesNetwork::PREF_PENDING_DAILY), "");
 }
 
 } // namespace
