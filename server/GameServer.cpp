@@ -113,7 +113,8 @@ GameServer::GameServer(const ServerOptions& options, Store& store)
       m_http(std::make_unique<httplib::Server>()),
       m_byAddress(options.ratePerAddress, options.ratePerAddress * 2),
       m_byPlayer(options.ratePerPlayer, options.ratePerPlayer * 2),
-      m_newPlayers(options.newPlayersPerMinute / 60.0, std::max(1.0, options.newPlayersPerMinute / 4)) {
+      m_newPlayers(options.newPlayersPerMinute / 60.0, std::max(1.0, options.newPlayersPerMinute / 4)),
+      m_dailyRuns(options.dailyRunsPerMinute / 60.0, std::max(1.0, options.dailyRunsPerMinute / 2)) {
     int threads = options.threads;
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     m_http->set_payload_max_length(MaxSaveBodyBytes());
@@ -378,6 +379,10 @@ void GameServer::DailyRoutes() {
                   if (!player) return;
                   auto day = date(req, res);
                   if (!day) return;
+                  if (!m_dailyRuns.Allow(player->id)) {
+                      res.set_header("Retry-After", std::to_string(m_dailyRuns.RetryAfterSeconds()));
+                      return Fail(res, 429, "too many daily runs for this player");
+                  }
                   if (req.body.size() > ReplayCodec::MAX_BYTES)
                       return Fail(res, 413, "a replay is at most " + std::to_string(ReplayCodec::MAX_BYTES) + " bytes");
                   int offset = *DailyChallenge::ParseDate(*day) - DailyChallenge::Today();

@@ -46,6 +46,7 @@ private:
     RateLimiter m_byAddress;
     RateLimiter m_byPlayer;
     RateLimiter m_newPlayers;
+    RateLimiter m_dailyRuns; // per player: each run costs a verifier a race's simulation
 };
 
 } // namespace drift::server

@@ -14,6 +14,7 @@ struct ServerOptions {
     double ratePerAddress = 60;  // requests per second, bursts of twice that
     double ratePerPlayer = 20;
     double newPlayersPerMinute = 20; // per address
+    double dailyRunsPerMinute = 6;   // per player: a daily race takes longer than ten seconds to play
     bool behindProxy = false;
     bool logRequests = true;
     int verifiers = 1;          // verifier worker processes started and watched by this one

@@ -232,6 +232,15 @@ void Store::ReleaseJob(const std::string& id, const std::string& worker) {
     });
 }
 
+void Store::ReleaseJobsOf(const std::string& worker) {
+    Write([&](Connection& c) {
+        return c.Query("UPDATE verification_jobs SET state = 'waiting', claimed_by = NULL, claimed_at = NULL"
+                       " WHERE claimed_by = ? AND state = 'running'",
+                       {worker})
+            .size();
+    });
+}
+
 std::optional<JobState> Store::ReadJob(const std::string& id, const std::string& player) {
     return WithConnection([&](Connection& c) -> std::optional<JobState> {
         auto rows = c.Query("SELECT day, state, outcome FROM verification_jobs WHERE id = ? AND player = ?", {id, player});

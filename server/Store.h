@@ -106,6 +106,9 @@ public:
     bool FinishJob(const std::string& id, const std::string& worker, const JobOutcome& outcome);
     // Gives a claimed job back untouched (its worker is stopping), for the next worker to take.
     void ReleaseJob(const std::string& id, const std::string& worker);
+    // Gives back every job of a worker that ended (its process is gone), for the next worker to take
+    // at once; each still counts as an attempt.
+    void ReleaseJobsOf(const std::string& worker);
     // The caller's own job, none when there is no such job of that player.
     std::optional<JobState> ReadJob(const std::string& id, const std::string& player);
 

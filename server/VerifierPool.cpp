@@ -10,8 +10,8 @@
 
 namespace drift::server {
 
-VerifierPool::VerifierPool(std::vector<std::string> argv, int count)
-    : m_argv(std::move(argv)), m_pids(static_cast<size_t>(count < 0 ? 0 : count), -1) {}
+VerifierPool::VerifierPool(std::vector<std::string> argv, int count, std::function<void(pid_t)> onEnded)
+    : m_argv(std::move(argv)), m_onEnded(std::move(onEnded)), m_pids(static_cast<size_t>(count < 0 ? 0 : count), -1) {}
 
 VerifierPool::~VerifierPool() { Stop(); }
 
@@ -54,8 +54,18 @@ void VerifierPool::Supervise() {
                 std::fprintf(stderr, "driftrails-server: verifier %d ended (%s %d); starting it again\n",
                              static_cast<int>(m_pids[i]), WIFSIGNALED(status) ? "signal" : "exit code",
                              WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                pid_t ended = m_pids[i];
                 m_pids[i] = -1;
                 restartAt[i] = now + std::chrono::seconds(1);
+                if (m_onEnded) {
+                    lock.unlock();
+                    try {
+                        m_onEnded(ended);
+                    } catch (const std::exception& e) {
+                        std::fprintf(stderr, "driftrails-server: after verifier %d ended: %s\n", static_cast<int>(ended), e.what());
+                    }
+                    lock.lock();
+                }
             } else if (now >= restartAt[i]) {
                 m_pids[i] = Spawn();
                 restartAt[i] = now + std::chrono::seconds(1);

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -14,8 +15,9 @@ namespace drift::server {
 // however it ends.
 class VerifierPool {
 public:
-    // `argv`: the worker's command line, program first.
-    VerifierPool(std::vector<std::string> argv, int count);
+    // `argv`: the worker's command line, program first. `onEnded` is told of each worker that ended
+    // (from the pool's own thread).
+    VerifierPool(std::vector<std::string> argv, int count, std::function<void(pid_t)> onEnded = {});
     ~VerifierPool();
     VerifierPool(const VerifierPool&) = delete;
     VerifierPool& operator=(const VerifierPool&) = delete;
@@ -30,6 +32,7 @@ private:
     void Supervise();
 
     std::vector<std::string> m_argv;
+    std::function<void(pid_t)> m_onEnded;
     std::vector<pid_t> m_pids;
     std::mutex m_mutex;
     std::condition_variable m_wake;

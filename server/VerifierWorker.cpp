@@ -2,10 +2,17 @@
 
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 #include "Hex.h"
 
 namespace drift::server {
+
+std::string VerifierName(int pid) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    return std::string(host) + ":" + std::to_string(pid);
+}
 
 bool VerifierWorker::RunOnce(const std::atomic<bool>& stop) {
     if (!m_store.HasClaimableJob(STALE_AFTER)) return false;

@@ -8,6 +8,9 @@
 
 namespace drift::server {
 
+// A worker's name in the jobs it claims: its machine and process, unique among all that share a store.
+std::string VerifierName(int pid);
+
 // Takes verification jobs from the store one at a time, has them verified and records the outcome
 // (a verified run on the day's board). Any number of workers, in any processes, share one store.
 class VerifierWorker {

@@ -40,6 +40,9 @@ fs::path FindAssets(const ServerOptions& o, const std::string& program) {
     return DRIFT_SOURCE_ASSETS;
 }
 
+// A verifier worker's folder for the game's log.
+fs::path ScratchDir(pid_t pid) { return fs::temp_directory_path() / ("driftrails-verifier-" + std::to_string(pid)); }
+
 // One verifier worker: this process's engine plays the replays, one job at a time, until told to stop.
 int RunVerifierWorker(const ConnectionPool::Factory& factory, const fs::path& assets, sigset_t stopSignals) {
     std::atomic<bool> stop{false};
@@ -53,8 +56,8 @@ int RunVerifierWorker(const ConnectionPool::Factory& factory, const fs::path& as
         engine::Log::SetConsoleEnabled(false); // the game's own log goes to the scratch folder
         ConnectionPool pool(factory, 1);
         Store store(pool);
-        std::string name = "verifier-" + std::to_string(getpid());
-        SimulationVerifier verifier(assets, fs::temp_directory_path() / ("driftrails-" + name));
+        std::string name = VerifierName(getpid());
+        SimulationVerifier verifier(assets, ScratchDir(getpid()));
         VerifierWorker worker(store, verifier, name);
         worker.Run(stop);
     } catch (const std::exception& e) {
@@ -115,7 +118,13 @@ int main(int argc, char** argv) {
         std::cerr << "driftrails-server: the store cannot be opened: " << e.what() << "\n";
         return 1;
     }
-    VerifierPool verifiers({program, "--verifier-worker", "--db", db, "--assets", assets.string()}, options->verifiers);
+    // A worker that died leaves its job to the next one at once, not after the claim goes stale.
+    VerifierPool verifiers({program, "--verifier-worker", "--db", db, "--assets", assets.string()}, options->verifiers,
+                           [&store](pid_t pid) {
+                               std::error_code ignored;
+                               fs::remove_all(ScratchDir(pid), ignored); // left behind by a worker that was killed
+                               store.ReleaseJobsOf(VerifierName(pid));
+                           });
 
     if (options->verifierOnly) {
         verifiers.Start();

@@ -93,11 +93,14 @@ protected:
             fs::create_directories(dir);
             db = "sqlite:" + (dir / "server.sqlite3").string();
         }
-        server = std::make_unique<ServerProcess>(db, std::vector<std::string>{"--verifiers", "1"});
+        server = std::make_unique<ServerProcess>(
+            db, std::vector<std::string>{"--verifiers", "1", "--daily-runs-per-minute", "0"});
         ASSERT_TRUE(server->running());
     }
     void TearDown() override {
-        if (server) EXPECT_TRUE(server->Stop()) << "the server and its verifier stopped cleanly";
+        if (server) {
+            EXPECT_TRUE(server->Stop()) << "the server and its verifier stopped cleanly";
+        }
         server.reset();
         if (!dir.empty()) fs::remove_all(dir);
     }
