@@ -93,6 +93,25 @@ TEST_P(JobQueueTest, AJobOfAWorkerThatDiedIsTakenAgain) {
     EXPECT_TRUE(p->store.FinishJob(id, "other", JobOutcome{}));
 }
 
+TEST_P(JobQueueTest, AReplayThatBringsDownEveryWorkerIsRefusedAfterItsLastTry) {
+    auto p = NewProcess();
+    std::string player = p->store.CreatePlayer("hash");
+    std::string id = p->store.EnqueueJob("2027-01-03", player, "abcd");
+    for (int attempt = 1; attempt <= Store::MAX_ATTEMPTS; ++attempt) {
+        std::string worker = "crashes-" + std::to_string(attempt);
+        auto job = p->store.ClaimJob(worker, std::chrono::seconds(600));
+        ASSERT_TRUE(job) << "attempt " << attempt;
+        p->store.ReleaseJobsOf(worker); // its process ended without an outcome
+    }
+    EXPECT_FALSE(p->store.ClaimJob("next", std::chrono::seconds(600)));
+    auto state = p->store.ReadJob(id, player);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->done);
+    EXPECT_FALSE(state->outcome.verified);
+    EXPECT_FALSE(state->outcome.reason.empty());
+    EXPECT_FALSE(p->store.ReadJob(id, "another player")) << "a job is its submitter's only";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, JobQueueTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
