@@ -22,6 +22,11 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ServerHarness.h"
 
 using namespace drift::testing;
@@ -115,10 +120,19 @@ int main(int argc, char** argv) {
                                          "--daily-runs-per-minute", "0", "--verifiers", own, "--quiet"}));
         if (!procs.back()->running()) return 1;
     }
-    std::unique_ptr<ServerProcess> verifierOnly;
-    if (servers > 1 && verifiers > 0)
-        verifierOnly = std::make_unique<ServerProcess>(
-            db, std::vector<std::string>{"--verifier-only", "--verifiers", std::to_string(verifiers)});
+    // With several servers the verifiers are a process of their own, as on a machine of their own.
+    pid_t verifierOnly = -1;
+    if (servers > 1 && verifiers > 0) {
+        verifierOnly = fork();
+        if (verifierOnly == 0) {
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            std::string exe = ServerBinary().string(), count = std::to_string(verifiers);
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--verifier-only", "--verifiers", count.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
 
     std::vector<Stats> stats(static_cast<size_t>(clients));
     std::atomic<int> ready{0};
@@ -193,7 +207,10 @@ int main(int argc, char** argv) {
     for (auto& w : workers) w.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     procs.clear();
-    verifierOnly.reset();
+    if (verifierOnly > 0) {
+        kill(verifierOnly, SIGTERM);
+        waitpid(verifierOnly, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 
