@@ -106,6 +106,10 @@ public:
     // while it cannot be sent: the best unsent run of each day waits and goes once the server answers.
     virtual void SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay, long long claimedScore,
                                 DailyRunCallback callback) = 0;
+    // Every daily run's answer, by its date, whoever sent it (the game sends each finished attempt
+    // itself; a run that waited offline is answered when it finally goes): a screen listens here to
+    // say "verified, 3rd place", "refused" or "will be sent when online".
+    Event<const std::string&, const DailyRunVerdict&> onDailyRunVerdict;
     // The day's best `maxCount` (each with its `run`), then the local player's own entry when it is
     // not among them; false offline.
     virtual void LoadDailyBoard(const std::string& date, int maxCount, ScoresCallback callback) = 0;

@@ -331,9 +331,10 @@ void GameServicesDesktop::ShowLeaderboardUI(const std::string& leaderboardId) {
 
 void GameServicesDesktop::SubmitDailyRun(const std::string& date, std::vector<std::uint8_t>, long long,
                                          DailyRunCallback callback) {
-    m_queue.Post([date, callback = std::move(callback)] {
+    m_queue.Post([this, date, callback = std::move(callback)] {
         Log::Info("Daily run of " + date + " not sent: no game server is configured");
         if (callback) callback(DailyRunVerdict{});
+        onDailyRunVerdict.Raise(date, DailyRunVerdict{});
     });
 }
 

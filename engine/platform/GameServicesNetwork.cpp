@@ -393,20 +393,22 @@ std::vector<LeaderboardScore> GameServicesNetwork::ParseBoard(const json& body) 
 void GameServicesNetwork::SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay,
                                          long long claimedScore, DailyRunCallback callback) {
     if (!IsDate(date) || replay.empty() || replay.size() > MAX_DAILY_REPLAY_BYTES) {
-        m_queue.Post([callback = std::move(callback)] {
+        m_queue.Post([this, date, callback = std::move(callback)] {
             DailyRunVerdict v;
             v.status = DailyRunVerdict::Status::Refused;
             v.reason = "not a daily run this game can send";
             if (callback) callback(v);
+            onDailyRunVerdict.Raise(date, v);
         });
         return;
     }
     std::string bytes(replay.begin(), replay.end());
     if (!m_authenticated) {
         KeepDailyRun(date, bytes, claimedScore);
-        m_queue.Post([date, callback = std::move(callback)] {
+        m_queue.Post([this, date, callback = std::move(callback)] {
             Log::Info("Daily run of " + date + " kept to send once the game server answers");
             if (callback) callback(DailyRunVerdict{});
+            onDailyRunVerdict.Raise(date, DailyRunVerdict{});
         });
         return;
     }
@@ -445,6 +447,7 @@ void GameServicesNetwork::SendDailyRun(const std::string& date, std::string repl
                       (r.isNetworkError ? r.error : "status " + std::to_string(r.status)));
         }
         if (callback) callback(v);
+        onDailyRunVerdict.Raise(date, v);
         if (v.status != DailyRunVerdict::Status::Offline) SendPendingDailyRuns(); // the server is back
     });
 }
