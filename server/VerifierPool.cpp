@@ -22,7 +22,8 @@ pid_t VerifierPool::Spawn() const {
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls until exec: this process has threads.
+        // Only async-signal-safe calls until exec: this process has threads. The signal comes when
+        // the forking thread ends: the main thread, or the supervisor, which ends only in Stop().
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(0); // the server died before the line above
         sigset_t none;

@@ -27,7 +27,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PostgresDatabase.h"
 #include "ServerHarness.h"
+#include "SqliteDatabase.h"
 
 using namespace drift::testing;
 using nlohmann::json;
@@ -206,6 +208,16 @@ int main(int argc, char** argv) {
     go = true;
     for (auto& w : workers) w.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    // What the verifiers got through in that time, answered in time or not: the jobs done by now.
+    long verifiedByStore = -1;
+    try {
+        const char* doneSql = "SELECT COUNT(*) FROM verification_jobs WHERE state = 'done' AND outcome LIKE '%\"verified\":true%'";
+        auto rows = store == "postgresql" ? drift::server::PostgresConnection(db).Query(doneSql)
+                                          : drift::server::SqliteConnection(db.substr(7)).Query(doneSql);
+        verifiedByStore = std::stol(rows.at(0).at(0).value_or("0"));
+    } catch (const std::exception& e) {
+        std::cerr << "server_load: cannot count the verified runs: " << e.what() << "\n";
+    }
     procs.clear();
     if (verifierOnly > 0) {
         kill(verifierOnly, SIGTERM);
@@ -244,7 +256,8 @@ int main(int argc, char** argv) {
     std::printf("%-13s %9ld %9.0f %9.2f %9.2f %7ld\n", "all", total, static_cast<double>(total) / elapsed,
                 Percentile(every, 0.5), Percentile(every, 0.99), errors);
     for (auto& [status, n] : all.errorStatuses) std::printf("  status %d: %ld\n", status, n);
-    std::printf("daily runs: %ld verified and ranked (%.1f per second, %d verifier(s)), %ld answered waiting\n",
-                all.verified, static_cast<double>(all.verified) / elapsed, verifiers, all.waiting);
+    std::printf("daily runs: %ld verified by the store's count (%.1f per second, %d verifier(s)); answered: %ld verified "
+                "and ranked, %ld waiting (verdict over 5 s)\n",
+                verifiedByStore, static_cast<double>(verifiedByStore) / elapsed, verifiers, all.verified, all.waiting);
     return errors == 0 ? 0 : 1;
 }
