@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlOverlay.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
@@ -392,6 +393,7 @@ public:
     }
 
     unsigned NativeTexture(const Texture& texture) override { return TextureName(&texture); }
+    bool DrawOverlay(const OverlayPass& pass) override { return m_overlay.Draw(pass); }
 
 private:
     void ResetStateCache() {
@@ -631,6 +633,7 @@ private:
     bool m_sceneActive = false, m_sceneBlitted = false;
     GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
     GLuint m_emptyVao = 0;
+    GlOverlay m_overlay;
     GlProgram* m_program = nullptr;
     int m_blend = -1, m_depthWrite = -1, m_cull = -1, m_frontCcw = -1, m_polygonOffset = -1;
     std::set<GLenum> m_reportedErrors;
@@ -641,6 +644,7 @@ private:
 void GlContextCreated() { g_generation = g_nextGeneration++; }
 void GlContextDestroyed() { g_generation = 0; }
 bool GlContextAlive() { return g_generation != 0; }
+uint64_t GlContextGeneration() { return g_generation; }
 
 std::unique_ptr<RenderBackend> CreateGlBackend() { return std::make_unique<GlBackend>(); }
 
@@ -653,7 +657,16 @@ bool GlCompileAllShaders(std::string& error) {
             error += name + ": " + p->error + "\n";
         }
     }
+    if (GlProgram* p = ProgramFor(GlOverlayShader()); !p->ok) {
+        all = false;
+        error += "Overlay: " + p->error + "\n";
+    }
     return all;
+}
+
+unsigned GlProgramName(const Shader& shader) {
+    GlProgram* p = ProgramFor(shader);
+    return p->ok ? p->program : 0;
 }
 
 } // namespace engine

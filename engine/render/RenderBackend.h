@@ -13,6 +13,7 @@ namespace engine {
 class Material;
 class RenderTexture;
 class Texture;
+struct OverlayPass;
 
 // The scene's lighting as one pass sees it.
 struct PassLighting {
@@ -65,6 +66,9 @@ public:
     virtual bool ReadPixels(const RenderTexture* source, std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     // The API's own name for a texture (a GL texture name), made if needed; 0 when there is none.
     virtual unsigned NativeTexture(const Texture& /*texture*/) { return 0; }
+    // The interface over the finished frame, leaving the GPU state as it found it; false when
+    // nothing could be drawn.
+    virtual bool DrawOverlay(const OverlayPass& /*pass*/) { return false; }
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
+#include "engine/render/OverlayPass.h"
 
 namespace engine {
 
@@ -17,27 +18,17 @@ enum class UIDrawMode : uint8_t {
     RoundedRect = 3, // analytic rounded rectangle with an optional outline (no texture read)
 };
 
-// What a quad samples: the shared UI atlas (both empty), a UITexture, or a GL texture made elsewhere.
+// What a quad samples: the shared UI atlas (both empty), a UITexture, or a texture the render
+// backend made (a render target's picture).
 struct UITextureSlot {
     const UITexture* texture = nullptr;
     unsigned external = 0;
     bool operator==(const UITextureSlot&) const = default;
 };
 
-// Screen pixels, origin bottom-left (as glScissor takes it).
-struct UIClipRect {
-    bool enabled = false;
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const UIClipRect&) const = default;
-};
-
-struct UIVertex {
-    float x, y, u, v;
-    uint8_t color[4];
-    uint8_t outline[4];
-    float params[4]; // mode, outline width (px), distance scale or corner radius (px), unused
-    float shape[4];  // rounded rect: half size (px); unused otherwise
-};
+// The UI is drawn as the render backend's overlay: its vertices and clips are the overlay's.
+using UIClipRect = OverlayClip;
+using UIVertex = OverlayVertex;
 
 struct UIQuad {
     Vector2 pos[4]; // lower-left, upper-left, upper-right, lower-right (screen pixels)

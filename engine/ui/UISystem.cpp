@@ -6,12 +6,14 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasTree.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIAtlas.h"
-#include "engine/ui/UIRenderer.h"
+#include "engine/ui/UITexture.h"
 
 namespace engine {
 
@@ -66,9 +68,7 @@ bool UISystem::IsPointerOverUI() {
     return s && s->pointerOverUI();
 }
 
-void UISystem::ReleaseGraphics() {
-    if (m_renderer) m_renderer->Release();
-}
+void UISystem::ReleaseGraphics() { m_atlasGpu.reset(); }
 
 // ---- layout and draw list ---------------------------------------------------------------
 
@@ -239,8 +239,21 @@ const UIMesh& UISystem::BuildMesh() {
 void UISystem::Render() {
     if (!m_rendering) return;
     const UIMesh& mesh = BuildMesh();
-    if (!m_renderer) m_renderer = std::make_unique<UIRenderer>();
-    m_renderer->Draw(mesh, *m_atlas, Input::screenWidth(), Input::screenHeight(), m_framebuffer);
+    if (m_atlas->TakeChanged()) ++m_atlasVersion;
+    RenderBackend* backend = RenderSystem::Get().backend();
+    if (!backend) return; // the window is not there yet
+    const OverlayImage atlas{m_atlas->pixels().data(), UIAtlas::kSize, UIAtlas::kSize, true, m_atlasVersion, &m_atlasGpu};
+    m_overlayBatches.clear();
+    for (const UIBatch& b : mesh.batches) {
+        OverlayBatch& o = m_overlayBatches.emplace_back();
+        o.image = b.texture.texture ? b.texture.texture->overlayImage() : atlas;
+        o.nativeTexture = b.texture.texture ? 0 : b.texture.external;
+        o.clip = b.clip;
+        o.firstIndex = b.firstIndex;
+        o.indexCount = b.indexCount;
+    }
+    backend->DrawOverlay({&mesh.vertices, &mesh.indices, &m_overlayBatches, Input::screenWidth(), Input::screenHeight(),
+                          m_framebuffer});
 }
 
 void UISystem::EndOfFrame() {

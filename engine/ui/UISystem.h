@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/render/GpuResource.h"
+#include "engine/render/OverlayPass.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UIMesh.h"
 
@@ -15,13 +18,12 @@ class GameObject;
 class Graphic;
 class Transform;
 class UIAtlas;
-class UIRenderer;
 
 // Runs the UI: in BeforeUpdate it brings the active canvases up to date (laying out only what
 // changed, see Canvas::MarkDirty) and routes the pointer (touch 0) to the top-most raycast
-// target; in Render it draws the canvases over the 3D frame with
-// OpenGL ES 3.0. With rendering disabled (headless runs, and until main enables it) it never
-// touches GL, while layout, text measurement and pointer routing still work.
+// target; in Render it hands the canvases to the render backend, which draws them over the 3D
+// frame. With rendering disabled (headless runs, and until main enables it), or no backend yet, it
+// draws nothing, while layout, text measurement and pointer routing still work.
 // main: RegisterUIComponents(); UISystem ui; ui.SetRenderingEnabled(!headless);
 //       Application::Get().AddSystem(&ui) after the 3D renderer's system, so it draws on top.
 class UISystem : public EngineSystem {
@@ -41,7 +43,8 @@ public:
     bool renderingEnabled() const { return m_rendering; }
     // The framebuffer drawn into (0, the window, unless told otherwise).
     void SetTargetFramebuffer(unsigned fbo) { m_framebuffer = fbo; }
-    // Frees the GL objects; call while the GL context is still current.
+    // Drops the GPU copy of the glyph atlas (made again at the next draw); call while the GL
+    // context is still current.
     void ReleaseGraphics();
 
     // Pointer travel in pixels before a press becomes a drag.
@@ -75,8 +78,10 @@ private:
     std::vector<Canvas*> m_canvases; // this frame's root canvases, kept for its memory
     bool m_itemsValid = false;
     std::unique_ptr<UIAtlas> m_atlas;
-    std::unique_ptr<UIRenderer> m_renderer;
+    std::unique_ptr<GpuResource> m_atlasGpu;
+    uint64_t m_atlasVersion = 0;
     UIMesh m_mesh;
+    std::vector<OverlayBatch> m_overlayBatches; // this frame's, kept for its memory
     bool m_rendering = false;
     unsigned m_framebuffer = 0;
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/ui/UIRenderer.h"
 
 namespace engine {
 
@@ -19,10 +18,7 @@ UITexture::UITexture(int width, int height, const uint8_t* rgba) : UITexture(wid
     if (rgba) std::memcpy(m_pixels.data(), rgba, m_pixels.size());
 }
 
-UITexture::~UITexture() {
-    // GL names are freed by the renderer on its thread, inside its next draw.
-    if (m_glTexture) UIRenderer::QueueTextureDelete(m_glTexture);
-}
+UITexture::~UITexture() = default;
 
 void UITexture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;

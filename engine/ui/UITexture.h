@@ -1,13 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/render/GpuResource.h"
+#include "engine/render/OverlayPass.h"
 
 namespace engine {
 
 // An RGBA8 picture a RawImage shows. Pixels are top row first, as images are stored; the GPU copy
-// is made, and refreshed after Apply(), by the UI renderer at its next draw.
+// is made, and refreshed after Apply(), by the render backend at the next draw that shows it.
 class UITexture {
 public:
     UITexture(int width, int height);
@@ -26,16 +29,14 @@ public:
     void Apply() { ++m_version; }
     uint64_t version() const { return m_version; }
 
-    // The GL texture name once drawn, else 0 (renderer side).
-    unsigned glTexture() const { return m_glTexture; }
+    // What the backend draws it from; its GPU copy lives here and goes with the texture.
+    OverlayImage overlayImage() const { return {m_pixels.data(), m_width, m_height, false, m_version, &m_gpu}; }
 
 private:
-    friend class UIRenderer;
     int m_width, m_height;
     std::vector<uint8_t> m_pixels;
     uint64_t m_version = 1;
-    mutable unsigned m_glTexture = 0;
-    mutable uint64_t m_uploadedVersion = 0;
+    mutable std::unique_ptr<GpuResource> m_gpu;
 };
 
 } // namespace engine

@@ -449,7 +449,6 @@ void GameController::SpawnPlayerCar() {
     } else {
         engine::Log::Error("SpawnPlayerCar: the template " + meta->prefabPath + " has no Car");
     }
-    onPlayerCarSpawned.Raise(); // the garage's bottom panel refreshes its controls
 }
 
 engine::Task GameController::InitRide() {

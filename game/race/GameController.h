@@ -85,8 +85,6 @@ public:
 
     engine::Event<GameState> onGameStateChanged;
     engine::Event<const GeneratedTrackData&> onRaceLoadingFinished;
-    // Raised after every SpawnPlayerCar, for the garage panels that show the car's controls.
-    engine::Event<> onPlayerCarSpawned;
     bool RideInitComplete = false;
 
     engine::Ref<BezierSpline> RoadSplineDrift;

@@ -14,7 +14,7 @@
 
 namespace drift {
 
-DI_DEFINE_DEPENDENCIES(GetCarPanel, BaseGUIPanel, db, gdManager)
+DI_DEFINE_DEPENDENCIES(GetCarPanel, BaseGUIPanel, db, gdManager, guiManager)
 
 int GetCarPanel::carIdToGet() const {
     const CommonSettings* s = db ? db->GetCommonSettings() : nullptr;
@@ -50,8 +50,8 @@ void GetCarPanel::OnCarVideoWatched() {
     progress->UnlockCar(id);
     progress->LastSelectedCarId = id;
     if (GameController* gc = GameController::Instance()) gc->SpawnPlayerCar();
-    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>())
-        if (auto* bottom = gui->GetPanelFromInstances<MainBottomPanel>()) bottom->UpdateControls();
+    if (guiManager)
+        if (auto* bottom = guiManager->GetPanelFromInstances<MainBottomPanel>()) bottom->UpdateControls();
     Hide();
 }
 

@@ -11,12 +11,14 @@ namespace drift {
 
 class DB;
 class GDManager;
+class GUIManager;
 
 // The one-time starter-car offer: the car for one rewarded video.
 class GetCarPanel : public BaseGUIPanel {
 public:
     DI::Dependency<DB> db;
     DI::Dependency<GDManager> gdManager;
+    DI::Dependency<GUIManager> guiManager;
     engine::Ref<engine::Text> header;
     // The picture's painted parts: the body takes the car's paint as the shop shows it, the roof a
     // lighter shade of it.

@@ -33,11 +33,11 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
 } // namespace
 
 void MainTopPanel::OpenSettings() {
-    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<SettingsPanel>();
+    if (guiManager) guiManager->Show<SettingsPanel>();
 }
 
 void MainTopPanel::OpenTuning() {
-    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<DrivingTuningPanel>();
+    if (guiManager) guiManager->Show<DrivingTuningPanel>();
 }
 
 void MainTopPanel::Subscribe(bool subscribe) {

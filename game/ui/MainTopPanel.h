@@ -42,8 +42,8 @@ public:
     engine::GameObject* GetCoinsCountIcon() const { return coinsCountIcon.get(); }
 
     // The settings dialog and the developer tuning panel, shown over whatever is on screen.
-    static void OpenSettings();
-    static void OpenTuning();
+    void OpenSettings();
+    void OpenTuning();
 
     void OnEnable() override;
     void OnDisable() override;

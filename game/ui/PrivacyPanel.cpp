@@ -7,6 +7,8 @@
 
 namespace drift {
 
+DI_DEFINE_DEPENDENCIES(PrivacyPanel, BaseGUIPanel, guiManager)
+
 void PrivacyPanel::Awake() {
     engine::Ref<PrivacyPanel> self(this);
     logic.hidePanel = [self] {
@@ -24,7 +26,7 @@ void PrivacyPanel::Show() {
 }
 
 void PrivacyPanel::OnGlobalBackButtonClick() {
-    if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<QuitPanel>();
+    if (guiManager) guiManager->Show<QuitPanel>();
 }
 
 void PrivacyPanel::Register() {

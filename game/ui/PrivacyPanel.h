@@ -4,11 +4,14 @@
 
 namespace drift {
 
+class GUIManager;
+
 // The privacy-consent dialog at first start: accept (recorded and saved at once), quit, or read the
 // terms of use or the privacy policy in the browser.
 class PrivacyPanel : public BaseGUIPanel {
 public:
     PrivacyPanelLogic logic;
+    DI::Dependency<GUIManager> guiManager;
 
     void Awake() override;
     void OnEnable() override;
@@ -22,6 +25,7 @@ public:
     void OnGlobalBackButtonClick() override;
 
     static void Register();
+    DI_DECLARE_DEPENDENCIES();
 };
 
 } // namespace drift

@@ -68,6 +68,7 @@ public:
     void UpdateControls();
     void SpawnStar(engine::GameObject* starGO);
     void PlayVibrationsIfNeed();
+    // Back to the garage: unpauses and restarts the main state, which loads the next race's road.
     void GoToRace();
     void OnAfterRaceAdWatched();
     void ProcessAfterClaimHardMoney();

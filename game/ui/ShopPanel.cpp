@@ -29,7 +29,7 @@
 
 namespace drift {
 
-DI_DEFINE_DEPENDENCIES(ShopPanel, BaseGUIPanel, gdManager, dbManager)
+DI_DEFINE_DEPENDENCIES(ShopPanel, BaseGUIPanel, gdManager, dbManager, guiManager)
 
 engine::Event<> ShopPanel::onLeaveShop;
 
@@ -162,7 +162,7 @@ void ShopPanel::OnBuyForAdsButtonClick() {
         if (!panel || AdsManager::IsVideoShowing()) return;
         if (!AdsManager::IsAdvertismentReady()) {
             // Nothing changes; the player hears why nothing happened.
-            if (auto* gui = DI::DependencyInjector::Resolve<GUIManager>())
+            if (GUIManager* gui = panel->guiManager.get())
                 if (auto* popup = gui->Show<BasePopupPanel>()) popup->ShowNoVideoAdsMessage({});
             return;
         }

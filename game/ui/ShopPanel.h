@@ -21,6 +21,7 @@ class CarColorGUIItem;
 class Cars3DRuller;
 class DB;
 class GDManager;
+class GUIManager;
 class UserDataController;
 
 // The shop's controls over the showroom: follows the carousel, shows the car in the centre (name,
@@ -30,6 +31,7 @@ class ShopPanel : public BaseGUIPanel {
 public:
     DI::Dependency<GDManager> gdManager;
     DI::Dependency<DB> dbManager;
+    DI::Dependency<GUIManager> guiManager;
 
     engine::Ref<engine::Scrollbar> scrollToFollow;
     int currentCarIndex = -1;

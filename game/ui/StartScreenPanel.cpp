@@ -6,8 +6,10 @@
 
 namespace drift {
 
+DI_DEFINE_DEPENDENCIES(StartScreenPanel, BaseGUIPanel, guiManager)
+
 void StartScreenPanel::OnGlobalBackButtonClick() {
-    if (auto* manager = DI::DependencyInjector::Resolve<GUIManager>()) manager->Show<QuitPanel>();
+    if (guiManager) guiManager->Show<QuitPanel>();
 }
 
 void StartScreenPanel::Register() {

@@ -9,8 +9,11 @@
 
 namespace drift {
 
+DI_DEFINE_DEPENDENCIES(StartupLanguage, DI::Injectable, settingsManager)
+
 void StartupLanguage::Awake() {
-    auto* settings = DI::DependencyInjector::Resolve<SettingsManager>();
+    DI::DependencyInjector::MakeDependenciesInjected(this);
+    SettingsManager* settings = settingsManager.get();
     int stored = settings ? int(settings->selectedLanguage()->GetValue()) : int(SystemLanguage::Unknown);
     std::string locale = LocalizationManager::SystemLocaleFromEnvironment();
     SystemLanguage language = LocalizationManager::ChooseStartupLanguage(stored, locale);

@@ -7,7 +7,7 @@
 #include "game/progress/UserDataController.h"
 #include "game/ui/BaseCounterAnimator.h"
 #include "game/ui/GUIManager.h"
-#include "game/ui/MainTopPanel.h"
+#include "game/ui/SettingsPanel.h"
 
 namespace drift {
 
@@ -40,7 +40,7 @@ void TopSubPanel::OnHardMoneyChanged(int value) {
 void TopSubPanel::OnSoftMoneyChanged(int) {}
 
 void TopSubPanel::OnSettingsButtonClick() {
-    MainTopPanel::OpenSettings();
+    if (guiManager) guiManager->Show<SettingsPanel>();
 }
 
 void TopSubPanel::Register() {

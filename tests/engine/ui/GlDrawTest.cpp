@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/render/GlBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
@@ -90,9 +92,13 @@ protected:
     static void SetUpTestSuite() {
         if (__lsan_disable) __lsan_disable();
         g_gl = new GlContext();
-        if (!g_gl->Open()) g_gl->Close();
+        if (g_gl->Open())
+            GlContextCreated();
+        else
+            g_gl->Close();
     }
     static void TearDownTestSuite() {
+        if (g_gl->context) GlContextDestroyed();
         g_gl->Close();
         delete g_gl;
         g_gl = nullptr;
@@ -102,6 +108,8 @@ protected:
         if (!g_gl->context) GTEST_SKIP() << "no GL ES 3 context: " << g_gl->why;
         UITest::SetUp();
         Input::SetScreenSize(kW, kH);
+        // The UI draws through the render backend, as in the game.
+        RenderSystem::Get().SetBackend(CreateGlBackend());
         ui->SetRenderingEnabled(true);
         canvas = MakeCanvas();
     }
@@ -109,6 +117,7 @@ protected:
         if (!g_gl->context) return;
         ui->ReleaseGraphics();
         UITest::TearDown();
+        RenderSystem::Get().SetBackend(nullptr);
     }
     // One frame over a black screen, then the pixels (bottom row first).
     void Draw() {
