@@ -6,7 +6,8 @@
 
 namespace drift::server {
 
-SimulationVerifier::SimulationVerifier(const std::filesystem::path& assets, const std::filesystem::path& scratchDir)
+SimulationVerifier::SimulationVerifier(const std::filesystem::path& assets,
+                                       const std::filesystem::path& scratchDir)
     : m_replayer(std::make_unique<HeadlessReplayer>(assets, scratchDir)) {
     JSONDataHolder data;
     if (!ParseDesignDocument(m_replayer->designDocument(), data)) m_daily = data.dailyChallenge;
@@ -26,14 +27,16 @@ std::string SimulationVerifier::Refusal(const std::string& date, const std::stri
     if (r.dailyDay - 1 != *day) return "the replay is of another day's challenge";
     if (r.roadSeed != DailyChallenge{*day, m_daily}.RoadSeed() || r.trackNum != m_daily.trackSettingsNum)
         return "the replay is not of the day's road";
-    std::vector<Replay::Upgrade> upgrades = {{0, m_daily.engineLvl}, {1, m_daily.wheelsLvl}, {2, m_daily.turboLvl}};
+    std::vector<Replay::Upgrade> upgrades = {
+        {0, m_daily.engineLvl}, {1, m_daily.wheelsLvl}, {2, m_daily.turboLvl}};
     bool sameUpgrades = r.upgrades.size() == upgrades.size();
     for (std::size_t i = 0; sameUpgrades && i < upgrades.size(); ++i)
         sameUpgrades = r.upgrades[i].type == upgrades[i].type && r.upgrades[i].level == upgrades[i].level;
     if (r.carId != m_daily.carId || r.colorId != m_daily.colorId || !sameUpgrades)
         return "the replay is not of the day's car";
     for (std::uint32_t ticks : r.deltaTicks)
-        if (ticks < MIN_FRAME_TICKS || ticks > MAX_FRAME_TICKS) return "a frame's time is outside 1/240..1/15 s";
+        if (ticks < MIN_FRAME_TICKS || ticks > MAX_FRAME_TICKS)
+            return "a frame's time is outside 1/240..1/15 s";
     if (!r.outcome.finished) return "the race was not finished";
     return {};
 }
@@ -46,7 +49,9 @@ VerifyOutcome SimulationVerifier::Verify(const std::string& date, const std::str
     bool stopped = false;
     ReplayVerdict v = m_replayer->Play(replay, [&] { return stopped = stopped || (stop && stop()); });
     switch (v.kind) {
-    case ReplayVerdict::Kind::Match: out.run = VerifiedRun{v.outcome.score}; break;
+    case ReplayVerdict::Kind::Match:
+        out.run = VerifiedRun{v.outcome.score};
+        break;
     case ReplayVerdict::Kind::Mismatch:
         out.reason = "the replay plays to another result (its " + v.field + " differs)";
         break;

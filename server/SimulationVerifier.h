@@ -1,9 +1,9 @@
 #pragma once
-#include <filesystem>
-#include <memory>
-
 #include "ReplayVerifier.h"
 #include "game/design_data/DesignRecords.h"
+
+#include <filesystem>
+#include <memory>
 
 namespace drift {
 class HeadlessReplayer;

@@ -1,23 +1,26 @@
 #include "VerifierPool.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-
 namespace drift::server {
 
 VerifierPool::VerifierPool(std::vector<std::string> argv, int count, std::function<void(pid_t)> onEnded)
-    : m_argv(std::move(argv)), m_onEnded(std::move(onEnded)), m_pids(static_cast<size_t>(count < 0 ? 0 : count), -1) {}
+    : m_argv(std::move(argv)), m_onEnded(std::move(onEnded)),
+      m_pids(static_cast<size_t>(count < 0 ? 0 : count), -1) {}
 
-VerifierPool::~VerifierPool() { Stop(); }
+VerifierPool::~VerifierPool() {
+    Stop();
+}
 
 pid_t VerifierPool::Spawn() const {
     std::vector<char*> args;
-    for (const auto& a : m_argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : m_argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const pid_t parent = getpid();
     pid_t pid = fork();
@@ -39,7 +42,8 @@ pid_t VerifierPool::Spawn() const {
 void VerifierPool::Start() {
     if (m_pids.empty() || m_thread.joinable()) return;
     std::lock_guard lock(m_mutex);
-    for (auto& pid : m_pids) pid = Spawn();
+    for (auto& pid : m_pids)
+        pid = Spawn();
     m_thread = std::thread([this] { Supervise(); });
 }
 
@@ -63,7 +67,8 @@ void VerifierPool::Supervise() {
                     try {
                         m_onEnded(ended);
                     } catch (const std::exception& e) {
-                        std::fprintf(stderr, "driftrails-server: after verifier %d ended: %s\n", static_cast<int>(ended), e.what());
+                        std::fprintf(stderr, "driftrails-server: after verifier %d ended: %s\n",
+                                     static_cast<int>(ended), e.what());
                     }
                     lock.lock();
                 }

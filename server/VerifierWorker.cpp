@@ -1,10 +1,10 @@
 #include "VerifierWorker.h"
 
+#include "Hex.h"
+
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
-
-#include "Hex.h"
 
 namespace drift::server {
 
@@ -33,13 +33,14 @@ bool VerifierWorker::RunOnce(const std::atomic<bool>& stop) {
     bool recorded = m_store.FinishJob(job->id, m_name, outcome);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (!recorded)
-        std::fprintf(stderr, "%s run %s: another verifier had taken it over\n", Store::NowText().c_str(), job->id.c_str());
+        std::fprintf(stderr, "%s run %s: another verifier had taken it over\n", Store::NowText().c_str(),
+                     job->id.c_str());
     else if (outcome.verified)
         std::fprintf(stderr, "%s run %s of %s verified: score %lld (%.0f ms)\n", Store::NowText().c_str(),
                      job->id.c_str(), job->day.c_str(), static_cast<long long>(outcome.score), ms);
     else
-        std::fprintf(stderr, "%s run %s of %s refused: %s (%.0f ms)\n", Store::NowText().c_str(), job->id.c_str(),
-                     job->day.c_str(), outcome.reason.c_str(), ms);
+        std::fprintf(stderr, "%s run %s of %s refused: %s (%.0f ms)\n", Store::NowText().c_str(),
+                     job->id.c_str(), job->day.c_str(), outcome.reason.c_str(), ms);
     if (recorded) ++(outcome.verified ? m_verified : m_refused);
     return true;
 }
@@ -51,7 +52,8 @@ void VerifierWorker::Run(const std::atomic<bool>& stop) {
             worked = RunOnce(stop);
         } catch (const DatabaseError& e) {
             std::fprintf(stderr, "verifier %s: store error: %s\n", m_name.c_str(), e.what());
-            for (int i = 0; i < 20 && !stop; ++i) std::this_thread::sleep_for(IDLE_POLL);
+            for (int i = 0; i < 20 && !stop; ++i)
+                std::this_thread::sleep_for(IDLE_POLL);
         }
         if (!worked) std::this_thread::sleep_for(IDLE_POLL);
     }

@@ -1,10 +1,10 @@
 #pragma once
+#include "ReplayVerifier.h"
+#include "Store.h"
+
 #include <atomic>
 #include <chrono>
 #include <string>
-
-#include "ReplayVerifier.h"
-#include "Store.h"
 
 namespace drift::server {
 

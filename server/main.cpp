@@ -1,15 +1,5 @@
 // driftrails-server: the game's online services (accounts, cloud saves, leaderboards, the verified
 // daily board) and the verifiers that re-simulate daily runs.
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <pthread.h>
-#include <thread>
-
 #include "GameServer.h"
 #include "PostgresDatabase.h"
 #include "ServerOptions.h"
@@ -19,6 +9,15 @@
 #include "VerifierPool.h"
 #include "VerifierWorker.h"
 #include "engine/core/Log.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace drift::server;
 namespace fs = std::filesystem;
@@ -41,7 +40,9 @@ fs::path FindAssets(const ServerOptions& o, const std::string& program) {
 }
 
 // A verifier worker's folder for the game's log.
-fs::path ScratchDir(pid_t pid) { return fs::temp_directory_path() / ("driftrails-verifier-" + std::to_string(pid)); }
+fs::path ScratchDir(pid_t pid) {
+    return fs::temp_directory_path() / ("driftrails-verifier-" + std::to_string(pid));
+}
 
 // One verifier worker: this process's engine plays the replays, one job at a time, until told to stop.
 int RunVerifierWorker(const ConnectionPool::Factory& factory, const fs::path& assets, sigset_t stopSignals) {
@@ -119,10 +120,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A worker that died leaves its job to the next one at once, not after the claim goes stale.
-    VerifierPool verifiers({program, "--verifier-worker", "--db", db, "--assets", assets.string()}, options->verifiers,
-                           [&store](pid_t pid) {
+    VerifierPool verifiers({program, "--verifier-worker", "--db", db, "--assets", assets.string()},
+                           options->verifiers, [&store](pid_t pid) {
                                std::error_code ignored;
-                               fs::remove_all(ScratchDir(pid), ignored); // left behind by a worker that was killed
+                               fs::remove_all(ScratchDir(pid),
+                                              ignored); // left behind by a worker that was killed
                                store.ReleaseJobsOf(VerifierName(pid));
                            });
 
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &signal);
         server.Stop();
     });
-    std::string shownHost = options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
+    std::string shownHost =
+        options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
     std::cout << "driftrails-server listening on http://" << shownHost << ":" << port << std::endl;
     bool ok = server.Run();
     // Stopped by a signal or by a failure of the listener: either way wake the stopper and go.

@@ -23,7 +23,8 @@ struct HeadlessReplayer::Booted {
 
 HeadlessReplayer::HeadlessReplayer(fs::path assets, fs::path scratchDir)
     : m_assets(std::move(assets)), m_scratch(std::move(scratchDir)) {
-    m_document = ReplayStore::ReadFile(m_assets / "DB" / "dictionaries.json", std::size_t(64) << 20).value_or("");
+    m_document =
+        ReplayStore::ReadFile(m_assets / "DB" / "dictionaries.json", std::size_t(64) << 20).value_or("");
     m_simulationId = ReplayCodec::SimulationId(m_document);
 }
 
@@ -76,7 +77,8 @@ ReplayVerdict HeadlessReplayer::Play(const std::string& bytes, const std::functi
     auto& app = engine::Application::Get();
     session.Install(app);
     // The race's own frames, the wait for its start and a margin: a replay cannot hold a worker longer.
-    const long budget = long(session.player(0).replay()->deltaTicks.size()) + ReplayPlayer::MAX_FRAMES_TO_START + 600;
+    const long budget =
+        long(session.player(0).replay()->deltaTicks.size()) + ReplayPlayer::MAX_FRAMES_TO_START + 600;
     bool stopped = false;
     try {
         for (long i = 0; i < budget && !session.done(); ++i) {
@@ -85,7 +87,6 @@ ReplayVerdict HeadlessReplayer::Play(const std::string& bytes, const std::functi
                 break;
             }
             app.Frame(app.FrameClockDelta(1.0 / 60)); // the replay's own frame times, not 1/60 s
-
         }
     } catch (...) {
         session.Uninstall(app);

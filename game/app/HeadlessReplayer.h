@@ -2,13 +2,13 @@
 // Re-simulates recorded races in a game booted once, headless, on a progress that lives only in
 // memory: what a verifying server runs. The engine belongs to the process, so there is at most one of
 // these per process; it boots on the first replay and stays booted for the next ones.
+#include "game/replay/ReplayPlayer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "game/replay/ReplayPlayer.h"
 
 namespace drift {
 

@@ -1,16 +1,15 @@
 // The verified daily board end to end: a run the real game recorded is played again by the server's
 // verifier and ranked; edited replays are refused and never reach the board. Over each store.
-#include <gtest/gtest.h>
+#include "ServerHarness.h"
+#include "e2e/ProcessRunner.h"
+#include "game/replay/Replay.h"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "ServerHarness.h"
-#include "e2e/ProcessRunner.h"
-#include "game/replay/Replay.h"
 
 using namespace drift::testing;
 using nlohmann::json;
@@ -49,9 +48,10 @@ struct Recording {
         fs::remove_all(dir);
         fs::create_directories(dir);
         date = DateOf(std::time(nullptr));
-        auto played = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --autoplay --seed 4 --ads none --daily " +
-                                 date + " --data-dir " + (dir / "data").string() + " --record " + (dir / "rec").string() +
-                                 " 2>/dev/null");
+        auto played =
+            RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --autoplay --seed 4 --ads none --daily " +
+                       date + " --data-dir " + (dir / "data").string() + " --record " +
+                       (dir / "rec").string() + " 2>/dev/null");
         bytes = ReadBytes(dir / "rec" / "race-001.drr");
         auto shown = Tool("replay show " + (dir / "rec" / "race-001.drr").string());
         readable = json::parse(shown.out, nullptr, false);
@@ -87,8 +87,9 @@ protected:
             if (!pg.available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << pg.whyNot();
             db = pg.NewDatabase();
         } else {
-            dir = fs::temp_directory_path() / ("drift-daily-" + std::to_string(getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            dir =
+                fs::temp_directory_path() / ("drift-daily-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
             fs::remove_all(dir);
             fs::create_directories(dir);
             db = "sqlite:" + (dir / "server.sqlite3").string();
@@ -110,7 +111,8 @@ protected:
         return c;
     }
     ApiReply Submit(ApiClient& c, const std::string& bytes, const std::string& date) {
-        return c.Call("POST", "/v1/daily/" + date + "/runs", bytes, {{"Content-Type", "application/octet-stream"}});
+        return c.Call("POST", "/v1/daily/" + date + "/runs", bytes,
+                      {{"Content-Type", "application/octet-stream"}});
     }
 
     fs::path dir;
@@ -145,7 +147,8 @@ TEST_P(DailyRunTest, AnHonestRunIsVerifiedRankedAndItsGhostServedToOthers) {
     auto ghost = friendly.Call("GET", "/v1/daily/" + rec.date + "/runs/" + run + "/replay");
     EXPECT_EQ(ghost.status, 200);
     EXPECT_TRUE(ghost.raw == rec.bytes) << "the ghost differs from the run";
-    EXPECT_EQ(friendly.Call("GET", "/v1/daily/" + rec.date + "/runs/" + run).status, 404) << "not the friend's run";
+    EXPECT_EQ(friendly.Call("GET", "/v1/daily/" + rec.date + "/runs/" + run).status, 404)
+        << "not the friend's run";
     EXPECT_EQ(friendly.Call("GET", "/v1/daily/" + rec.date + "/runs/00ff/replay").status, 404);
 }
 
@@ -159,8 +162,9 @@ TEST_P(DailyRunTest, EditedOrForeignReplaysAreRefusedAndNeverReachTheBoard) {
         const char* reason; // a part of the refusal's reason
     };
     const std::vector<Case> cases = {
-        {"score raised by one", [](json& j) { j["summary"]["score"] = j["summary"]["score"].get<long long>() + 1; },
-         rec.date, "another result"},
+        {"score raised by one",
+         [](json& j) { j["summary"]["score"] = j["summary"]["score"].get<long long>() + 1; }, rec.date,
+         "another result"},
         {"a press a frame later",
          [](json& j) {
              for (auto& e : j["inputs"]["events"])
@@ -170,12 +174,23 @@ TEST_P(DailyRunTest, EditedOrForeignReplaysAreRefusedAndNeverReachTheBoard) {
                  }
          },
          rec.date, "another result"},
-        {"frame times stretched", [](json& j) { for (auto& t : j["inputs"]["deltaTicks"]) t = t.get<int>() * 3 / 2; },
+        {"frame times stretched",
+         [](json& j) {
+             for (auto& t : j["inputs"]["deltaTicks"])
+                 t = t.get<int>() * 3 / 2;
+         },
          rec.date, "another result"},
-        {"slow motion", [](json& j) { for (auto& t : j["inputs"]["deltaTicks"]) t = 200; }, rec.date, "1/240"},
+        {"slow motion",
+         [](json& j) {
+             for (auto& t : j["inputs"]["deltaTicks"])
+                 t = 200;
+         },
+         rec.date, "1/240"},
         {"another day's board", [](json&) {}, yesterday, "another day"},
-        {"another build", [](json& j) { j["header"]["simulationId"] = "0123456789abcdef"; }, rec.date, "another build"},
-        {"not the day's car", [](json& j) { j["header"]["car"] = j["header"]["car"].get<int>() + 1; }, rec.date, "day's car"},
+        {"another build", [](json& j) { j["header"]["simulationId"] = "0123456789abcdef"; }, rec.date,
+         "another build"},
+        {"not the day's car", [](json& j) { j["header"]["car"] = j["header"]["car"].get<int>() + 1; },
+         rec.date, "day's car"},
     };
     ApiClient cheat = NewPlayer();
     for (const auto& c : cases) {
