@@ -42,7 +42,11 @@ void Audio::Start(const Options& options) {
         SetBusVolume(AudioBus(b), m_busVolumes[b], 0);
     SetMasterVolume(m_masterVolume);
     std::string reason = "--headless";
-    if (options.useDevice) {
+    if (!m_recordPath.empty()) {
+        std::string error;
+        m_output = OpenRecordingAudioOutput(m_recordPath, error);
+        if (!m_output) reason = "cannot record: " + error;
+    } else if (options.useDevice) {
         std::string error;
         m_output = OpenSdlAudioOutput(*m_mixer, options.sampleRate, options.bufferFrames, error);
         if (!m_output) reason = "no audio device: " + error;
@@ -52,7 +56,8 @@ void Audio::Start(const Options& options) {
 }
 
 void Audio::Shutdown() {
-    if (m_output && m_output->pulledByDevice()) m_output = MakeSilentAudioOutput("shut down");
+    // A recording is closed whole here too: a process may end without running destructors.
+    m_output = MakeSilentAudioOutput("shut down");
 }
 
 const std::string& Audio::outputDescription() const {
@@ -211,9 +216,12 @@ void Audio::Update(float unscaledDeltaTime, float timeScale) {
 }
 
 void Audio::RenderSilent(int frames) {
-    // Nobody hears the silent output: the mixer moves on without making samples.
     if (m_output->pulledByDevice() || frames <= 0) return;
-    m_mixer->Advance(frames);
+    m_output->Pump(*m_mixer, frames);
+}
+
+void Audio::RecordTo(std::string path) {
+    m_recordPath = std::move(path);
 }
 
 uint64_t Audio::mixedFrames() const {

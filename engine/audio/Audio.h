@@ -30,10 +30,10 @@ public:
 
     static Audio& Get();
 
-    // Opens SDL's device, or the silent output when asked or when there is no device; says which in
-    // one info line. Replaces whatever output and voices there were.
+    // Opens SDL's device, the recording output (RecordTo), or the silent output when asked or when
+    // there is no device; says which in one info line. Replaces whatever output and voices there were.
     void Start(const Options& options);
-    // Stops the device; clips stay loaded.
+    // Stops the device (or closes the recording); clips stay loaded.
     void Shutdown();
     const std::string& outputDescription() const;
     bool hasDevice() const;
@@ -70,8 +70,12 @@ public:
     int sampleRate() const;
     int playingVoices() const;
     uint64_t clippedSamples() const;
-    // Moves the silent output on by `frames` at once (tests and benchmarks).
+    // Moves a frame-pumped output on by `frames` at once (tests and benchmarks).
     void RenderSilent(int frames);
+    // From the next Start, the mix goes to this file instead of a device (raw stereo float at the
+    // sample rate), pumped by the frame loop: as fast as the frames run, and with frames of a fixed
+    // length (--headless) the same samples for the same run. Empty: a device again.
+    void RecordTo(std::string path);
 
     ~Audio();
 
@@ -91,6 +95,7 @@ private:
     double m_silentFrameDebt = 0;
     SoundHandle m_music;
     std::string m_musicPath;
+    std::string m_recordPath;
     bool m_droppedLogged = false;
 };
 

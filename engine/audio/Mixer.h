@@ -35,7 +35,8 @@ struct AudioCommand {
 // The software mixer: voices playing clips with live pitch (resampled), volume and pan, summed into
 // three buses and a master gain, stereo float out. Every gain and pitch change is ramped, so no
 // setting ever clicks. The main thread only Submits; Render runs wherever the output lives (the
-// device's audio thread, or the main thread for the silent output) and never locks or allocates.
+// device's audio thread, or the main thread for the outputs the frame loop pumps) and never locks or
+// allocates.
 class Mixer {
 public:
     static constexpr int MAX_VOICES = 40; // the budget plus room for stolen voices to fade out

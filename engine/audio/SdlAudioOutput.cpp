@@ -35,6 +35,8 @@ public:
     explicit SilentAudioOutput(std::string description) : m_description(std::move(description)) {}
     bool pulledByDevice() const override { return false; }
     const std::string& description() const override { return m_description; }
+    // Nobody hears it: the mixer moves on without making samples.
+    void Pump(Mixer& mixer, int frames) override { mixer.Advance(frames); }
 
 private:
     std::string m_description;

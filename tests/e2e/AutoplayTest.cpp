@@ -7,7 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "ProcessRunner.h"
+#include "support/ChildProcess.h"
+#include "support/JsonLines.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +24,10 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     // The JSON lines of a run's standard output (the log goes to the data directory).
     std::vector<nlohmann::json> Run(const std::string& args, int& exitCode, std::string& out) {
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " " + args + " --data-dir " + dir.string() + " 2>/dev/null");
+        auto r = testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " " + args + " --data-dir " + dir.string() + " 2>/dev/null");
         exitCode = r.exitCode;
         out = r.out;
-        std::vector<nlohmann::json> lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return testsupport::JsonLines(r.out);
     }
     fs::path dir;
 };

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "ProcessRunner.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +30,8 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    ProcessResult Balance(const std::string& args, const fs::path& out) {
-        return RunProcess(std::string(DRIFTRAILS_TOOL_EXE) + " balance " + args + " --out " + out.string() +
+    testsupport::ChildResult Balance(const std::string& args, const fs::path& out) {
+        return testsupport::RunShell(std::string(DRIFTRAILS_TOOL_EXE) + " balance " + args + " --out " + out.string() +
                           " 2>" + (dir / "stderr.txt").string());
     }
     fs::path dir;

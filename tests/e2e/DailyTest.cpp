@@ -7,8 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
+#include "support/JsonLines.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +25,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::vector<nlohmann::json> Play(const std::string& args, const fs::path& data) {
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --autoplay --ads none " + args + " --data-dir " +
+        auto r = testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --autoplay --ads none " + args + " --data-dir " +
                             data.string() + " 2>/dev/null");
         EXPECT_EQ(r.exitCode, 0) << r.out;
-        std::vector<nlohmann::json> lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return testsupport::JsonLines(r.out);
     }
     static std::string Stored(const fs::path& data, const char* key) {
         engine::SqlitePreferenceStorage prefs(data);
@@ -85,7 +82,7 @@ TEST_F(DailyTest, TheCampaignsTrackRecordAndProgressStayAsTheyWere) {
 
 TEST_F(DailyTest, AWrongDateIsRefusedBeforeAnythingIsWritten) {
     for (const char* date : {"2027-02-30", "2027-1-3", "yesterday", "2027-01-03x"}) {
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --daily " + date + " --data-dir " +
+        auto r = testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --daily " + date + " --data-dir " +
                             (dir / "none").string() + " 2>/dev/null");
         EXPECT_EQ(r.exitCode, 2) << date;
     }

@@ -1,8 +1,9 @@
 // The whole loop as the autopilot plays it through the real buttons: garage, ride, race, result,
 // reward, upgrades, the next race; and a second launch that goes on from the saved progress.
-#include "ProcessRunner.h"
-#include "support/LocalHttpServer.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
+#include "support/JsonLines.h"
+#include "support/LocalHttpServer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,12 +39,10 @@ protected:
 
     LoopRun Play(const std::string& args) {
         LoopRun run;
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --autoplay " + args + " --data-dir " +
+        auto r = testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --autoplay " + args + " --data-dir " +
                             dir.string() + " 2>/dev/null");
         run.exitCode = r.exitCode;
-        std::istringstream out(r.out);
-        for (std::string line; std::getline(out, line);)
-            if (!line.empty() && line[0] == '{') run.races.push_back(nlohmann::json::parse(line));
+        run.races = testsupport::JsonLines(r.out);
 
         std::ifstream in(dir / "driftrails.log");
         std::stringstream ss;
@@ -118,7 +117,7 @@ TEST_F(GameLoopTest, TheConsentAnswerDecidesWhetherThePrivacyDialogAsks) {
         fs::remove_all(dir);
         // The reply comes on the wall clock while headless frames fly by: enough of them for a slow
         // machine to answer before the run ends.
-        auto r = RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --frames 20000 --seed 3 --consent-host '" +
+        auto r = testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --frames 20000 --seed 3 --consent-host '" +
                             consentHost + "' --data-dir " + dir.string() + " 2>/dev/null");
         EXPECT_EQ(r.exitCode, 0);
         engine::SqlitePreferenceStorage prefs(dir);

@@ -5,11 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +23,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ProcessResult Run(const std::string& args) {
-        return RunProcess(std::string(DRIFTRAILS_EXE) + " " + args + " 2>&1");
+    testsupport::ChildResult Run(const std::string& args) {
+        return testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " " + args + " 2>&1");
     }
     std::string LogText() const {
         std::ifstream in(dir / "driftrails.log");
@@ -164,20 +163,14 @@ TEST_F(HeadlessRunTest, AMissingFirstSceneEndsWithAnError) {
 TEST_F(HeadlessRunTest, AQuitSignalSavesAndThePreviousLogIsKept) {
     ASSERT_EQ(Run("--headless --frames 30 --data-dir " + dir.string()).exitCode, 0);
     const std::string first = LogText();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string exe = DRIFTRAILS_EXE, data = dir.string();
-        execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    testsupport::ChildProcess game({DRIFTRAILS_EXE, "--headless", "--data-dir", dir.string()});
     // Until the garage is up (the progress has been applied), then the signal.
     for (int i = 0; i < 600 && LogText().find("Loading garage scene is done!") == std::string::npos; ++i)
         usleep(50 * 1000);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of quitting";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    game.Signal(SIGTERM);
+    testsupport::ChildResult r = game.Wait();
+    ASSERT_TRUE(r.exited()) << "killed by the signal instead of quitting";
+    EXPECT_EQ(r.exitCode, 0);
     const std::string log = LogText();
     EXPECT_NE(log.find("Quit signal received"), std::string::npos) << log;
     std::ifstream previous(dir / "driftrails.log.1");

@@ -9,11 +9,11 @@
 #include "game/cars/Car.h"
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,9 +30,7 @@ struct PauseObservation {
 
 PauseObservation RunPausedRace(const fs::path& dataDir) {
     fs::create_directories(dataDir);
-    fs::path resultFile = dataDir / "pause-result.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
         PauseObservation obs;
         long readyFrame = -1;
         engine::ScriptedInput scripted;
@@ -90,20 +88,17 @@ PauseObservation RunPausedRace(const fs::path& dataDir) {
         std::vector<std::string> args{"--headless", "--frames",   "1200",          "--seed",
                                       "7",          "--data-dir", dataDir.string()};
         drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        std::ofstream out(resultFile);
+        std::ostringstream out;
         out << obs.racingFrame << ' ' << obs.focusLostFrame << ' ' << obs.resumedFrame << ' '
             << obs.dialogWhilePaused << ' ' << obs.tAtPause << ' ' << obs.tBeforeResume << ' '
             << obs.tAfterResume << ' ' << obs.tLater << ' ' << obs.timeScalePaused << ' '
-            << obs.timeScaleResumed << ' ' << obs.stillRacing << '\n';
-        out.close();
-        std::fflush(nullptr);
-        _exit(0);
-    }
+            << obs.timeScaleResumed << ' ' << obs.stillRacing;
+        testsupport::ReportToParent(out.str());
+        return 0;
+    });
     PauseObservation obs;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the game process crashed";
-    std::ifstream in(resultFile);
+    EXPECT_TRUE(child.exited()) << "the game process crashed";
+    std::istringstream in(child.lastReport());
     in >> obs.racingFrame >> obs.focusLostFrame >> obs.resumedFrame >> obs.dialogWhilePaused >>
         obs.tAtPause >> obs.tBeforeResume >> obs.tAfterResume >> obs.tLater >> obs.timeScalePaused >>
         obs.timeScaleResumed >> obs.stillRacing;
@@ -140,9 +135,7 @@ struct BackKeyObservation {
 
 BackKeyObservation RunBackKeys(const fs::path& dataDir) {
     fs::create_directories(dataDir);
-    fs::path resultFile = dataDir / "back-result.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
         BackKeyObservation obs;
         long readyFrame = -1, racingFrame = -1;
         auto back = [] {
@@ -183,18 +176,15 @@ BackKeyObservation RunBackKeys(const fs::path& dataDir) {
         std::vector<std::string> args{"--headless", "--frames",   "900",           "--seed",
                                       "7",          "--data-dir", dataDir.string()};
         drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        std::ofstream out(resultFile);
+        std::ostringstream out;
         out << obs.garageAsked << ' ' << obs.garageClosed << ' ' << obs.raceStarted << ' ' << obs.racePaused
-            << ' ' << obs.raceAsked << '\n';
-        out.close();
-        std::fflush(nullptr);
-        _exit(0);
-    }
+            << ' ' << obs.raceAsked;
+        testsupport::ReportToParent(out.str());
+        return 0;
+    });
     BackKeyObservation obs;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the game process crashed";
-    std::ifstream in(resultFile);
+    EXPECT_TRUE(child.exited()) << "the game process crashed";
+    std::istringstream in(child.lastReport());
     in >> obs.garageAsked >> obs.garageClosed >> obs.raceStarted >> obs.racePaused >> obs.raceAsked;
     EXPECT_TRUE(in) << "no result written";
     return obs;

@@ -1,10 +1,9 @@
 // One whole race on track 1, booted like the real program (headless, real scenes and content, a fresh
 // data directory) and steered by scripted presses. The program runs in a child process so every run
-// starts from a clean process; the child reports what it saw through a small result file.
+// starts from a clean process; the child reports what it saw in one line.
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "game/progress/UserDataSaveHolder.h"
 #include "game/race/GameController.h"
 #include "game/ui/ButtonLocator.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +49,13 @@ struct RaceObservation {
     int exitCode = -1;
 };
 
-void WriteObservation(const fs::path& file, const RaceObservation& obs) {
-    std::ofstream out(file);
+void ReportObservation(const RaceObservation& obs) {
+    std::ostringstream out;
     out << obs.readyFrame << ' ' << obs.racingFrame << ' ' << obs.finishedFrame << ' ' << obs.presses << ' '
         << obs.sideSwaps << ' ' << obs.tBackwards << ' ' << obs.finalT << ' ' << obs.rideLength << ' '
         << obs.trackLength << ' ' << obs.place << ' ' << obs.hp << ' ' << obs.carFinishedFlag << ' '
-        << obs.stars << ' ' << obs.trackBefore << ' ' << obs.trackAfter << ' ' << obs.exitCode << '\n';
+        << obs.stars << ' ' << obs.trackBefore << ' ' << obs.trackAfter << ' ' << obs.exitCode;
+    testsupport::ReportToParent(out.str());
 }
 
 // Runs the program in a child process: presses in the steering area every `pressPeriod` frames once
@@ -63,9 +64,7 @@ void WriteObservation(const fs::path& file, const RaceObservation& obs) {
 RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, long pressPeriod,
                         bool killAtFinish = false) {
     fs::create_directories(dataDir);
-    fs::path resultFile = dataDir / "race-result.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
         RaceObservation obs;
         float lastTarget = 0, lastT = 0;
         drift::GameState lastState = drift::GameState::Prestart;
@@ -97,7 +96,7 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
                 if (gc->currentState() == drift::GameState::RaceFinished) obs.finishedFrame = frame;
                 lastState = gc->currentState();
                 if (killAtFinish && obs.finishedFrame >= 0) {
-                    WriteObservation(resultFile, obs);
+                    ReportObservation(obs);
                     kill(getpid(), SIGKILL);
                 }
             }
@@ -121,16 +120,13 @@ RaceObservation RunRace(const fs::path& dataDir, unsigned seed, long frames, lon
         std::vector<std::string> args{"--headless", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
                                       "--data-dir", dataDir.string()};
         obs.exitCode = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        WriteObservation(resultFile, obs);
-        std::fflush(nullptr);
-        _exit(0);
-    }
+        ReportObservation(obs);
+        return 0;
+    });
     RaceObservation obs;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (killAtFinish) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the race never ended";
-    else EXPECT_TRUE(WIFEXITED(status)) << "the race process crashed";
-    std::ifstream in(resultFile);
+    if (killAtFinish) EXPECT_TRUE(child.killedBy(SIGKILL)) << "the race never ended";
+    else EXPECT_TRUE(child.exited()) << "the race process crashed";
+    std::istringstream in(child.lastReport());
     in >> obs.readyFrame >> obs.racingFrame >> obs.finishedFrame >> obs.presses >> obs.sideSwaps >> obs.tBackwards >>
         obs.finalT >> obs.rideLength >> obs.trackLength >> obs.place >> obs.hp >> obs.carFinishedFlag >>
         obs.stars >> obs.trackBefore >> obs.trackAfter >> obs.exitCode;

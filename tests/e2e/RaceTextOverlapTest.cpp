@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -47,7 +47,7 @@ TEST_P(RaceTextOverlapTest, NoTwoTextsOverlapAtAnyFrameOfARace) {
                           std::to_string(frame) + " --data-dir " + (dir / "data").string() + " --ui-dump " +
                           report.string() + " 2>&1";
         fs::remove_all(dir / "data");
-        ProcessResult r = RunProcess(cmd);
+        testsupport::ChildResult r = testsupport::RunShell(cmd);
         ASSERT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
         std::ifstream in(report);
         json d = json::parse(in, nullptr, false);

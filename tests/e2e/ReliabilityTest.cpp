@@ -18,13 +18,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
+#include "support/JsonLines.h"
 
 namespace fs = std::filesystem;
 
@@ -41,14 +41,8 @@ void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
-// The JSON summary lines of a run's output.
-std::vector<nlohmann::json> RaceLines(const std::string& out) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("{\"race\":", 0) == 0) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
+// The race summary lines of a run's output.
+std::vector<nlohmann::json> RaceLines(const std::string& out) { return testsupport::JsonLines(out, "{\"race\":"); }
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -73,10 +67,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Bounded: a run that hangs is killed after `seconds` and shows as exit code 124.
-    ProcessResult Run(const std::string& args, int seconds = 60) {
-        return RunProcess("timeout -s KILL " + std::to_string(seconds) + " " + DRIFTRAILS_EXE + " " + args +
-                          " 2>&1");
+    // Bounded: a run that hangs is killed after `seconds` (and shows as timedOut, exit code -1).
+    testsupport::ChildResult Run(const std::string& args, int seconds = 60) {
+        return testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " " + args + " 2>&1",
+                                     {testsupport::Output::Capture, std::chrono::seconds(seconds)});
     }
     std::string Stored(const std::string& key) {
         engine::SqlitePreferenceStorage prefs(data);
@@ -104,22 +98,11 @@ TEST_F(ReliabilityTest, ASecondCopyOnOneDataDirIsRefusedAndNothingIsLost) {
     ASSERT_GE(trackBefore, 1);
 
     // The idle copy: loaded, sitting in the garage.
-    pid_t idle = fork();
-    if (idle == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        execl(DRIFTRAILS_EXE, DRIFTRAILS_EXE, "--headless", "--frames", "100000000", "--data-dir", data.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(idle, 0);
-    struct KillOnFailure {
-        pid_t pid;
-        ~KillOnFailure() {
-            if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-        }
-    } guard{idle};
+    testsupport::ChildProcess idleCopy(
+        {DRIFTRAILS_EXE, "--headless", "--frames", "100000000", "--data-dir", data.string()},
+        {testsupport::Output::Discard});
+    ASSERT_TRUE(idleCopy.started());
+    const pid_t idle = idleCopy.pid();
     const std::string lockText = std::to_string(idle) + "\n";
     for (int i = 0; i < 1000 && ReadAll(data / "driftrails.lock") != lockText; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -136,11 +119,8 @@ TEST_F(ReliabilityTest, ASecondCopyOnOneDataDirIsRefusedAndNothingIsLost) {
     // The running copy's log was neither rotated nor written by the refused one.
     EXPECT_EQ(ReadAll(data / "driftrails.log").substr(0, idleLog.size()), idleLog);
 
-    ::kill(idle, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(idle, &status, 0), idle);
-    guard.pid = 0;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    idleCopy.Signal(SIGTERM);
+    EXPECT_EQ(idleCopy.Wait().exitCode, 0);
     EXPECT_EQ(StoredTrack(), trackBefore);
 
     // The lock went with the process: the next start plays.
@@ -291,8 +271,9 @@ TEST_F(ReliabilityTest, AHugeValueInTheStoreIsKeptAsideNotLoaded) {
 
 // A data directory named like an SQLite URI is a folder like any other.
 TEST_F(ReliabilityTest, AStorePathIsNeverReadAsAURI) {
-    auto r = RunProcess("cd " + dir.string() + " && timeout -s KILL 30 " + DRIFTRAILS_EXE +
-                        " --headless --frames 300 --data-dir 'file:urix?a=' 2>&1");
+    auto r = testsupport::RunShell("cd " + dir.string() + " && " + DRIFTRAILS_EXE +
+                                       " --headless --frames 300 --data-dir 'file:urix?a=' 2>&1",
+                                   {testsupport::Output::Capture, std::chrono::seconds(30)});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "file:urix?a=" / "prefs.sqlite3"));
     EXPECT_FALSE(fs::exists(dir / "urix"));
@@ -381,7 +362,7 @@ TEST_F(ReliabilityTest, MissingContentEndsTheRunWithExitOne) {
         fs::remove_all(assets);
         fs::remove_all(data);
         // A tree of links to the real content, less one file.
-        ASSERT_EQ(RunProcess("cp -rs " + std::string(DRIFT_SOURCE_ASSETS) + " " + assets.string()).exitCode, 0);
+        ASSERT_EQ(testsupport::RunShell("cp -rs " + std::string(DRIFT_SOURCE_ASSETS) + " " + assets.string()).exitCode, 0);
         if (missing == "trackParts") {
             auto doc = nlohmann::json::parse(ReadAll(assets / "DB/dictionaries.json"));
             doc["trackParts"] = nlohmann::json::array();

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
 #include "game/progress/UserDataSaveHolder.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -73,11 +73,11 @@ protected:
         prefs.Save();
         return d;
     }
-    ProcessResult Game(const std::string& args, const std::string& env = "") {
-        return RunProcess(env + " " + DRIFTRAILS_EXE + " " + args + " 2>" + (dir / "stderr.txt").string());
+    testsupport::ChildResult Game(const std::string& args, const std::string& env = "") {
+        return testsupport::RunShell(env + " " + DRIFTRAILS_EXE + " " + args + " 2>" + (dir / "stderr.txt").string());
     }
-    ProcessResult Tool(const std::string& args) {
-        return RunProcess(std::string(DRIFTRAILS_TOOL_EXE) + " " + args + " 2>" + (dir / "tool-stderr.txt").string());
+    testsupport::ChildResult Tool(const std::string& args) {
+        return testsupport::RunShell(std::string(DRIFTRAILS_TOOL_EXE) + " " + args + " 2>" + (dir / "tool-stderr.txt").string());
     }
     std::string Replays(const std::vector<fs::path>& files) {
         std::string args;

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "game/race/GameController.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/ButtonLocator.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -49,18 +49,17 @@ struct Step {
 };
 
 // Plays track 1 as a new player (accept the privacy terms, hold to ride, steer now and then) and
-// dies at `at`. The child reports what it saw through a small file.
+// dies at `at`. The child reports what it saw just before.
 Seen PlayAndKill(const fs::path& data, KillAt at) {
     fs::create_directories(data);
-    fs::path report = data / "seen.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
         Seen seen;
         long readyFrame = -1, finishFrame = -1, pressFrame = -1;
         engine::ScriptedInput scripted;
         auto die = [&](drift::UserDataController* progress) {
             seen.moneyAtKill = progress->hardMoney();
-            std::ofstream(report) << seen.moneyAtFinish << ' ' << seen.pendingAtFinish << ' ' << seen.moneyAtKill;
+            testsupport::ReportToParent(std::to_string(seen.moneyAtFinish) + ' ' + std::to_string(seen.pendingAtFinish) +
+                                        ' ' + std::to_string(seen.moneyAtKill));
             kill(getpid(), SIGKILL);
         };
         scripted.SetPolicy([&](long frame, engine::Vector2& position) {
@@ -120,29 +119,21 @@ Seen PlayAndKill(const fs::path& data, KillAt at) {
         engine::Application::Get().SetScriptedInput(&scripted);
         std::vector<std::string> args{"--headless", "--frames", "40000", "--seed", "1", "--data-dir", data.string()};
         drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        std::fflush(nullptr);
-        _exit(3); // not killed: the step was never reached
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the kill step was never reached";
+        return 3; // not killed: the step was never reached
+    });
+    EXPECT_TRUE(child.killedBy(SIGKILL)) << "the kill step was never reached";
     Seen seen;
-    std::ifstream(report) >> seen.moneyAtFinish >> seen.pendingAtFinish >> seen.moneyAtKill;
+    std::istringstream(child.lastReport()) >> seen.moneyAtFinish >> seen.pendingAtFinish >> seen.moneyAtKill;
     return seen;
 }
 
 // Starts the game on the data directory and lets it reach the garage, then quits normally.
 void StartAgain(const fs::path& data) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
         std::vector<std::string> args{"--headless", "--frames", "600", "--seed", "2", "--data-dir", data.string()};
-        int code = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restart did not run through";
+        return drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
+    });
+    EXPECT_EQ(child.exitCode, 0) << "the restart did not run through";
 }
 
 drift::UserDataSaveHolder Stored(const fs::path& data) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -55,7 +55,7 @@ protected:
         std::string cmd = std::string("LANG=") + s.language + " LC_ALL= " + DRIFTRAILS_EXE +
                           " --headless --seed 5 --window " + s.window + (*s.safeArea ? std::string(" --safe-area ") + s.safeArea : "") +
                           " --data-dir " + (dir / data).string() + " --ui-dump " + report.string() + " " + args + " 2>&1";
-        ProcessResult r = RunProcess(cmd);
+        testsupport::ChildResult r = testsupport::RunShell(cmd);
         EXPECT_EQ(r.exitCode, 0) << name << ":\n" << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
         std::ifstream in(report);
         json j = json::parse(in, nullptr, false);

@@ -2,7 +2,6 @@
 // child process with scripted input, and the child reports what it saw when the run ends.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/QuitPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -72,15 +72,9 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     Outcome Run(Scenario s) {
-        fs::path reportFile = dir / "report.txt";
-        fs::path consoleFile = dir / "console.txt";
         std::vector<std::string> args = s.args;
         args.insert(args.end(), {"--data-dir", (dir / "data").string()});
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            std::freopen(consoleFile.c_str(), "w", stdout);
-            std::freopen(consoleFile.c_str(), "a", stderr);
+        auto child = testsupport::RunInChild([&] {
             setenv("LANG", s.language.c_str(), 1);
             if (s.windowed) setenv("SDL_VIDEODRIVER", "offscreen", 1);
             unsetenv("LC_ALL");
@@ -101,17 +95,12 @@ protected:
                 auto* loader = drift::States::State<drift::LoadSceneState>();
                 report["loaderHasBar"] = loader && loader->m_progressBar ? "yes" : "no";
             }
-            std::ofstream out(reportFile);
-            for (auto& [k, v] : report) out << k << "=" << v << "\n";
-            out.close();
-            std::fflush(nullptr);
-            _exit(rc);
-        }
+            for (auto& [k, v] : report) testsupport::ReportToParent(k + "=" + v);
+            return rc;
+        }, {testsupport::Output::Discard});
         Outcome o;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(reportFile);
+        o.exitCode = child.exitCode;
+        std::istringstream in(child.report);
         for (std::string line; std::getline(in, line);)
             if (auto eq = line.find('='); eq != std::string::npos) o.report[line.substr(0, eq)] = line.substr(eq + 1);
         std::ifstream log(dir / "data" / "driftrails.log");

@@ -15,8 +15,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "ProcessRunner.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -55,8 +55,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ProcessResult Run(const std::string& args) {
-        return RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --data-dir " + dir.string() + " " + args +
+    testsupport::ChildResult Run(const std::string& args) {
+        return testsupport::RunShell(std::string(DRIFTRAILS_EXE) + " --headless --seed 3 --data-dir " + dir.string() + " " + args +
                           " 2>&1");
     }
     static std::string Tap(long frame, Point p) {
@@ -146,7 +146,7 @@ TEST_F(ShopFlowTest, ALostRaceBringsTheStarterCarOfferBack) {
 // panel its buttons. Pixels are read from the screenshot at points of the layout.
 TEST_F(ShopFlowTest, TheShowroomDrawsTheChosenCarInItsPaint) {
     fs::path shot = dir / "shop.png";
-    auto r = RunProcess("SDL_VIDEODRIVER=offscreen " + std::string(DRIFTRAILS_EXE) + " --seed 3 --data-dir " +
+    auto r = testsupport::RunShell("SDL_VIDEODRIVER=offscreen " + std::string(DRIFTRAILS_EXE) + " --seed 3 --data-dir " +
                         dir.string() + " --frames 620 --open shop" + Tap(450, BarFor(2)) + " --screenshot " +
                         shot.string() + " 2>&1");
     ASSERT_EQ(r.exitCode, 0) << r.out;

@@ -1,7 +1,9 @@
-// What a player hears, recorded: the real program runs in real time with SDL's disk audio driver
-// writing the device's stream to a file; the autopilot plays a race on it while a script pauses the
-// game and later turns the sound volume down to 0. The child notes, frame by frame, how much audio had been
-// mixed, so each moment of the race has its place in the recording; the test then measures the recording.
+// What a player hears, recorded: the real program runs headless with the mixer's recording output,
+// which mixes every sample a device would get and writes it to a file, a frame's worth per frame, as
+// fast as the frames run (and the same recording every time). The autopilot plays a race while a
+// script pauses the game and later turns the sound volume down to 0. The child notes, frame by frame,
+// how much audio had been mixed, so each moment of the race has its place in the recording; the test
+// then measures the recording.
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Resources.h"
@@ -20,6 +22,7 @@
 #include "game/race/GameController.h"
 #include "game/race/RaceSounds.h"
 #include "game/util/Sounds.h"
+#include "support/ChildProcess.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,8 +30,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,12 +63,8 @@ struct Timeline {
 
 Timeline RecordRace(const fs::path& dir, unsigned seed) {
     fs::create_directories(dir);
-    fs::path result = dir / "timeline.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (dir / "rec.raw").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::ChildResult child = testsupport::RunInChild([&] {
+        engine::Audio::Get().RecordTo((dir / "rec.raw").string());
         Timeline t;
         long readyFrame = -1, racingFrame = -1;
         int gems = 0;
@@ -124,26 +123,23 @@ Timeline RecordRace(const fs::path& dir, unsigned seed) {
             return pilot.Decide(frame, position) && !paused;
         });
         engine::Application::Get().SetScriptedInput(&scripted);
-        std::vector<std::string> args{"--frames",           "3000",       "--seed",
-                                      std::to_string(seed), "--data-dir", (dir / "data").string()};
+        std::vector<std::string> args{"--headless", "--frames",   "3000",
+                                      "--seed",     std::to_string(seed), "--data-dir", (dir / "data").string()};
         t.exitCode = drift::GameMain(args, "", DRIFT_SOURCE_ASSETS);
         t.clipped = engine::Audio::Get().clippedSamples();
-        std::ofstream out(result);
+        std::ostringstream out;
         out << t.exitCode << ' ' << t.startFrame << ' ' << t.gemAt << ' ' << t.nextFrameAfterGem << ' '
             << t.gemChain << ' ' << t.pauseAt << ' ' << t.resumeAt << ' ' << t.muteAt << ' '
             << t.raceMusicVolume << ' ' << t.pausedMusicBusVolume << ' ' << t.clipped << ' ' << t.speed.size()
             << '\n';
         for (auto& s : t.speed)
             out << s.at << ' ' << s.speed << ' ' << s.pitch << '\n';
-        out.close();
-        std::fflush(nullptr);
-        _exit(0);
-    }
+        testsupport::ReportToParent(out.str());
+        return 0;
+    });
     Timeline t;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the recorded run crashed";
-    std::ifstream in(result);
+    EXPECT_TRUE(child.exited()) << "the recorded run crashed";
+    std::istringstream in(child.report);
     size_t n = 0;
     in >> t.exitCode >> t.startFrame >> t.gemAt >> t.nextFrameAfterGem >> t.gemChain >> t.pauseAt >>
         t.resumeAt >> t.muteAt >> t.raceMusicVolume >> t.pausedMusicBusVolume >> t.clipped >> n;
@@ -234,8 +230,8 @@ TEST(SoundTest, ARecordedRaceSoundsAsThePlayerShouldHearIt) {
     EXPECT_GT(fFast, fSlow * 1.6) << "slow " << fSlow << " Hz, fast " << fFast << " Hz";
 
     // The first gem: a burst of its chime right after the frame it was picked. The race music has notes
-    // near the chime's pitch, so the moment before the pickup is not silent there (the chime measured
-    // 6-7 times that moment over many recordings).
+    // near the chime's pitch, so the moment before the pickup is not silent there: in this race the
+    // chime is 5.1 times that moment, the same every run (from 5.1 to 77 times over seeds 1-20).
     ASSERT_GE(t.gemAt, 0) << "no gem was picked";
     double chime =
         1046.5 *

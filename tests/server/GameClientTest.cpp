@@ -16,6 +16,7 @@
 #include "engine/platform/GameServicesNetwork.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
+#include "support/ChildProcess.h"
 #include "support/WorldFixture.h"
 
 using namespace drift::testing;
@@ -266,14 +267,8 @@ struct GameRun {
 GameRun RunGame(const fs::path& dataDir, const std::string& args) {
     std::string cmd = std::string(DRIFTRAILS_EXE) + " --headless --data-dir " + dataDir.string() + " " + args +
                       " 2>" + (dataDir.parent_path() / (dataDir.filename().string() + ".stderr")).string();
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    auto run = testsupport::RunShell(cmd);
+    return {run.exitCode, run.out};
 }
 
 std::string PrefText(const fs::path& dataDir, const std::string& key) {

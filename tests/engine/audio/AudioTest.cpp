@@ -1,4 +1,5 @@
-// The engine's sound service: clips by resource path, the silent output's clock, the output line.
+// The engine's sound service: clips by resource path, the silent output's clock, the recording and the
+// device outputs, the output line.
 #include "engine/audio/Audio.h"
 
 #include "engine/audio/AudioClip.h"
@@ -6,11 +7,14 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -158,6 +162,59 @@ TEST_F(AudioTest, StartSaysWhichOutputIsUsedAndForgetsTheOldVoices) {
     audio.Start({.useDevice = false});
     EXPECT_EQ(log.Count("Audio output: silent (--headless)"), 1);
     EXPECT_FALSE(audio.IsPlaying(hum));
+}
+
+// The left channel of a raw stereo float file.
+std::vector<float> LeftChannel(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> left;
+    float frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    return left;
+}
+
+TEST_F(AudioTest, TheRecordingOutputWritesEveryMixedFrameAsTheFramesRun) {
+    WriteWav16(root / "Sounds/Beep.wav", 48000, 1, std::vector<int16_t>(1200, 8000)); // 25 ms
+    auto& audio = engine::Audio::Get();
+    const fs::path file = root / "rec.raw";
+    audio.RecordTo(file.string());
+    LogCapture log;
+    audio.Start({.useDevice = true}); // a recording never opens the device
+    audio.RecordTo("");
+    EXPECT_EQ(log.Count("Audio output: recording to " + file.string()), 1);
+    EXPECT_FALSE(audio.hasDevice());
+    audio.Play("Sounds/Beep");
+    for (int frame = 0; frame < 3; ++frame)
+        audio.Update(1 / 60.f, 1);
+    audio.Shutdown();
+    std::vector<float> left = LeftChannel(file);
+    ASSERT_EQ(left.size(), 2400u) << "800 frames a frame, every one written";
+    EXPECT_GT(left[600], 0.05f) << "the beep";
+    EXPECT_EQ(left[1800], 0.f) << "after its end";
+    audio.Start({.useDevice = false});
+}
+
+// SDL's device pulls the same mix on its own thread; the disk driver writes what it pulled.
+TEST_F(AudioTest, TheDeviceOutputPullsTheMixOnItsOwnThread) {
+    const fs::path file = root / "device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    WriteWav16(root / "Sounds/Hum.wav", 48000, 1, std::vector<int16_t>(4800, 8000));
+    auto& audio = engine::Audio::Get();
+    audio.Start({});
+    ASSERT_TRUE(audio.hasDevice()) << audio.outputDescription();
+    EXPECT_NE(audio.outputDescription().find("disk driver"), std::string::npos) << audio.outputDescription();
+    audio.Play("Sounds/Hum", {.loop = true});
+    for (int i = 0; i < 500 && audio.mixedFrames() < 9600; ++i) // 0.2 s of sound, at most 5 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio.Shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::vector<float> left = LeftChannel(file);
+    ASSERT_GE(left.size(), 9600u);
+    EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.05f) << "the hum reached the device";
+    audio.Start({.useDevice = false});
 }
 
 } // namespace

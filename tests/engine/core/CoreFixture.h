@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
+#include "support/WorldFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,11 +55,7 @@ public:
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::Get().Reset();
-        engine::World::Get().Clear();
-        engine::Time::Reset();
-        engine::SceneManager::Reset();
-        engine::Input::Reset();
+        ResetEngineState();
         engine::Log::SetConsoleEnabled(false);
         m_listener = engine::Log::AddListener(
             [this](engine::LogLevel level, const std::string& m, const std::string&) {
@@ -68,10 +65,7 @@ protected:
     void TearDown() override {
         engine::Log::RemoveListener(m_listener);
         engine::Log::SetConsoleEnabled(true);
-        engine::World::Get().Clear();
-        engine::Time::Reset();
-        engine::Application::Get().Reset();
-        engine::SceneManager::Reset();
+        ResetEngineState();
     }
 
     static void Frame(int count = 1) {

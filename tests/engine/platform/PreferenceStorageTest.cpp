@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
+#include "support/ChildProcess.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,12 +11,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
-#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -467,7 +466,7 @@ std::string BatchText(int batch, int key) {
     return text;
 }
 
-[[noreturn]] void RunWriter(const fs::path& dir, int reportFd) {
+int RunWriter(const fs::path& dir) {
     try {
         SqlitePreferenceStorage s(dir);
         for (int batch = s.GetInt("batch") + 1;; ++batch) {
@@ -483,10 +482,10 @@ std::string BatchText(int batch, int key) {
                 s.DeleteKey("odd");
             s.SetInt("batch", batch);
             s.Save();
-            if (write(reportFd, &batch, sizeof batch) != sizeof batch) _exit(3);
+            testsupport::ReportToParent(std::to_string(batch));
         }
     } catch (...) {
-        _exit(2);
+        return 2;
     }
 }
 
@@ -517,29 +516,18 @@ TEST_F(SqlitePrefs, WriterKilledAtRandomMomentsLeavesOneWholeSave) {
     int previous = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            RunWriter(dir.path, fds[1]);
-        }
-        close(fds[1]);
+        testsupport::ChildProcess writer([&] { return RunWriter(dir.path); });
+        ASSERT_TRUE(writer.started());
 
         // Kill only once the writer is saving, then at a random point of a later batch.
-        int reported = 0;
-        pollfd p{fds[0], POLLIN, 0};
-        bool started = poll(&p, 1, 10000) == 1 && read(fds[0], &reported, sizeof reported) == sizeof reported;
+        auto first = writer.NextReport(std::chrono::seconds(10));
+        bool started = first.has_value();
         usleep(useconds_t(delayUs(rng)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        for (int b; read(fds[0], &b, sizeof b) == sizeof b;)
-            reported = b;
-        close(fds[0]);
+        writer.Signal(SIGKILL);
+        testsupport::ChildResult ended = writer.Wait();
+        int reported = started ? std::stoi(ended.lastReport()) : 0;
         ASSERT_TRUE(started) << "the writer never saved";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer exited with " << WEXITSTATUS(status);
+        ASSERT_TRUE(ended.killedBy(SIGKILL)) << "the writer exited with " << ended.exitCode;
 
         int batch = CheckConsistent(dir.path);
         // The save in flight at the kill may or may not have landed; none before it is lost.

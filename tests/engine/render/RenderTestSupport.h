@@ -18,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlWindow.h"
 #include "engine/render/VisibilityListener.h"
+#include "support/WorldFixture.h"
 
 namespace render_test {
 
@@ -30,10 +31,7 @@ struct VisibilityProbe : engine::Component, engine::VisibilityListener {
 
 // A clean world, default render settings and a screen of the given size.
 inline void ResetWorld(int screenW = 100, int screenH = 100) {
-    engine::World::Get().Clear();
-    engine::Time::Reset();
-    engine::Application::Get().Reset();
-    engine::Input::Reset();
+    ResetEngineState();
     engine::Input::SetScreenSize(screenW, screenH);
     engine::RenderSettings::Reset();
     engine::QualitySettings::SetQualityLevel(1);

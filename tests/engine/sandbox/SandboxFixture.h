@@ -27,6 +27,7 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "support/WorldFixture.h"
 
 // The GL driver keeps a few allocations for the process and unloads its modules at exit, so
 // they cannot even be named; the suites that open a window run with the leak checker paused.
@@ -59,11 +60,7 @@ protected:
     }
 
     static void Reset() {
-        World::Get().Clear();
-        Time::Reset();
-        Input::Reset();
-        SceneManager::Reset();
-        Application::Get().Reset();
+        ResetEngineState();
         Physics::ResetSettings();
         RenderSettings::Reset();
         QualitySettings::SetQualityLevel(1);

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "support/WorldFixture.h"
 
 namespace uitest {
 
@@ -25,19 +26,14 @@ using namespace engine;
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::Get().Reset();
-        World::Get().Clear();
-        Time::Reset();
-        Input::Reset();
+        ResetEngineState();
         Input::SetScreenSize(1080, 1920);
         RegisterUIComponents();
         ui = std::make_unique<UISystem>();
         Application::Get().AddSystem(ui.get());
     }
     void TearDown() override {
-        World::Get().Clear();
-        Application::Get().Reset();
-        Input::Reset();
+        ResetEngineState();
         ui.reset();
     }
 

@@ -3,27 +3,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/app/BattleManager.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
-#include "support/WorldFixture.h"
+#include "game/framework/DependencyInjector.h"
+#include "support/GameFixture.h"
 
 using drift::BattleManager;
 using drift::DI::DependencyInjector;
 
 namespace {
 
-class BattleManagerTest : public WorldFixture {
-protected:
-    void SetUp() override {
-        WorldFixture::SetUp();
-        DependencyInjector::ClearAll();
-    }
-    void TearDown() override {
-        DependencyInjector::ClearAll();
-        WorldFixture::TearDown();
-    }
-};
+class BattleManagerTest : public GameFixture {};
 
 TEST_F(BattleManagerTest, InjectedWhenCreatedAndForgottenByTheInjectorWhenDestroyed) {
     auto* gd = engine::GameObject::Create("Managers")->AddComponent<drift::GDManager>();

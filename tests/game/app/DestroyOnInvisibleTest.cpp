@@ -12,7 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "game/app/DestroyOnInvisible.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::DestroyOnInvisible;
 using engine::Vector3;
@@ -20,10 +20,10 @@ using engine::Vector3;
 namespace {
 
 // Visibility comes from the render system's camera tests, which run without a GPU too.
-class DestroyOnInvisibleTest : public WorldFixture {
+class DestroyOnInvisibleTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         engine::RenderSystem::Get().Reset();
         engine::Input::SetScreenSize(100, 100);
         engine::Application::Get().AddSystem(&engine::RenderSystem::Get());
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         engine::RenderSystem::Get().Reset();
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     // A box under a parent object; the box carries the component.
     DestroyOnInvisible* MakeDebris(Vector3 pos, bool destroyRoot) {

@@ -3,11 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/DontDestroy.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace {
 
-class DontDestroyTest : public WorldFixture {};
+class DontDestroyTest : public GameFixture {};
 
 TEST_F(DontDestroyTest, ItsObjectSurvivesSceneLoads) {
     engine::SceneManager::RegisterScene("Plain", [] {});

@@ -4,16 +4,16 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
 #include "game/app/FPS2.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::FPS2;
 
 namespace {
 
-class FPS2Test : public WorldFixture {
+class FPS2Test : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         auto* go = engine::GameObject::Create("FPS");
         text = go->AddComponent<engine::Text>();
         fps = go->AddComponent<FPS2>();
@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override {
         engine::Time::setTimeScale(1);
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     engine::Text* text = nullptr;
     FPS2* fps = nullptr;

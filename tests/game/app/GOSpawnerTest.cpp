@@ -11,7 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/app/GOSpawner.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace fs = std::filesystem;
 using drift::GOSpawner;
@@ -19,10 +19,10 @@ using engine::Vector3;
 
 namespace {
 
-class GOSpawnerTest : public WorldFixture {
+class GOSpawnerTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         root = fs::temp_directory_path() / ("drift-spawner-" + std::to_string(::getpid()));
         fs::create_directories(root / "ResAB/Props");
         std::ofstream(root / "ResAB/Props/Tree.prefab.json")
@@ -35,7 +35,7 @@ protected:
         engine::Resources::ClearCache();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         fs::remove_all(root);
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     GOSpawner* MakeSpawner(std::vector<engine::TemplateRef> list, bool randomYAngle) {
         auto* parent = engine::GameObject::Create("Piece");

@@ -8,7 +8,7 @@
 #include "engine/render/Shader.h"
 #include "game/app/ReApplyShaders.h"
 #include "game/app/ReApplyShadersFast.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::ReApplyShaders;
 using drift::ReApplyShadersFast;
@@ -17,7 +17,7 @@ using engine::Shader;
 namespace {
 
 // Content built elsewhere carries its own shader objects; only their names mean anything here.
-class ReApplyShadersTest : public WorldFixture {
+class ReApplyShadersTest : public GameFixture {
 protected:
     engine::MeshRenderer* MakeRenderer(const char* name, engine::GameObject* parent, const Shader* shader) {
         auto* go = engine::GameObject::Create(name, parent ? parent->transform() : nullptr);

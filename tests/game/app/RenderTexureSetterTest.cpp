@@ -6,16 +6,16 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/RawImage.h"
 #include "game/app/RenderTexureSetter.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::RenderTexureSetter;
 
 namespace {
 
-class RenderTexureSetterTest : public WorldFixture {
+class RenderTexureSetterTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         auto* camGo = engine::GameObject::Create("ShowroomCamera");
         camera = camGo->AddComponent<engine::Camera>();
         camera->setEnabled(false);
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         engine::QualitySettings::SetQualityLevel(1);
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     RenderTexureSetter* MakeSetter() {
         auto* go = engine::GameObject::Create("Setter");

@@ -6,7 +6,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/SafeAreaFromFullScreenSetter.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::SafeAreaFromFullScreenSetter;
 using Insets = SafeAreaFromFullScreenSetter::Insets;
@@ -14,7 +14,7 @@ using engine::Vector2;
 
 namespace {
 
-class SafeAreaTest : public WorldFixture {
+class SafeAreaTest : public GameFixture {
 protected:
     // What start-up does with --safe-area.
     static void Simulate(const Insets& insets) {

@@ -6,17 +6,17 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "game/app/ScaleAnimation.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::ScaleAnimation;
 
 namespace {
 
-class ScaleAnimationTest : public WorldFixture {
+class ScaleAnimationTest : public GameFixture {
 protected:
     void TearDown() override {
         engine::Time::setTimeScale(1);
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
 };
 

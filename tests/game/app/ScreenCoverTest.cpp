@@ -13,7 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "game/app/states/ScreenCover.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::ScreenCover;
 
@@ -28,10 +28,10 @@ struct RecordingBackend : engine::RenderBackend {
     bool ReadPixels(const engine::RenderTexture*, std::vector<uint8_t>&, int&, int&) override { return false; }
 };
 
-class ScreenCoverTest : public WorldFixture {
+class ScreenCoverTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         engine::RenderSystem::Get().Reset();
         auto* camGo = engine::GameObject::Create("Camera");
         camGo->setTag("MainCamera");
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         engine::RenderSystem::Get().Reset();
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     static engine::Canvas* MakeCanvas(const char* name, int order) {
         auto* c = engine::GameObject::Create(name)->AddComponent<engine::Canvas>();

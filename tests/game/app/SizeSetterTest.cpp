@@ -6,17 +6,17 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "game/app/GameComponents.h"
 #include "game/app/SizeSetter.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::SizeSetter;
 using engine::Vector2;
 
 namespace {
 
-class SizeSetterTest : public WorldFixture {
+class SizeSetterTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         engine::RegisterUIComponents();
         drift::RegisterGameComponents();
     }

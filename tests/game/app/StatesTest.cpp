@@ -12,8 +12,8 @@
 #include "game/app/states/LoadingProgressBar.h"
 #include "game/app/states/RootState.h"
 #include "game/app/states/States.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 namespace fs = std::filesystem;
 using drift::BaseState;
@@ -72,10 +72,10 @@ const char* kStatesTemplate = R"({
   ]
 })";
 
-class StatesTest : public WorldFixture {
+class StatesTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         drift::RegisterGameComponents();
         auto& r = engine::ComponentRegistry::Get();
         r.Add<StateA>("StateA").Inherit("BaseState");
@@ -94,7 +94,7 @@ protected:
         States::m_autoStartState.clear();
     }
     void TearDown() override {
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         fs::remove_all(root);
     }

@@ -4,13 +4,13 @@
 #include "engine/ui/Text.h"
 #include "game/app/VersionText.h"
 #include "game/services/CurrentBundleVersion.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::VersionText;
 
 namespace {
 
-class VersionTextTest : public WorldFixture {};
+class VersionTextTest : public GameFixture {};
 
 TEST_F(VersionTextTest, ShowsVersionThenBuildNumberInBrackets) {
     EXPECT_EQ(VersionText::MakeText("1.4", "27"), "1.4[27]");

@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "game/cars/CarBot.h"
 #include "game/framework/TimeHelper.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class CarSoundTest : public WorldFixture {};
+class CarSoundTest : public GameFixture {};
 
 TEST_F(CarSoundTest, GemsInQuickSuccessionClimbAndAPauseStartsTheRunAgain) {
     auto* sound = engine::GameObject::Create("car")->AddComponent<drift::CarSound>();

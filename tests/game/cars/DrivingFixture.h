@@ -16,25 +16,24 @@
 #include "engine/platform/ReviewService.h"
 #include "engine/render/RenderStartup.h"
 #include "engine/ui/RegisterUIComponents.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
 #include "game/cars/Car.h"
 #include "game/cars/InputPanel.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/race/BezierSpline.h"
 #include "game/race/GameController.h"
 #include "game/services/AssetBundlesLoader.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace drivingtest {
 
-class DrivingFixture : public WorldFixture {
+class DrivingFixture : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        ResetStatics();
+        GameFixture::SetUp();
         static bool registered = false;
         if (!registered) {
             engine::RegisterPhysicsComponents();
@@ -44,30 +43,12 @@ protected:
             registered = true;
         }
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-        engine::PreferenceStorage::SetCurrent(nullptr);
         engine::InstallDesktopServices({}); // in memory, signed out, videos ready
         engine::Application::Get().AddSystem(&engine::PhysicsSystem::Get());
         drift::Car::SetInMainState(true);
         gd = engine::GameObject::Create("GDManager")->AddComponent<drift::GDManager>();
         Frames(1);
         gd->userDataController()->setCurrentTrack(1); // a new player's first track
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        ResetStatics();
-        engine::GameServices::SetCurrent(nullptr);
-        engine::Haptics::SetCurrent(nullptr);
-        engine::RewardedVideoService::SetCurrent(nullptr);
-        engine::ReviewService::SetCurrent(nullptr);
-        drift::Car::SetInMainState(false);
-    }
-    static void ResetStatics() {
-        drift::DI::DependencyInjector::ClearAll();
-        drift::AssetBundlesLoader::ResetForTests();
-        drift::UserSaveDataManager::ResetForTests();
-        drift::InputPanel::ResetStatics();
-        drift::GameController::onDrivingTrickDone.Clear();
-        engine::Time::setTimeScale(1);
     }
 
     // The race scene's controller, built the way the scene file builds it; runs until the ride is ready.

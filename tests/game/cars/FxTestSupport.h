@@ -9,7 +9,7 @@
 #include "engine/render/RenderStartup.h"
 #include "game/cars/CarDriveState.h"
 #include "game/cars/DrivingComponents.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace fxtest {
 
@@ -19,10 +19,10 @@ public:
     drift::CarDriveState GetDriveState() const override { return state; }
 };
 
-class FxFixture : public WorldFixture {
+class FxFixture : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();

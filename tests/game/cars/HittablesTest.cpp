@@ -7,15 +7,15 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cars/HittableObstacle.h"
-#include "game/cars/Rotator.h"
 #include "game/cars/RotationKeeper.h"
-#include "support/WorldFixture.h"
+#include "game/cars/Rotator.h"
+#include "support/GameFixture.h"
 
 using drift::HittableObstacle;
 
 namespace {
 
-class HittablesTest : public WorldFixture {
+class HittablesTest : public GameFixture {
 protected:
     struct Piece {
         HittableObstacle* hit;

@@ -4,29 +4,22 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/cars/InputPanel.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/QuitPanel.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::InputPanel;
 
 namespace {
 
-class InputPanelTest : public WorldFixture {
+class InputPanelTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        drift::DI::DependencyInjector::ClearAll();
-        InputPanel::ResetStatics();
+        GameFixture::SetUp();
         engine::Input::SetScreenSize(1080, 1920);
         panel = engine::GameObject::Create("InputPanel")->AddComponent<InputPanel>();
         InputPanel::onGettingInputChange.Add([this](bool v) { events.push_back(v); });
-    }
-    void TearDown() override {
-        InputPanel::ResetStatics();
-        drift::DI::DependencyInjector::ClearAll();
-        WorldFixture::TearDown();
     }
     InputPanel* panel = nullptr;
     std::vector<bool> events;

@@ -1,4 +1,5 @@
 #include "game/design_data/DesignDataValidator.h"
+#include "support/ChildProcess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace drift {
 namespace {
@@ -307,15 +307,9 @@ TEST(DesignDataValidatorTool, ExitCodes) {
     std::ofstream(dir / "deep.json") << std::string(100000, '[') << std::string(100000, ']');
 
     auto run = [&](const std::string& args, std::string& output) {
-        std::string command = "'" + tool + "' " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        output.clear();
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        auto r = testsupport::RunShell("'" + tool + "' " + args + " 2>&1");
+        output = r.out;
+        return r.exitCode;
     };
     std::string out;
     EXPECT_EQ(run("validate-data", out), 0) << out;

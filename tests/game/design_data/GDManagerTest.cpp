@@ -4,43 +4,32 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/platform/ReviewServiceDesktop.h"
-#include "game/framework/DependencyInjector.h"
+#include "engine/render/QualitySettings.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/services/AssetBundlesLoader.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::GDManager;
 
 namespace {
 
-class GDManagerTest : public WorldFixture {
+class GDManagerTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        drift::DI::DependencyInjector::ClearAll();
-        drift::AssetBundlesLoader::ResetForTests();
-        drift::UserSaveDataManager::ResetForTests();
+        GameFixture::SetUp();
         engine::QualitySettings::SetQualityLevel(0);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-        engine::PreferenceStorage::SetCurrent(nullptr);
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
         auto r = std::make_unique<engine::ReviewServiceDesktop>();
         review = r.get();
         engine::ReviewService::SetCurrent(std::move(r));
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        engine::Time::setTimeScale(1);
-        engine::ReviewService::SetCurrent(nullptr);
-        drift::UserSaveDataManager::ResetForTests();
-        drift::DI::DependencyInjector::ClearAll();
     }
 
     GDManager* Spawn(int frameRate = 60) {

@@ -3,8 +3,8 @@
 #include "engine/core/Error.h"
 #include "engine/core/GameObject.h"
 #include "game/framework/DependencyInjector.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::DI::Dependency;
 using drift::DI::DependencyInjector;
@@ -58,15 +58,15 @@ struct CycleB : drift::DI::Injectable {
 DI_DEFINE_DEPENDENCIES(CycleA, drift::DI::Injectable, b)
 DI_DEFINE_DEPENDENCIES(CycleB, drift::DI::Injectable, a)
 
-class DependencyInjectorTest : public WorldFixture {
+class DependencyInjectorTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         DependencyInjector::ClearAll();
     }
     void TearDown() override {
         DependencyInjector::ClearAll();
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
 };
 

@@ -6,25 +6,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "game/framework/TimeHelper.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::TimeHelper;
 using engine::Action;
 
 namespace {
 
-class TimeHelperTest : public WorldFixture {
+class TimeHelperTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        TimeHelper::ResetForTests();
+        GameFixture::SetUp();
         helper = engine::GameObject::Create("TimeHelper")->AddComponent<TimeHelper>();
         Frames(1); // Start
-    }
-    void TearDown() override {
-        TimeHelper::ResetForTests();
-        WorldFixture::TearDown();
     }
     TimeHelper* helper = nullptr;
 };

@@ -10,17 +10,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
-#include "game/framework/DependencyInjector.h"
-#include "game/framework/TimeHelper.h"
 #include "game/design_data/DB.h"
 #include "game/design_data/GDManager.h"
+#include "game/framework/DependencyInjector.h"
+#include "game/framework/TimeHelper.h"
 #include "game/progress/GPGSCloudSaver.h"
 #include "game/progress/GPGSManager.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
 #include "game/services/AssetBundlesLoader.h"
 #include "game/util/PlayerNotices.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace progress_test {
 
@@ -49,37 +49,19 @@ inline void WriteText(const fs::path& p, const std::string& text) {
 }
 inline fs::path CloudFile(const fs::path& dataDir) { return dataDir / "cloud" / "UserSaveData.sav"; }
 
-// Forgets every process-wide piece of game state, as a fresh process would start.
-inline void ResetGameStatics() {
-    drift::DI::DependencyInjector::ClearAll();
-    drift::TimeHelper::ResetForTests();
-    drift::GPGSCloudSaver::Instance().ResetForTests();
-    drift::UserSaveDataManager::ResetForTests();
-    drift::AssetBundlesLoader::ResetForTests();
-    drift::PlayerNotices::ResetForTests();
-    engine::GameServices::SetCurrent(nullptr);
-    engine::PreferenceStorage::SetCurrent(nullptr);
-}
-
 // The game's start-up on a data directory with the real engine, design data and SQLite store: the
 // persistent managers, then the save system's local-or-cloud decision, then the chosen record applied.
 // Each Boot is one run of the program; a second Boot on the same directory is the next launch.
-class ProgressFixture : public WorldFixture {
+class ProgressFixture : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        ResetGameStatics();
+        GameFixture::SetUp();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        ResetGameStatics();
     }
 
     // The world as the first scene leaves it: timer service, game-services wrapper, services hub.
     drift::GDManager* Boot(const fs::path& dataDir, bool signedIn) {
-        ResetEngine();
-        ResetGameStatics();
+        ResetGameState();
         engine::PreferenceStorage::SetCurrent(std::make_unique<engine::SqlitePreferenceStorage>(dataDir));
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>(dataDir, signedIn));
         auto* root = engine::GameObject::Create("Managers");

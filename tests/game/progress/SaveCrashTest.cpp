@@ -5,16 +5,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
+#include <sstream>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ProgressFixture.h"
 #include "engine/core/Log.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
+#include "support/ChildProcess.h"
 
 using namespace progress_test;
 
@@ -23,7 +22,7 @@ namespace {
 constexpr int ROUNDS = 200;
 
 // The child: the game's own save path, over and over, reporting each save that returned.
-[[noreturn]] void SaveInALoop(const fs::path& dir, int reportFd) {
+int SaveInALoop(const fs::path& dir) {
     try {
         engine::Log::SetConsoleEnabled(false);
         engine::PreferenceStorage::SetCurrent(std::make_unique<engine::SqlitePreferenceStorage>(dir));
@@ -39,10 +38,10 @@ constexpr int ROUNDS = 200;
             user.setHardMoney(i);
             user.SetCurrentUpgradeLvl(1, drift::UpgradeType::Engine, i % 7);
             user.SaveUserDataLocalAndOnCloud();
-            if (write(reportFd, &i, sizeof i) != sizeof i) _exit(3);
+            testsupport::ReportToParent(std::to_string(i));
         }
     } catch (...) {
-        _exit(2);
+        return 2;
     }
 }
 
@@ -59,39 +58,22 @@ TEST(SaveCrashTest, KilledWhileSavingNeverLeavesAnUnreadableStore) {
     int previous = 1, killsDuringSaves = 0, killsDuringStartup = 0, totalSaves = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            SaveInALoop(dir.path, fds[1]);
-        }
-        close(fds[1]);
+        testsupport::ChildProcess saver([&] { return SaveInALoop(dir.path); });
+        ASSERT_TRUE(saver.started());
         // One kill in four lands while the process starts and opens the store, the rest while it saves.
         bool duringStartup = pick(rng) == 0;
         int reported = previous, saves = 0;
-        auto readReport = [&] {
-            int v = 0;
-            if (read(fds[0], &v, sizeof v) != sizeof v) return false;
-            reported = v;
-            ++saves;
-            return true;
-        };
         // The others wait for the first save to return, so the kill falls somewhere in later saves.
-        while (!duringStartup && saves == 0) {
-            pollfd p{fds[0], POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 10000), 1) << "the saving process never saved";
-            ASSERT_TRUE(readReport());
+        if (!duringStartup) {
+            auto first = saver.NextReport(std::chrono::seconds(10));
+            ASSERT_TRUE(first) << "the saving process never saved";
         }
         usleep(useconds_t(duringStartup ? startupDelayUs(rng) : saveDelayUs(rng)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        while (readReport()) {
-        }
-        close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process exited by itself with " << WEXITSTATUS(status);
+        saver.Signal(SIGKILL);
+        testsupport::ChildResult ended = saver.Wait();
+        std::istringstream reports(ended.report);
+        for (int v; reports >> v; ++saves) reported = v;
+        ASSERT_TRUE(ended.killedBy(SIGKILL)) << "the saving process exited by itself with " << ended.exitCode;
         killsDuringSaves += !duringStartup;
         killsDuringStartup += duringStartup;
         totalSaves += saves;

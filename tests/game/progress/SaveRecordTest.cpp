@@ -6,6 +6,7 @@
 #include "game/progress/SettingsManager.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataSaveHolder.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::TryCatchPrefs;
@@ -114,10 +115,8 @@ public:
     bool Save() override { Fail(); }
 };
 
-class TryCatchPrefsTest : public ::testing::Test {
+class TryCatchPrefsTest : public GameFixture {
 protected:
-    void SetUp() override { engine::PreferenceStorage::SetCurrent(nullptr); }
-    void TearDown() override { engine::PreferenceStorage::SetCurrent(nullptr); }
     engine::PreferenceStorage& prefs() { return engine::PreferenceStorage::Current(); }
 };
 

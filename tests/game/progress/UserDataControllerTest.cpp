@@ -2,12 +2,13 @@
 
 #include "engine/platform/GameServicesDesktop.h"
 #include "engine/platform/PreferenceStorage.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/design_data/DB.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/progress/AndroidCloudSaveProvider.h"
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataController.h"
 #include "game/progress/UserSaveDataManager.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::UpgradeType;
@@ -34,11 +35,10 @@ constexpr const char* kDesign = R"({
   "carColors": [{"id": 1, "color": {"r": 1}}, {"id": 2, "color": {"g": 1}}, {"id": 3, "color": {"b": 1}}]
 })";
 
-class UserDataControllerTest : public ::testing::Test {
+class UserDataControllerTest : public GameFixture {
 protected:
     void SetUp() override {
-        drift::DI::DependencyInjector::ClearAll();
-        engine::PreferenceStorage::SetCurrent(nullptr);
+        GameFixture::SetUp();
         engine::GameServices::SetCurrent(std::make_unique<engine::GameServicesDesktop>());
         drift::UserSaveDataManager::userSaveDataProvider = std::make_shared<drift::AndroidCloudSaveProvider>();
         drift::DI::DependencyInjector::Resolve<drift::DB>()->FinishLoadDictionaries(kDesign);
@@ -46,10 +46,7 @@ protected:
     }
     void TearDown() override {
         user.reset();
-        drift::UserSaveDataManager::ResetForTests();
-        drift::DI::DependencyInjector::ClearAll();
-        engine::GameServices::SetCurrent(nullptr);
-        engine::PreferenceStorage::SetCurrent(nullptr);
+        GameFixture::TearDown();
     }
 
     void Apply(const UserDataSaveHolder& r) { user->LoadSavedUserData(std::make_shared<const UserDataSaveHolder>(r)); }

@@ -11,7 +11,7 @@
 #include "game/race/BezierSpline.h"
 #include "game/race/TrackBuilder.h"
 #include "game/race/TrackPartHolder.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 using drift::BezierControlPointMode;
 using drift::BezierSpline;
@@ -28,7 +28,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-class BezierSplineTest : public WorldFixture {
+class BezierSplineTest : public GameFixture {
 protected:
     BezierSpline* MakeSpline(std::vector<Vector3> points, const std::string& name = "Spline") {
         auto* s = engine::GameObject::Create(name)->AddComponent<BezierSpline>();

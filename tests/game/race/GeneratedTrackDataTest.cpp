@@ -7,6 +7,7 @@
 #include "engine/platform/PreferenceStorage.h"
 #include "game/race/GeneratedTrackData.h"
 #include "game/race/TrackRecordPrefs.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 using drift::GeneratedTrackData;
@@ -111,10 +112,8 @@ TEST(GeneratedTrackDataTest, PartEntriesCompareByIdAndMirroringAndNameTheirTempl
     EXPECT_EQ(Part("s-bend", false, false).GetPrefPathById(), "ResAB/Roads/Completed/s-bend");
 }
 
-class TrackRecordPrefsTest : public ::testing::Test {
+class TrackRecordPrefsTest : public GameFixture {
 protected:
-    void SetUp() override { engine::PreferenceStorage::SetCurrent(nullptr); }
-    void TearDown() override { engine::PreferenceStorage::SetCurrent(nullptr); }
 };
 
 TEST_F(TrackRecordPrefsTest, StoresUnderTheKeyAndReadsBackOrNothing) {

@@ -5,13 +5,13 @@
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "game/util/Sounds.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RaceSoundsTest : public WorldFixture {};
+class RaceSoundsTest : public GameFixture {};
 
 TEST_F(RaceSoundsTest, GarageAndRaceHaveTheirOwnMusicAndAPauseDucksIt) {
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);

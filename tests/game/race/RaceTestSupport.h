@@ -14,11 +14,11 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/PreferenceStorage.h"
 #include "engine/render/RenderStartup.h"
-#include "game/design_data/DesignRecords.h"
 #include "game/cars/DrivingComponents.h"
+#include "game/design_data/DesignRecords.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/TrackGenerator.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 namespace racetest {
 
@@ -66,23 +66,21 @@ inline drift::TrackGenerationContext ContextFor(const drift::JSONDataHolder& d, 
 }
 
 // A clean world, the real content root, a fresh in-memory preference store.
-class RaceFixture : public WorldFixture {
+class RaceFixture : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         // The piece and prop templates carry meshes and colliders.
         engine::RegisterPhysicsComponents();
         engine::RegisterRenderComponents();
         drift::RegisterDrivingComponents();
         drift::RegisterRaceComponents();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-        engine::PreferenceStorage::SetCurrent(nullptr);
         host = engine::GameObject::Create("TaskHost")->AddComponent<TaskHost>();
     }
     void TearDown() override {
-        engine::PreferenceStorage::SetCurrent(nullptr);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
-        WorldFixture::TearDown();
+        GameFixture::TearDown();
     }
     // Runs a task on the host to its end; returns the frames it took (-1 if it did not end in maxFrames).
     int Run(engine::Task task, int maxFrames = 20000) {

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ namespace fs = std::filesystem;
 const fs::path TOOL = fs::path(DRIFT_BINARY_DIR) / "tools" / "driftrails-tool";
 
 int RunTool(const std::string& args) {
-    const std::string cmd = "'" + TOOL.string() + "' " + args + " > /dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunShell("'" + TOOL.string() + "' " + args, {testsupport::Output::Discard}).exitCode;
 }
 
 std::string ReadAll(const fs::path& p) {

@@ -6,29 +6,23 @@
 #include "engine/platform/RewardedVideoServiceManual.h"
 #include "game/app/GameComponents.h"
 #include "game/services/AdsManager.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::AdsManager;
 using engine::Action;
 
 namespace {
 
-class AdsManagerTest : public WorldFixture {
+class AdsManagerTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        AdsManager::ResetForTests();
+        GameFixture::SetUp();
         auto service = std::make_unique<engine::RewardedVideoServiceManual>();
         sdk = service.get();
         engine::RewardedVideoService::SetCurrent(std::move(service));
         manager = engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();
         Frames(1); // Start
-    }
-    void TearDown() override {
-        AdsManager::ResetForTests();
-        WorldFixture::TearDown();
-        engine::RewardedVideoService::SetCurrent(nullptr);
     }
 
     // Callbacks that write their name into `calls`.
@@ -172,19 +166,13 @@ TEST_F(AdsManagerTest, ADestroyedManagerNoLongerListens) {
 }
 
 // The whole path over the desktop service, frame by frame, as in a headless run.
-class AdsManagerDesktopTest : public WorldFixture {
+class AdsManagerDesktopTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        AdsManager::ResetForTests();
+        GameFixture::SetUp();
         auto service = std::make_unique<engine::RewardedVideoServiceDesktop>();
         desktop = service.get();
         engine::RewardedVideoService::SetCurrent(std::move(service));
-    }
-    void TearDown() override {
-        AdsManager::ResetForTests();
-        WorldFixture::TearDown();
-        engine::RewardedVideoService::SetCurrent(nullptr);
     }
     void StartManager(engine::RewardedVideoSetting setting) {
         desktop->SetAvailabilitySetting(setting);

@@ -4,12 +4,12 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
-#include "support/LocalHttpServer.h"
 #include "game/framework/TimeHelper.h"
 #include "game/services/GameConfig.h"
 #include "game/services/SimpleGDPR.h"
+#include "support/GameFixture.h"
+#include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::GameConfig;
 using drift::SimpleGDPR;
@@ -18,23 +18,15 @@ namespace {
 
 constexpr const char* kPath = "/getconfig/pubvendors";
 
-class ConsentLookupTest : public WorldFixture {
+class ConsentLookupTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        drift::TimeHelper::ResetForTests();
+        GameFixture::SetUp();
         engine::GameObject::Create("TimeHelper")->AddComponent<drift::TimeHelper>();
         GameConfig config;
         config.consentTimeoutSeconds = 0.3f;
         GameConfig::Set(config);
-        SimpleGDPR::SetConsentHostOverride(std::nullopt);
         Frames(1);
-    }
-    void TearDown() override {
-        SimpleGDPR::SetConsentHostOverride(std::nullopt);
-        GameConfig::Reset();
-        drift::TimeHelper::ResetForTests();
-        WorldFixture::TearDown();
     }
 
     // Starts the lookup against `host` and runs frames (on the wall clock, as the request does) until

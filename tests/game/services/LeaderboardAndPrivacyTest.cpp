@@ -6,31 +6,24 @@
 #include "game/services/GameConfig.h"
 #include "game/services/LeaderboardHelper.h"
 #include "game/services/PrivacyPanelLogic.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::GameConfig;
 using drift::LeaderboardHelper;
 
 namespace {
 
-class LeaderboardHelperTest : public WorldFixture {
+class LeaderboardHelperTest : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         GameConfig config;
         config.trackNumLeaderboardId = "board_tracks";
         GameConfig::Set(config);
-        LeaderboardHelper::ResetForTests();
         auto services = std::make_unique<engine::GameServicesDesktop>();
         this->services = services.get();
         engine::GameServices::SetCurrent(std::move(services));
-    }
-    void TearDown() override {
-        engine::GameServices::SetCurrent(nullptr);
-        LeaderboardHelper::ResetForTests();
-        GameConfig::Reset();
-        WorldFixture::TearDown();
     }
     void SignIn(bool signedIn) {
         auto fresh = std::make_unique<engine::GameServicesDesktop>(std::filesystem::path{}, signedIn);

@@ -15,21 +15,20 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/UISystem.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/DebugLogManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LogsPanel.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
-class ConsoleTest : public WorldFixture {
+class ConsoleTest : public GameFixture {
 protected:
     static constexpr int kW = 1080, kH = 1920;
 
     void SetUp() override {
-        WorldFixture::SetUp();
-        Reset();
+        GameFixture::SetUp();
         drift::DevTools::SetEnabled(true); // the console is a developer's tool
         engine::Input::SetScreenSize(kW, kH);
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
@@ -53,15 +52,9 @@ protected:
     }
     void TearDown() override {
         drift::DevTools::SetEnabled(false);
-        Reset();
+        ResetGameState(); // while the UI system the frame loop holds is still there
         ui.reset();
-        WorldFixture::TearDown();
-    }
-    void Reset() {
-        engine::World::Get().Clear();
-        engine::Application::Get().Reset();
-        drift::DI::DependencyInjector::ClearAll();
-        drift::DebugLogManager::SetPressButtonAtFrame(-1);
+        GameFixture::TearDown();
     }
 
     drift::LogsPanel* panel() const { return gui->GetPanelFromInstances<drift::LogsPanel>(); }

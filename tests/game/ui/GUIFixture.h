@@ -16,20 +16,18 @@
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "game/framework/DependencyInjector.h"
 #include "game/app/GameComponents.h"
+#include "game/framework/DependencyInjector.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
-class GUIFixture : public WorldFixture {
+class GUIFixture : public GameFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        GameFixture::SetUp();
         Registered();
-        drift::DI::DependencyInjector::ClearAll();
-        drift::LocalizationManager::ResetForTests();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         engine::PreferenceStorage::SetCurrent(std::make_unique<engine::MemoryPreferenceStorage>());
         engine::Input::SetScreenSize(1080, 1920);
@@ -39,9 +37,7 @@ protected:
         manager = engine::GameObject::Create("GUI")->AddComponent<drift::GUIManager>();
     }
     void TearDown() override {
-        WorldFixture::TearDown();
-        drift::DI::DependencyInjector::ClearAll();
-        drift::LocalizationManager::ResetForTests();
+        GameFixture::TearDown();
         ui.reset();
     }
 

@@ -41,7 +41,6 @@ protected:
     void SetUp() override {
         GUIFixture::SetUp();
         MakeScreenRoot();
-        AdsManager::ResetForTests();
         auto service = std::make_unique<engine::RewardedVideoServiceManual>();
         sdk = service.get();
         engine::RewardedVideoService::SetCurrent(std::move(service));
@@ -55,12 +54,6 @@ protected:
         progress = gd->userDataController();
         ASSERT_NE(progress, nullptr);
         progress->LoadSavedUserData(nullptr);
-    }
-    void TearDown() override {
-        AdsManager::ResetForTests();
-        drift::TimeHelper::ResetForTests();
-        GUIFixture::TearDown();
-        engine::RewardedVideoService::SetCurrent(nullptr);
     }
     CarUpgradeButton* EngineButton(MainBottomPanel* panel) {
         for (auto& b : panel->upgradeButtons)

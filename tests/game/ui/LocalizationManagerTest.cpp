@@ -7,6 +7,7 @@
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/UserPlacePanel.h"
 #include "game/util/ExtensionsCommon.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -15,10 +16,10 @@ using drift::SystemLanguage;
 
 namespace {
 
-class LocalizationManagerTest : public ::testing::Test {
+class LocalizationManagerTest : public GameFixture {
 protected:
     void SetUp() override {
-        LocalizationManager::ResetForTests();
+        GameFixture::SetUp();
         root = fs::temp_directory_path() / ("drift-loc-" + std::to_string(::getpid()));
         fs::create_directories(root / "DB/GDDocsImport");
         std::ofstream(root / "DB/GDDocsImport/english.txt") << "# comment\nCommon_OK = OK\nmulti = one\\ntwo\n";
@@ -26,7 +27,7 @@ protected:
         engine::Resources::SetRoot(root);
     }
     void TearDown() override {
-        LocalizationManager::ResetForTests();
+        GameFixture::TearDown();
         engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
         fs::remove_all(root);
     }

@@ -17,7 +17,6 @@
 #include "support/LogCapture.h"
 #include "GUIFixture.h"
 
-
 class CountingSaveProvider : public drift::IUserSavedDataProvider {
 public:
     int saves = 0;
@@ -46,9 +45,6 @@ protected:
             return true;
         }();
         (void)once;
-        drift::TimeHelper::ResetForTests();
-        drift::AdsManager::ResetForTests();
-        drift::UserSaveDataManager::ResetForTests();
         auto service = std::make_unique<engine::RewardedVideoServiceManual>();
         ads = service.get();
         engine::RewardedVideoService::SetCurrent(std::move(service));
@@ -69,11 +65,6 @@ protected:
     }
     void TearDown() override {
         GUIFixture::TearDown();
-        drift::TimeHelper::ResetForTests();
-        drift::AdsManager::ResetForTests();
-        drift::UserSaveDataManager::ResetForTests();
-        engine::RewardedVideoService::SetCurrent(nullptr);
-        engine::Time::setTimeScale(1);
     }
 
     drift::UserDataController* progress() const { return gd->userDataController(); }

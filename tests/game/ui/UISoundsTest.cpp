@@ -5,13 +5,13 @@
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
-#include "support/WorldFixture.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class UISoundsTest : public WorldFixture {};
+class UISoundsTest : public GameFixture {};
 
 TEST_F(UISoundsTest, AClickedButtonPlaysOneClickOnTheInterfaceBus) {
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);

@@ -4,14 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "game/util/UtilsCommon.h"
+#include "support/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/WorldFixture.h"
 
 using drift::UtilsCommon;
 
 namespace {
 
-class UtilsCommonSceneTest : public WorldFixture {};
+class UtilsCommonSceneTest : public GameFixture {};
 
 TEST_F(UtilsCommonSceneTest, SafeCallSwallowsAndLogs) {
     LogCapture log;
