@@ -154,8 +154,24 @@ int GameServer::Bind() {
     return port;
 }
 
-bool GameServer::Run() { return m_http->listen_after_bind(); }
-void GameServer::Stop() { m_http->stop(); }
+bool GameServer::Run() {
+    bool ok = m_stopRequested || m_http->listen_after_bind();
+    m_runEnded = true;
+    return ok;
+}
+
+void GameServer::Stop() {
+    m_stopRequested = true;
+    // The listener ignores a stop that comes before it runs (a signal right after start-up): Run()
+    // then sees the request, or the stop waits for the listener to be running.
+    while (!m_runEnded) {
+        if (m_http->is_running()) {
+            m_http->stop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 std::string GameServer::ClientAddress(const httplib::Request& req) const {
     // Behind a reverse proxy on this machine, the proxy's last hop names the real client.

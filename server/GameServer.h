@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "RateLimiter.h"
@@ -31,6 +32,7 @@ public:
     int Bind();
     // Serves until Stop().
     bool Run();
+    // From another thread, also before Run() has started listening (it then returns at once).
     void Stop();
 
 private:
@@ -43,6 +45,8 @@ private:
     ServerOptions m_options;
     Store& m_store;
     std::unique_ptr<httplib::Server> m_http;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_runEnded{false};
     RateLimiter m_byAddress;
     RateLimiter m_byPlayer;
     RateLimiter m_newPlayers;

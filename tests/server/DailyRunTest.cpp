@@ -1,8 +1,8 @@
 // The verified daily board end to end: a run the real game recorded is played again by the server's
 // verifier and ranked; edited replays are refused and never reach the board. Over each store.
 #include "ServerHarness.h"
-#include "e2e/ProcessRunner.h"
 #include "game/replay/Replay.h"
+#include "support/ChildProcess.h"
 
 #include <algorithm>
 #include <ctime>
@@ -48,17 +48,17 @@ struct Recording {
         fs::remove_all(dir);
         fs::create_directories(dir);
         date = DateOf(std::time(nullptr));
-        auto played =
-            RunProcess(std::string(DRIFTRAILS_EXE) + " --headless --autoplay --seed 4 --ads none --daily " +
-                       date + " --data-dir " + (dir / "data").string() + " --record " +
-                       (dir / "rec").string() + " 2>/dev/null");
+        testsupport::RunShell(std::string(DRIFTRAILS_EXE) +
+                              " --headless --autoplay --seed 4 --ads none --daily " + date + " --data-dir " +
+                              (dir / "data").string() + " --record " + (dir / "rec").string() +
+                              " 2>/dev/null");
         bytes = ReadBytes(dir / "rec" / "race-001.drr");
         auto shown = Tool("replay show " + (dir / "rec" / "race-001.drr").string());
         readable = json::parse(shown.out, nullptr, false);
     }
     ~Recording() { fs::remove_all(dir); }
-    ProcessResult Tool(const std::string& args) const {
-        return RunProcess(std::string(DRIFTRAILS_TOOL_EXE) + " " + args + " 2>/dev/null");
+    testsupport::ChildResult Tool(const std::string& args) const {
+        return testsupport::RunShell(std::string(DRIFTRAILS_TOOL_EXE) + " " + args + " 2>/dev/null");
     }
     // The recording with `edit` made to its readable form, packed again as the tool does.
     std::string Edited(const std::string& name, const std::function<void(json&)>& edit) const {
