@@ -35,6 +35,7 @@ std::string ReadBytes(const fs::path& p) {
 // One daily race of today's challenge, recorded once by the real game for every test here.
 struct Recording {
     fs::path dir;
+    std::time_t recorded = 0;
     std::string date;
     std::string bytes;
     json readable; // driftrails-tool replay show
@@ -47,7 +48,8 @@ struct Recording {
         dir = fs::temp_directory_path() / ("drift-daily-run-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        date = DateOf(std::time(nullptr));
+        recorded = std::time(nullptr);
+        date = DateOf(recorded);
         testsupport::RunShell(std::string(DRIFTRAILS_EXE) +
                               " --headless --autoplay --seed 4 --ads none --daily " + date + " --data-dir " +
                               (dir / "data").string() + " --record " + (dir / "rec").string() +
@@ -154,7 +156,7 @@ TEST_P(DailyRunTest, AnHonestRunIsVerifiedRankedAndItsGhostServedToOthers) {
 
 TEST_P(DailyRunTest, EditedOrForeignReplaysAreRefusedAndNeverReachTheBoard) {
     const auto& rec = Recording::Get();
-    const std::string yesterday = DateOf(std::time(nullptr) - 86400);
+    const std::string yesterday = DateOf(rec.recorded - 86400);
     struct Case {
         const char* name;
         std::function<void(json&)> edit;
