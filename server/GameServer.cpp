@@ -408,14 +408,19 @@ void GameServer::DailyRoutes() {
                   if (!ReplayCodec::Decode(req.body, why))
                       return Reply(res, 422, {{"verified", false}, {"reason", "the replay cannot be read: " + why}});
                   std::string run = m_store.EnqueueJob(*day, player->id, ToHex(req.body));
-                  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(VERDICT_WAIT_MS);
-                  auto pause = std::chrono::milliseconds(20);
+                  // A verdict usually comes within a race's simulation (tens of milliseconds): asked
+                  // for often at first, then less often while the verifiers are behind.
+                  auto start = std::chrono::steady_clock::now();
+                  auto deadline = start + std::chrono::milliseconds(VERDICT_WAIT_MS);
+                  auto pause = std::chrono::milliseconds(10);
                   for (;;) {
                       std::this_thread::sleep_for(pause);
                       auto state = m_store.ReadJob(run, player->id);
-                      if (!state || state->done || std::chrono::steady_clock::now() >= deadline)
+                      auto now = std::chrono::steady_clock::now();
+                      if (!state || state->done || now >= deadline)
                           return answer(res, run, state.value_or(JobState{*day, false, {}}));
-                      pause = std::min(pause * 2, std::chrono::milliseconds(200));
+                      if (now - start > std::chrono::milliseconds(500))
+                          pause = std::min(pause * 2, std::chrono::milliseconds(200));
                   }
               }));
 
