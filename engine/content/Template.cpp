@@ -128,7 +128,8 @@ struct Pending {
     const TemplateNode::ComponentEntry* entry;
 };
 
-GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<Pending>& pending) {
+GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<Pending>& pending,
+                      const Template::ComponentFilter* keep) {
     GameObject* go = World::Get().CreateGameObject(node.name, parent);
     go->setTag(node.tag);
     go->setLayer(node.layer);
@@ -138,12 +139,13 @@ GameObject* BuildNode(const TemplateNode& node, Transform* parent, std::vector<P
     t->setLocalScale(node.scale);
     go->SetActive(node.active);
     for (auto& entry : node.components) {
+        if (keep && !(*keep)(*entry.type)) continue;
         auto c = entry.type->create();
         c->setEnabled(entry.enabled);
         Component* raw = go->AttachComponent(std::move(c));
         pending.push_back({raw, &entry});
     }
-    for (auto& child : node.children) BuildNode(child, t, pending);
+    for (auto& child : node.children) BuildNode(child, t, pending, keep);
     return go;
 }
 
@@ -174,13 +176,14 @@ std::shared_ptr<Template> Template::Parse(const std::string& text, const std::st
     return t;
 }
 
-GameObject* Template::Build(const std::string& name, Transform* parent, const Vector3* pos, const Quaternion* rot) const {
+GameObject* Template::Build(const std::string& name, Transform* parent, const Vector3* pos, const Quaternion* rot,
+                            const ComponentFilter* keep) const {
     World& world = World::Get();
     world.BeginBatch();
     std::vector<Pending> pending;
     GameObject* root = nullptr;
     try {
-        root = BuildNode(m_root, nullptr, pending);
+        root = BuildNode(m_root, nullptr, pending, keep);
         root->setName(name);
         if (pos) root->transform()->setPosition(*pos);
         if (rot) root->transform()->setRotation(*rot);
@@ -215,6 +218,10 @@ GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transfo
 
 GameObject* Template::InstantiateAs(const std::string& name, Transform* parent) const {
     return Build(name, parent, nullptr, nullptr);
+}
+
+GameObject* Template::InstantiateOnly(const std::string& name, const ComponentFilter& keep) const {
+    return Build(name, nullptr, nullptr, nullptr, &keep);
 }
 
 std::any& Template::SharedData(const std::string& key) const {

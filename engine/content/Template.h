@@ -79,12 +79,17 @@ public:
     GameObject* Instantiate(Vector3 position, Quaternion rotation, Transform* parent = nullptr) const;
     // A copy keeping the template's own name (scene files).
     GameObject* InstantiateAs(const std::string& name, Transform* parent = nullptr) const;
+    // A copy with only the components `keep` accepts, the objects and their placements all there: a
+    // look-alike that takes no part in the world (its renderers without the body, colliders and scripts).
+    using ComponentFilter = std::function<bool(const ComponentType&)>;
+    GameObject* InstantiateOnly(const std::string& name, const ComponentFilter& keep) const;
 
     // Shared per-template data that components build once (keyed by the component).
     std::any& SharedData(const std::string& key) const;
 
 private:
-    GameObject* Build(const std::string& name, Transform* parent, const Vector3* pos, const Quaternion* rot) const;
+    GameObject* Build(const std::string& name, Transform* parent, const Vector3* pos, const Quaternion* rot,
+                      const ComponentFilter* keep = nullptr) const;
 
     std::string m_path;
     std::string m_file;

@@ -90,6 +90,26 @@ void main() {
 }
 )";
 
+// A ghost car: the car shaded in the tint "_Color" with a little of its own colours left (paint in
+// "_MaskedColor", lamps lit as in the car paint), see-through at the tint's alpha and brighter at the
+// rim so its outline reads over the road. Drawn after the opaque world; it writes depth so a part hides the parts behind it.
+const char* kGhost = R"(
+uniform vec4 _Color;
+uniform vec4 _MaskedColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float mask = step(0.75, vColor.a);
+    float lamp = step(0.25, vColor.a) * (1.0 - mask);
+    vec3 albedo = mix(vColor.rgb, _MaskedColor.rgb * vColor.rgb, mask);
+    vec3 lit = mix(albedo * Diffuse(n), vColor.rgb, lamp);
+    float rim = 1.0 - abs(dot(n, normalize(uCameraPos - vWorldPos)));
+    rim *= rim;
+    float shade = dot(lit, vec3(0.3, 0.59, 0.11));
+    vec3 c = mix(lit, _Color.rgb * (0.45 + shade), 0.7) + _Color.rgb * rim * 0.5;
+    fragColor = vec4(ApplyFog(c), _Color.a * (0.75 + 0.25 * rim));
+}
+)";
+
 // Puffs and skid marks are blended over many pixels for their few vertices, so their colour and
 // fog are found per vertex: across a puff or a mark's segment the fog changes by a hair, and each
 // pixel is left with the disc's falloff (puffs) or nothing at all (marks).
@@ -209,6 +229,8 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
         add({"CarPaint", kMeshVertex, Frag(kCarPaint),
              {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
              2000, BlendMode::Opaque, true, true, false});
+        add({"Ghost", kMeshVertex, Frag(kGhost), {{"_Color", Kind::Color, {0.6f, 0.9f, 1, 0.45f}},
+             {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}}, 3000, BlendMode::Alpha, true, true, false});
         add({"Particles", VertexFog("flat"), kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});
         add({"SkidMarks", VertexFog(""), kVertexColorFragment, {color}, 2400, BlendMode::Alpha, false, false, true});
         add({"Skybox",

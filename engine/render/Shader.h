@@ -18,7 +18,7 @@ struct ShaderProperty {
     Vector4 defaultValue{1, 1, 1, 1};
 };
 
-// A shader by name ("Standard", "Unlit", "Transparent", "CarPaint", ...): GLSL ES 3.00 sources,
+// A shader by name ("Standard", "Unlit", "Transparent", "CarPaint", "Ghost", ...): GLSL ES 3.00 sources,
 // the properties it reads and its fixed render state. The set is built in; materials refer to
 // shaders by these names, and Find is the lookup by name. The GL program is compiled on first use.
 class Shader {

@@ -44,6 +44,7 @@ std::string CommandLine::Usage() {
            "                          leaderboard (\"\" for none; default: servicesUrl in config.json)\n"
            "  --safe-area T[,B[,L,R]]  simulate a notch: safe-area insets in pixels\n"
            "  --tap FRAME:X,Y         press at pixel X,Y (from the top-left) on frame FRAME; repeatable\n"
+           "  --back FRAME            press the back key (Escape) on frame FRAME; repeatable\n"
            "  --autoplay              the autopilot plays (prints a JSON line per finished race; without\n"
            "                          --frames it quits after the race)\n"
            "  --autoplay-skill S      autopilot skill 0..1 (default 0.8): lower reacts later and misjudges more\n"
@@ -110,6 +111,10 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
                 !ParseNumber(v.substr(comma + 1), t.y) || t.frame < 1)
                 return fail("--tap needs FRAME:X,Y, for example 120:270,480");
             o.taps.push_back(t);
+        } else if (a == "--back") {
+            long frame = 0;
+            if (!value(v) || !ParseNumber(v, frame) || frame < 1) return fail("--back needs a frame number >= 1");
+            o.backPresses.push_back(frame);
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--autoplay-skill") {

@@ -30,6 +30,7 @@ struct LaunchOptions {
         float x, y; // pixels from the top-left, as a person reads the screen
     };
     std::vector<Tap> taps;  // scripted presses, for screenshots and tests
+    std::vector<long> backPresses; // frames the back key is pressed on
     std::string open;       // "shop", "settings" or "tuning": shown once the garage is up
     bool autoplay = false;  // the autopilot plays
     float autoplaySkill = 0.8f;

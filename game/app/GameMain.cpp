@@ -42,6 +42,7 @@
 #include "game/progress/TryCatchPrefs.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/replay/GhostRace.h"
 #include "game/replay/ReplaySession.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplayStore.h"
@@ -178,6 +179,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto script = std::make_unique<engine::ScriptedInput>();
     for (auto& t : options.taps)
         script->AddPress({t.frame, engine::Vector2{t.x, float(engine::Input::screenHeight()) - t.y}, 2});
+    for (long frame : options.backPresses) script->AddKey({frame, engine::Key::Escape});
     std::unique_ptr<Autopilot> autopilot;
     if (options.autoplay) {
         autopilot = std::make_unique<Autopilot>(options.autoplaySkill, options.seed.value_or(0));
@@ -189,6 +191,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     auto summary = std::make_unique<RaceSummary>(options.seed.value_or(0));
     summary->writeLine = [](const std::string& line) { std::cout << line << std::endl; };
     std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<GhostRace> ghosts;
     int worstVerdict = 0;
     if (replays) {
         summary->writeLine = nullptr; // the session writes each replayed race's line, finished or not
@@ -229,6 +232,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
             } while (fs::exists(path));
             ReplayStore::WriteFile(path, bytes);
         };
+        if (!options.headless) ghosts = std::make_unique<GhostRace>(app.persistentDataPath());
     }
     // An autopilot run without a frame count or a race count plays one race, reward and all.
     if (options.autoplay && options.frames < 0 && options.races == 0) options.races = 1;
@@ -290,6 +294,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     app.AddSystem(ui.get());
     app.AddSystem(summary.get());
     if (recorder) app.AddSystem(recorder.get());
+    if (ghosts) app.AddSystem(ghosts.get());
     if (replays) replays->Install(app);
 
     FrameStatsFile stats;
@@ -310,6 +315,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         app.RemoveSystem(ui.get());
         app.RemoveSystem(summary.get());
         if (recorder) app.RemoveSystem(recorder.get());
+        if (ghosts) app.RemoveSystem(ghosts.get());
         if (replays) replays->Uninstall(app);
         app.SetScriptedInput(nullptr);
         engine::StopAudio(app);
@@ -322,6 +328,7 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
         recorder->Finish();
         app.RemoveSystem(recorder.get());
     }
+    if (ghosts) app.RemoveSystem(ghosts.get());
     if (replays) replays->Uninstall(app);
     if (autopilot) app.SetScriptedInput(nullptr);
     engine::StopAudio(app);

@@ -9,7 +9,8 @@ SettingsManager::SettingsManager()
       m_selectedLanguage(std::make_shared<PrefsSavedDataSystemLanguage>(
           SELECTED_LANGUAGE_KEY, SystemLanguage::Unknown, nullptr,
           [](SystemLanguage language) { InterfaceLanguage::Set(language); })),
-      m_autoSelectLanguage(std::make_shared<PrefsSavedDataBool>(AUTO_SELECT_LANGUAGE_KEY, true)) {
+      m_autoSelectLanguage(std::make_shared<PrefsSavedDataBool>(AUTO_SELECT_LANGUAGE_KEY, true)),
+      m_ghostsOn(std::make_shared<PrefsSavedDataBool>(GHOSTS_ON_KEY, true)) {
     ApplySoundVolume(m_soundVolume->GetValue());
     initialized = true;
 }

@@ -1,5 +1,6 @@
 #include "game/replay/Replay.h"
 
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,60 @@ bool ClockIsSane(const engine::Time::State& c) {
            ok(c.timeScale, 0, 100) && ok(c.fixedDelta, 1e-4, 1) && ok(c.unscaledDeltaExact, 0, 1);
 }
 
+// Poses: a channel at a time, each value as its residual from a straight-on guess; a ghost's car
+// moves smoothly, so most residuals are a byte and level roads give long runs of zeros.
+constexpr std::int64_t MAX_POSE_VALUE = 0x7fffffff;
+
+std::int64_t Guess(const std::vector<Replay::Pose>& poses, std::size_t i, int channel) {
+    if (i == 0) return 0;
+    if (i == 1) return poses[0][channel];
+    return 2 * std::int64_t(poses[i - 1][channel]) - poses[i - 2][channel];
+}
+
+void WritePoses(Writer& w, const Replay& r) {
+    w.Var(std::uint64_t(std::max(0, r.poseIntervalMs)));
+    w.Var(r.poses.size());
+    for (int c = 0; c < 6; ++c) {
+        std::uint64_t zeros = 0;
+        for (std::size_t i = 0; i < r.poses.size(); ++i) {
+            std::int64_t d = r.poses[i][c] - Guess(r.poses, i, c);
+            if (d == 0) {
+                ++zeros;
+                continue;
+            }
+            if (zeros) w.Var((zeros - 1) << 1 | 1);
+            zeros = 0;
+            w.Var(((std::uint64_t(d) << 1) ^ std::uint64_t(d >> 63)) << 1);
+        }
+        if (zeros) w.Var((zeros - 1) << 1 | 1);
+    }
+}
+
+void ReadPoses(Reader& rd, Replay& r) {
+    r.poseIntervalMs = rd.Int(0, 1000);
+    std::uint64_t count = rd.Var();
+    if (count > ReplayCodec::MAX_POSES || (count > 0 && r.poseIntervalMs < 10)) {
+        rd.failed = true;
+        return;
+    }
+    r.poses.assign(std::size_t(count), Replay::Pose{});
+    for (int c = 0; c < 6 && !rd.failed; ++c) {
+        for (std::size_t i = 0; i < r.poses.size() && !rd.failed;) {
+            std::uint64_t token = rd.Var();
+            std::uint64_t zeros = (token & 1) ? (token >> 1) + 1 : 0;
+            std::uint64_t zig = token >> 1;
+            std::int64_t d = (token & 1) ? 0 : std::int64_t(zig >> 1) ^ -std::int64_t(zig & 1);
+            if ((token & 1) && zeros > r.poses.size() - i) rd.failed = true;
+            for (std::uint64_t n = (token & 1) ? zeros : 1; n > 0 && !rd.failed; --n, ++i) {
+                std::int64_t v = Guess(r.poses, i, c) + d;
+                if (v > MAX_POSE_VALUE || v < -MAX_POSE_VALUE) rd.failed = true;
+                else r.poses[i][c] = std::int32_t(v);
+            }
+        }
+    }
+    if (rd.failed) r.poses.clear();
+}
+
 const char* EventName(Replay::EventKind k) {
     switch (k) {
     case Replay::EventKind::PressLeft: return "press-left";
@@ -212,6 +267,7 @@ std::string ReplayCodec::Encode(const Replay& r) {
     w.Byte(o.finished ? 1 : 0);
     w.Var(std::uint64_t(std::max(0L, o.endFrame)));
     w.Fixed(o.trace, 8);
+    if (r.version >= 2) WritePoses(w, r);
     w.Fixed(Fnv32(w.out.data(), w.out.size()), 4);
     return w.out;
 }
@@ -229,9 +285,9 @@ std::optional<Replay> ReplayCodec::Decode(const std::string& bytes, std::string&
     rd.pos = 4;
     Replay r;
     r.version = int(rd.Byte());
-    if (r.version != VERSION)
-        return error = "the replay has format version " + std::to_string(r.version) + "; this build reads version " +
-                       std::to_string(VERSION),
+    if (r.version < FIRST_READABLE_VERSION || r.version > VERSION)
+        return error = "the replay has format version " + std::to_string(r.version) + "; this build reads versions " +
+                       std::to_string(FIRST_READABLE_VERSION) + " to " + std::to_string(VERSION),
                std::nullopt;
     r.simulationId = rd.Fixed(8);
     r.sessionSeed = unsigned(rd.Var() & MAX_SEED);
@@ -291,6 +347,7 @@ std::optional<Replay> ReplayCodec::Decode(const std::string& bytes, std::string&
     o.finished = rd.Byte() != 0;
     o.endFrame = rd.Int(0, int(frames));
     o.trace = rd.Fixed(8);
+    if (r.version >= 2) ReadPoses(rd, r);
     if (rd.failed || rd.pos != body) return error = "the replay is damaged (a field is out of range or cut short)", std::nullopt;
     if (!ClockIsSane(r.clock)) return error = "the replay is damaged (its start clock is out of range)", std::nullopt;
     return r;
@@ -352,7 +409,15 @@ nlohmann::ordered_json ReplayCodec::ToJson(const Replay& r) {
                  {"trace", RoadHashText(o.trace)}};
     J events = J::array();
     for (const auto& e : r.events) events.push_back({{"frame", e.frame}, {"kind", EventName(e.kind)}});
-    return J{{"header", header}, {"summary", summary}, {"inputs", {{"deltaTicks", r.deltaTicks}, {"events", events}}}};
+    J out{{"header", header}, {"summary", summary}, {"inputs", {{"deltaTicks", r.deltaTicks}, {"events", events}}}};
+    if (r.version >= 2) {
+        // Metres and degrees; each value is a whole number of centimetres or tenths of a degree.
+        J samples = J::array();
+        for (const Replay::Pose& p : r.poses)
+            samples.push_back({p[0] / 100.0, p[1] / 100.0, p[2] / 100.0, p[3] / 10.0, p[4] / 10.0, p[5] / 10.0});
+        out["poses"] = {{"intervalMs", r.poseIntervalMs}, {"samples", samples}};
+    }
+    return out;
 }
 
 std::optional<Replay> ReplayCodec::FromJson(const nlohmann::json& j, std::string& error) {
@@ -417,6 +482,20 @@ std::optional<Replay> ReplayCodec::FromJson(const nlohmann::json& j, std::string
             else if (kind == "pause") ev.kind = Replay::EventKind::PauseToggle;
             else if (kind != "release") throw std::runtime_error("inputs.events: unknown kind \"" + kind + "\"");
             r.events.push_back(ev);
+        }
+        if (j.contains("poses")) {
+            const auto& p = j.at("poses");
+            r.poseIntervalMs = p.at("intervalMs").get<int>();
+            for (const auto& sample : p.at("samples")) {
+                if (sample.size() != 6) throw std::runtime_error("poses.samples: each sample has six numbers");
+                Replay::Pose pose;
+                for (int c = 0; c < 6; ++c) {
+                    double v = sample.at(c).get<double>() * (c < 3 ? 100 : 10);
+                    if (!(std::abs(v) < 2e9)) throw std::runtime_error("poses.samples: a value out of range");
+                    pose[c] = std::int32_t(std::llround(v));
+                }
+                r.poses.push_back(pose);
+            }
         }
         // A packed file is checked exactly like a recorded one.
         std::string bytes = Encode(r);

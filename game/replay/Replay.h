@@ -2,7 +2,7 @@
 // A replay: everything the simulation needs to run one race again on the same build, and the result
 // the race ended with. Recorded by ReplayRecorder, played by ReplayPlayer, read and written here.
 //
-// File format (version 1, little-endian; "varint" is LEB128, "zigzag" maps signed to unsigned):
+// File format (version 2, little-endian; "varint" is LEB128, "zigzag" maps signed to unsigned):
 //   "DRRP", u8 version, u64 simulation id (ReplayCodec::SimulationId: the design data and the
 //   simulation's revision; a replay of another build is refused as foreign),
 //   varints: session seed, track number, game mode, daily day (days since 1970-01-01 + 1, 0 for a
@@ -15,9 +15,15 @@
 //   press-left, press-right, release, pause-toggle (the pause state flips from that frame on);
 //   the summary: varints stars, zigzag score, target, place, hp, gems, four trick counts, hundredths
 //   of a second, u8 finished, varint end frame, u64 trace (a hash of the player car's path);
+//   since version 2, the poses a ghost drives by: varint interval in milliseconds, varint count N,
+//   then six channels one after the other (x, y, z in centimetres; Euler x, y, z in tenths of a
+//   degree), each N values as residuals from a straight-on guess (0, then the first value, then
+//   2 * last - one before), written zigzag << 1 | 0, a run of L zero residuals as (L - 1) << 1 | 1;
 //   u32 FNV-1a of every byte before it.
+// Version 1 files (no poses) are still read: they replay alike and drive no ghost.
 // Race frame 0 is the frame of the start press; frame k >= 1 ran with delta k-1 of the list. An event
 // at frame k is what the steering panel read in frame k.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +50,10 @@ struct RaceOutcome {
 };
 
 struct Replay {
+    // The player car every `poseIntervalMs` of race time from the start press: x, y, z in
+    // centimetres, then its Euler angles in tenths of a degree, each kept within half a turn of the
+    // one before (so a spin counts on past 360).
+    using Pose = std::array<std::int32_t, 6>;
     enum class EventKind : int { PressLeft = 0, PressRight = 1, Release = 2, PauseToggle = 3 };
     struct Event {
         long frame = 0;
@@ -54,7 +64,7 @@ struct Replay {
         int level = 0;
     };
 
-    int version = 1;
+    int version = 2; // ReplayCodec::VERSION
     std::uint64_t simulationId = 0;
     unsigned sessionSeed = 0;
     int trackNum = 1;
@@ -72,11 +82,17 @@ struct Replay {
     std::vector<std::uint32_t> deltaTicks; // frames 1..F
     std::vector<Event> events;
     RaceOutcome outcome;
+    int poseIntervalMs = 0;
+    std::vector<Pose> poses;
 };
 
 class ReplayCodec {
 public:
-    static constexpr int VERSION = 1;
+    static constexpr int VERSION = 2;
+    static constexpr int FIRST_READABLE_VERSION = 1;
+    static constexpr int POSE_INTERVAL_MS = 100;
+    // Half an hour of poses at ten a second; a longer run keeps its first half hour.
+    static constexpr std::size_t MAX_POSES = 18000;
     static constexpr double TICKS_PER_SECOND = 60000;
     // Bumped by hand whenever the simulation changes what a recorded race does.
     static constexpr std::uint32_t SIMULATION_REVISION = 1;

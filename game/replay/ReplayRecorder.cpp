@@ -126,6 +126,7 @@ void ReplayRecorder::Render() {
                 m_replay->events.push_back({m_frame, kind});
             }
             m_trace = TraceStep(m_trace, *gc);
+            SamplePoses(*gc);
             bool finished = gc->currentState() == GameState::RaceFinished;
             m_last = OutcomeOf(*gc, m_frame, finished, m_trace);
             if (finished) End(true);
@@ -140,6 +141,29 @@ void ReplayRecorder::Render() {
     m_paused = Paused(*gc);
     m_trace = TraceStep(0, *gc);
     m_last = OutcomeOf(*gc, 0, false, m_trace);
+    m_replay->poseIntervalMs = ReplayCodec::POSE_INTERVAL_MS;
+    m_lastPoseTime = 0;
+    SamplePoses(*gc);
+}
+
+void ReplayRecorder::SamplePoses(const GameController& gc) {
+    const Car* car = gc.playerCar();
+    if (!car) return;
+    const engine::Transform* t = car->transform();
+    const GhostPath::Placement now{t->position(), t->rotation()};
+    const double time = engine::Time::timeAsDouble() - m_replay->clock.gameTime;
+    std::vector<Replay::Pose>& poses = m_replay->poses;
+    const double interval = m_replay->poseIntervalMs / 1000.0;
+    if (poses.empty()) m_lastPlacement = now, m_lastPoseTime = time;
+    for (double due = double(poses.size()) * interval; due <= time + 1e-9 && poses.size() < ReplayCodec::MAX_POSES;
+         due = double(poses.size()) * interval) {
+        const float f = time > m_lastPoseTime ? float((due - m_lastPoseTime) / (time - m_lastPoseTime)) : 1.f;
+        const GhostPath::Placement at{engine::Vector3::Lerp(m_lastPlacement.position, now.position, f),
+                                      engine::Quaternion::Slerp(m_lastPlacement.rotation, now.rotation, f)};
+        poses.push_back(GhostPath::Sample(at, poses.empty() ? nullptr : &poses.back()));
+    }
+    m_lastPlacement = now;
+    m_lastPoseTime = time;
 }
 
 void ReplayRecorder::End(bool finished) {

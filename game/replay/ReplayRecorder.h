@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/platform/PlatformWindow.h"
+#include "game/replay/GhostPath.h"
 #include "game/replay/Replay.h"
 
 namespace drift {
@@ -12,7 +13,8 @@ class GameController;
 
 // Watches the race controllers the scenes bring and records each race that starts, from the start
 // press to its end (finish, wreck, or leaving the race): each frame's delta as the simulation consumed
-// it, the steering panel's presses and releases, pause toggles, and the result. `onReplay` is handed
+// it, the steering panel's presses and releases, pause toggles, the car's poses (for a ghost) and the
+// result. `onReplay` is handed
 // every finished recording. Owned by the program's shell, added as an engine system.
 class ReplayRecorder : public engine::EngineSystem {
 public:
@@ -32,6 +34,8 @@ public:
 
 private:
     void End(bool finished);
+    // The poses due by this frame, placed between the last frame's car and this one's.
+    void SamplePoses(const GameController& gc);
 
     unsigned m_sessionSeed;
     std::uint64_t m_simulationId;
@@ -43,6 +47,8 @@ private:
     std::uint32_t m_frameTicks = 0;
     std::uint64_t m_trace = 0;
     RaceOutcome m_last;
+    double m_lastPoseTime = 0;
+    GhostPath::Placement m_lastPlacement;
 };
 
 } // namespace drift

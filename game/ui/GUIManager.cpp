@@ -13,6 +13,7 @@
 #include "engine/core/Layers.h"
 #include "game/design_data/GDManager.h"
 #include "game/progress/UserDataController.h"
+#include "game/services/AdsManager.h"
 #include "game/services/ResHelper.h"
 #include "game/ui/BaseCanvas.h"
 #include "game/ui/BasePopupPanel.h"
@@ -39,6 +40,9 @@ void GUIManager::OnSceneLoaded(const std::string&) { UpdateMainContextGO(); }
 
 void GUIManager::Update() {
     if (!engine::Input::GetButtonDown(CANCEL_BUTTON_NAME)) return;
+    // On a phone the video's own screen has the back key; here it would claim the result screen's
+    // plain reward (or close an offer) under a video that is still paying.
+    if (AdsManager::IsVideoShowing()) return;
     // Creation order, latest first: one key press, at most one panel.
     auto panels = m_panelsInstances;
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {

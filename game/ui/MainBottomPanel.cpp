@@ -104,10 +104,12 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     if (c >= upgrade->maxLvl) return UpgradeOutcome::Nothing;
     int p = upgrade->GetGemsPriceForLvl(c + 1);
     if (p == CarUpgrade::WATCH_VIDEO_PRICE) {
-        auto bought = m_lastGemsPurchaseAt.find(type);
-        if (bought != m_lastGemsPurchaseAt.end() &&
-            engine::Time::realtimeSinceStartup() - bought->second < VIDEO_LEVEL_PRESS_GAP)
+        auto burst = m_pressBurstAt.find(type);
+        float now = engine::Time::realtimeSinceStartup();
+        if (burst != m_pressBurstAt.end() && now - burst->second < VIDEO_LEVEL_PRESS_GAP) {
+            burst->second = now; // still tapping on: the burst goes on
             return UpgradeOutcome::Nothing;
+        }
         if (AdsManager::IsVideoShowing() || !AdsManager::IsAdvertismentReady()) return UpgradeOutcome::Nothing;
         engine::Ref<MainBottomPanel> self(this);
         AdsManager::ShowAds(engine::Action([self, type, carId, c] {
@@ -120,7 +122,7 @@ MainBottomPanel::UpgradeOutcome MainBottomPanel::OnUpgradeButtonClick(UpgradeTyp
     }
     if (progress->hardMoney() < p) return UpgradeOutcome::Nothing;
     progress->setHardMoney(progress->hardMoney() - p);
-    m_lastGemsPurchaseAt[type] = engine::Time::realtimeSinceStartup();
+    m_pressBurstAt[type] = engine::Time::realtimeSinceStartup();
     BuyLevel(type, carId, c + 1);
     Log::Info(Format("Upgrade {0} bought: level {1} for {2} gems", int(type), c + 1, p));
     return UpgradeOutcome::Bought;

@@ -54,8 +54,8 @@ public:
     void OnRanksButtonClick();
     UpgradeOutcome OnUpgradeButtonClick(UpgradeType type);
     // A level that costs a video is not started by a press that lands this soon (real seconds) after
-    // the same button bought a level for gems: tapping on through the gem levels must not roll
-    // straight into a video. It takes a press of its own.
+    // the same button bought a level for gems, or after a press it swallowed so: tapping on through
+    // the gem levels, however long, must not roll into a video. It takes a press after a pause.
     static constexpr float VIDEO_LEVEL_PRESS_GAP = 0.8f;
     // How long the ranks button waits for the services' leaderboard screen before it says to sign in.
     static constexpr float RANKS_ANSWER_SECONDS = 0.25f;
@@ -67,7 +67,7 @@ private:
     void UpdateUpgradeButtons();
     void UpdateMultiplier();
     void BuyLevel(UpgradeType type, int carId, int newLvl);
-    std::map<UpgradeType, float> m_lastGemsPurchaseAt; // real time of each button's last gem purchase
+    std::map<UpgradeType, float> m_pressBurstAt; // real time of each button's gem purchase or swallowed press
 };
 
 } // namespace drift

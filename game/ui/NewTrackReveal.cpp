@@ -5,13 +5,26 @@
 #include "engine/core/Time.h"
 #include "game/race/GameController.h"
 #include "game/race/GeneratedTrackData.h"
+#include "game/ui/BasePopupPanel.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/GetCarPanel.h"
+#include "game/ui/MessagePanel.h"
+#include "game/ui/PrivacyPanel.h"
 #include "game/ui/UISounds.h"
 
 namespace drift {
 
 namespace {
 using TrackHandler = engine::Delegate<void(const GeneratedTrackData&)>;
+
+// A dialog the garage can open on arrival (the starter-car offer above all) would dim the banner
+// through its whole show.
+bool DialogOver() {
+    auto* gui = DI::DependencyInjector::Resolve<GUIManager>();
+    return gui && (gui->IsActive<GetCarPanel>() || gui->IsActive<PrivacyPanel>() || gui->IsActive<MessagePanel>() ||
+                   gui->IsActive<BasePopupPanel>());
 }
+} // namespace
 
 void NewTrackReveal::OnEnable() {
     if (auto* b = banner.get()) b->SetActive(false);
@@ -39,6 +52,7 @@ void NewTrackReveal::OnRaceLoadingFinished(const GeneratedTrackData& track) {
 engine::Task NewTrackReveal::Reveal() {
     engine::Ref<engine::GameObject> b = banner;
     co_await engine::WaitForSecondsRealtime{0.3f};
+    while (DialogOver()) co_await engine::NextFrame{};
     if (!b) co_return;
     b->SetActive(true);
     UISounds::PlayStarPop(2);

@@ -26,10 +26,11 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // The race controller's "track ready" event.
+    void OnRaceLoadingFinished(const GeneratedTrackData& track);
     static void Register();
 
 private:
-    void OnRaceLoadingFinished(const GeneratedTrackData& track);
     engine::Task Reveal();
     static inline int s_lastShownTrack = 0;
 };

@@ -157,6 +157,8 @@ void RaceFinishedPanel::UpdateControls() {
     for (auto& s : m_spawnedStars)
         if (engine::GameObject* go = s.get()) engine::Destroy(go);
     m_spawnedStars.clear();
+    // A row without stars would leave an empty band above the wreck heart or the bonus gems.
+    SetActive(starsParent, alive && !bonus);
     if (alive) {
         SetActive(unlockTipPanelGO, false);
         if (!bonus) {

@@ -34,6 +34,7 @@ void SettingsPanel::UpdateControls() {
     }
     if (auto* b = soundOnButtons.get())
         b->SetActiveState(!settingsManager || settingsManager->soundVolume()->GetValue() > 0.f);
+    if (auto* b = ghostsOnButtons.get()) b->SetActiveState(!settingsManager || settingsManager->ghostsOn()->GetValue());
     if (auto* b = languageButtons.get()) b->SetActiveState(LocalizationManager::currentLanguage() == SystemLanguage::Russian);
 }
 
@@ -66,6 +67,14 @@ void SettingsPanel::SetSoundVolume(float volume) {
 void SettingsPanel::OnSoundOnButtonClick() { SetSoundVolume(1.f); }
 
 void SettingsPanel::OnSoundOffButtonClick() { SetSoundVolume(0.f); }
+
+void SettingsPanel::OnGhostsOnButtonClick() {
+    if (settingsManager) settingsManager->ghostsOn()->SetValue(true);
+}
+
+void SettingsPanel::OnGhostsOffButtonClick() {
+    if (settingsManager) settingsManager->ghostsOn()->SetValue(false);
+}
 
 void SettingsPanel::ChooseLanguage(SystemLanguage chosen) {
     if (settingsManager) {
@@ -102,6 +111,7 @@ void SettingsPanel::Register() {
         .Field("qualityButtons", &SettingsPanel::qualityButtons)
         .Field("vibrateOnButtons", &SettingsPanel::vibrateOnButtons)
         .Field("soundOnButtons", &SettingsPanel::soundOnButtons)
+        .Field("ghostsOnButtons", &SettingsPanel::ghostsOnButtons)
         .Field("languageButtons", &SettingsPanel::languageButtons);
     auto& b = engine::EventBindings::Get();
     b.Add<SettingsPanel>("SettingsPanel", "OnSetHighQualbuttonClick", &SettingsPanel::OnSetHighQualbuttonClick);
@@ -110,6 +120,8 @@ void SettingsPanel::Register() {
     b.Add<SettingsPanel>("SettingsPanel", "OnVibrationOffButtonClick", &SettingsPanel::OnVibrationOffButtonClick);
     b.Add<SettingsPanel>("SettingsPanel", "OnSoundOnButtonClick", &SettingsPanel::OnSoundOnButtonClick);
     b.Add<SettingsPanel>("SettingsPanel", "OnSoundOffButtonClick", &SettingsPanel::OnSoundOffButtonClick);
+    b.Add<SettingsPanel>("SettingsPanel", "OnGhostsOnButtonClick", &SettingsPanel::OnGhostsOnButtonClick);
+    b.Add<SettingsPanel>("SettingsPanel", "OnGhostsOffButtonClick", &SettingsPanel::OnGhostsOffButtonClick);
     b.Add<SettingsPanel>("SettingsPanel", "OnEnglishButtonClick", &SettingsPanel::OnEnglishButtonClick);
     b.Add<SettingsPanel>("SettingsPanel", "OnRussianButtonClick", &SettingsPanel::OnRussianButtonClick);
     b.Add<SettingsPanel>("SettingsPanel", "OnBackButtonClick", &SettingsPanel::OnBackButtonClick);

@@ -12,8 +12,8 @@ class SettingsManager;
 struct UserSettings;
 
 // The player's settings dialog: graphics quality and vibration (kept in the progress record, saved
-// when the dialog closes), sound on or off and the interface language (device preferences, stored
-// at once). Each row is a DoubleButton whose visible button shows the current state.
+// when the dialog closes), sound on or off, ghosts on or off and the interface language (device
+// preferences, stored at once). Each row is a DoubleButton whose visible button shows the current state.
 class SettingsPanel : public BaseGUIPanel {
 public:
     DI::Dependency<GDManager> gdManager;
@@ -22,6 +22,7 @@ public:
     engine::Ref<DoubleButton> qualityButtons;   // active: low quality
     engine::Ref<DoubleButton> vibrateOnButtons; // active: vibration on
     engine::Ref<DoubleButton> soundOnButtons;   // active: sound on
+    engine::Ref<DoubleButton> ghostsOnButtons;  // active: ghosts on
     engine::Ref<DoubleButton> languageButtons;  // active: Russian, passive: English
 
     UserSettings* userSettings() const;
@@ -33,6 +34,8 @@ public:
     void OnVibrationOffButtonClick();
     void OnSoundOnButtonClick();
     void OnSoundOffButtonClick();
+    void OnGhostsOnButtonClick();
+    void OnGhostsOffButtonClick();
     void OnEnglishButtonClick();
     void OnRussianButtonClick();
     void OnBackButtonClick();

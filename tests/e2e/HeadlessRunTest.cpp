@@ -135,7 +135,7 @@ TEST_F(HeadlessRunTest, CommandLineErrors) {
         }
     }
     // Options are all checked before anything is written.
-    for (const char* bad : {"--safe-area x", "--frames 5 --bogus", "--tap 0:1,1"}) {
+    for (const char* bad : {"--safe-area x", "--frames 5 --bogus", "--tap 0:1,1", "--back x"}) {
         fs::path untouched = dir / "never-created";
         EXPECT_EQ(Run(std::string(bad) + " --data-dir " + untouched.string()).exitCode, 2) << bad;
         EXPECT_FALSE(fs::exists(untouched)) << bad;

@@ -220,4 +220,41 @@ TEST_F(ReplayTest, ACutOrRandomFileExitsOneAndChangesNothing) {
     EXPECT_EQ(Snapshot(data), before);
 }
 
+TEST_F(ReplayTest, ARaceAgainstGhostsEndsExactlyAsItDoesWithout) {
+    // The day's best, raced headless (nothing drawn, so no ghost), drives both ghosts of a race in a
+    // window: as the day's best and as a friend's pasted run. The window's frames are fixed 1/60 s
+    // (--screenshot), so the same seed must give the same race, ghosts or not.
+    const std::string daily = " --daily 2027-01-03 --autoplay --seed 21 --ads none";
+    auto alone = Game("--headless" + daily + " --data-dir " + DataDirOnTrack("alone", 1).string());
+    ASSERT_EQ(alone.exitCode, 0) << alone.out;
+    ASSERT_EQ(Lines(alone.out).size(), 1u) << alone.out;
+    const fs::path best = dir / "alone" / "replays" / "daily-20822-best.drr";
+    ASSERT_TRUE(fs::exists(best));
+
+    auto withGhosts = [&](const std::string& name, bool on, const std::string& frames) {
+        fs::path data = DataDirOnTrack(name, 1);
+        engine::SqlitePreferenceStorage prefs(data);
+        if (!on) prefs.SetInt("ghostsOn", 0);
+        prefs.Save();
+        fs::create_directories(data / "replays");
+        fs::copy_file(best, data / "replays" / "daily-20822-best.drr");
+        fs::copy_file(best, data / "replays" / "daily-2027-01-03-friend.drr");
+        auto r = Game(daily + frames + " --window 180x320 --screenshot " + (dir / (name + ".png")).string() +
+                          " --data-dir " + data.string(),
+                      "SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        return std::make_pair(r, ReadBytes(data / "driftrails.log"));
+    };
+    auto [raced, log] = withGhosts("ghosts", true, "");
+    ASSERT_EQ(Lines(raced.out).size(), 1u) << raced.out;
+    EXPECT_EQ(Lines(raced.out)[0], Lines(alone.out)[0]);
+    EXPECT_NE(log.find("Ghost: racing against the best run on daily-20822"), std::string::npos) << log;
+    EXPECT_NE(log.find("Ghost: racing against the friend's run of 2027-01-03"), std::string::npos) << log;
+
+    // Turned off in the settings: the race starts (by frame 450) with no ghost.
+    auto [off, offLog] = withGhosts("off", false, " --frames 600");
+    EXPECT_NE(offLog.find("Ghost: none this race (ghosts are turned off in the settings)"), std::string::npos) << offLog;
+    EXPECT_EQ(offLog.find("Ghost: racing"), std::string::npos) << offLog;
+}
+
 } // namespace

@@ -113,6 +113,7 @@ protected:
 };
 
 TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
+    CheckScreen("loading", Dump("loading", "--frames 60", "loading"), {});
     json privacy = Dump("privacy", "--frames 300", "first");
     CheckScreen("first launch, privacy dialog", privacy, {"AcceptButton", "QuitButton", "TermsButton", "PolicyButton"});
     json garage = Dump("garage", "--frames 420" + TapAt(310, privacy, "AcceptButton"), "accepted");
@@ -122,16 +123,25 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheSafeArea) {
     CheckScreen("shop", Dump("shop", "--frames 700 --open shop", "shop", "accepted"), {"Back", "PreviousCar", "NextCar", "Play"});
     CheckScreen("settings", Dump("settings", "--frames 700 --open settings", "settings", "accepted"), {"Ok"});
     CheckScreen("tuning", Dump("tuning", "--frames 700 --open tuning", "tuning", "accepted"), {"Close"});
-    CheckScreen("garage with the developer buttons", Dump("dev", "--frames 420 --dev", "dev", "accepted"),
-                {"LogsButton", "TuningButton", "SettingsButton", "HoldToRideButton"});
+    json dev = Dump("dev", "--frames 420 --dev", "dev", "accepted");
+    CheckScreen("garage with the developer buttons", dev, {"LogsButton", "TuningButton", "SettingsButton", "HoldToRideButton"});
+    CheckScreen("log console", Dump("logs", "--frames 520 --dev" + TapAt(430, dev, "LogsButton"), "logs", "accepted"),
+                {"CloseButton"});
+    CheckScreen("popup: ranks signed out", Dump("popup", "--frames 520" + TapAt(430, garage, "RanksButton"), "popup", "accepted"),
+                {"GreenButton(Clone)"});
     // Moments of the seed-5 race when a trick message is up.
     bool tricks = false;
+    json race;
     for (int frame : {1300, 1700}) {
-        json race = Dump("race", "--autoplay --frames " + std::to_string(frame), "race" + std::to_string(frame), "accepted");
+        race = Dump("race", "--autoplay --frames " + std::to_string(frame), "race" + std::to_string(frame), "accepted");
         CheckScreen("race at frame " + std::to_string(frame), race, {"PauseButton"});
         tricks = tricks || HasText(race, "TrickText");
     }
     EXPECT_TRUE(tricks) << "no trick message was on screen: the moments need choosing again";
+    // A race ridden off by hand and paused, then the back key on the pause panel.
+    std::string paused = "--frames 700" + TapAt(300, garage, "HoldToRideButton") + TapAt(600, race, "PauseButton");
+    CheckScreen("pause", Dump("pause", paused, "pause", "accepted"), {"ResumeButton", "GarageButton"});
+    CheckScreen("quit dialog over the pause", Dump("quit", paused + " --back 640", "quit", "accepted"), {"Yes", "No"});
     CheckScreen("result", Dump("result", "--autoplay --frames 2420", "result", "accepted"), {"ClaimButton", "VideoButton"});
 }
 

@@ -171,9 +171,10 @@ TEST_F(ShopFlowTest, TheShowroomDrawsTheChosenCarInItsPaint) {
 
 // The settings dialog, switched as a player would, and a second launch that reads what was kept.
 TEST_F(ShopFlowTest, SettingsSurviveARelaunch) {
-    constexpr Point QUALITY{380, 340}, VIBRATION{380, 425}, SOUND{380, 510}, LANGUAGE{380, 595}, OK{270, 707};
+    constexpr Point QUALITY{380, 297}, VIBRATION{380, 382}, SOUND{380, 467}, GHOSTS{380, 552}, LANGUAGE{380, 637},
+                    OK{270, 750};
     auto r = Run("--frames 600 --open settings" + Tap(440, QUALITY) + Tap(450, VIBRATION) + Tap(460, SOUND) +
-                 Tap(470, LANGUAGE) + Tap(490, OK));
+                 Tap(465, GHOSTS) + Tap(470, LANGUAGE) + Tap(490, OK));
     ASSERT_EQ(r.exitCode, 0) << r.out;
     r = Run("--frames 200");
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -184,6 +185,7 @@ TEST_F(ShopFlowTest, SettingsSurviveARelaunch) {
     engine::SqlitePreferenceStorage prefs(dir);
     EXPECT_FLOAT_EQ(prefs.GetFloat("soundVolume", -1), 0.f);
     EXPECT_EQ(prefs.GetInt("autoSelectLanguage", -1), 0);
+    EXPECT_EQ(prefs.GetInt("ghostsOn", -1), 0);
 }
 
 } // namespace

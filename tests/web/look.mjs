@@ -42,3 +42,30 @@ export async function look(tab, png) {
     return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
   }, png.toString('base64'));
 }
+
+// Where the result screen's claim button is, as a share of the screenshot's width and height, or
+// null: it is the only wide yellow bar on that screen (stars and confetti are small).
+export async function claimButton(tab, png) {
+  return tab.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    let rows = 0, sy = 0, sx = 0, n = 0;
+    for (let y = Math.floor(c.height * 0.3); y < c.height; y++) {
+      let count = 0, rx = 0;
+      for (let x = 0; x < c.width; x++) {
+        const i = (y * c.width + x) * 4;
+        const r = px[i], gr = px[i + 1], b = px[i + 2];
+        if (r > 150 && gr > 0.65 * r && gr < 0.88 * r && b < 0.45 * r) { count++; rx += x; }
+      }
+      if (count > c.width * 0.3) { rows++; sy += y; sx += rx; n += count; }
+    }
+    return rows < c.height * 0.03 ? null : { x: sx / n / c.width, y: sy / rows / c.height };
+  }, png.toString('base64'));
+}

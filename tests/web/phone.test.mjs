@@ -1,6 +1,6 @@
 // The browser build as an app on a phone: a 390x844 page at device pixel ratio 3 with touch. It
 // draws at more than twice the CSS pixels, installs (no installability errors), plays a race by
-// taps (the car's hits reach navigator.vibrate), pauses when the page is hidden, keeps progress
+// taps to its result (the car's hits reach navigator.vibrate), pauses when the page is hidden, keeps progress
 // over a reload, starts and plays offline, and picks up a second deployment after one reload
 // without mixing files. Prints what a first and a second visit download, load times at
 // 10 Mbit/s with 60 ms round trips, and frame rates at ratio 1, 2 and 3 (software rendering).
@@ -10,13 +10,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
-import { look } from './look.mjs';
+import { claimButton, look } from './look.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -27,6 +27,7 @@ const SEED = 3;
 const ACCEPT = { x: 195, y: 523 };
 const RIDE = { x: 195, y: 800 };
 const STEER = { x: 195, y: 560 };
+const RESUME = { x: 195, y: 471 }; // the pause panel's resume button
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const FPS_SECONDS = Number(process.env.DRIFT_WEB_FPS_SECONDS ?? 0);
 
@@ -92,7 +93,7 @@ async function rideUntilTheCarShows(viewer, page, name) {
   return null;
 }
 
-test('the phone app: sharp, installable, plays by taps, pauses hidden, works offline, updates cleanly', { timeout: 420000 }, async (t) => {
+test('the phone app: sharp, installable, plays a race by taps to its result, pauses hidden, works offline, updates cleanly', { timeout: 420000 }, async (t) => {
   mkdirSync(shots, { recursive: true });
   const site = mkdtempSync(join(tmpdir(), 'driftrails-site-')); // deployments change it
   cpSync(builtSite, site, { recursive: true });
@@ -156,11 +157,45 @@ test('the phone app: sharp, installable, plays by taps, pauses hidden, works off
   await page.screenshot({ path: join(shots, 'phone-paused.png') });
   await other.close();
 
-  // Progress kept over a reload (the accepted privacy dialog), the second visit mostly from cache.
+  // Resumed, on to the end of the race (the finish or a wreck) by taps, and the result screen's
+  // claim button, found on the screenshot, takes the reward.
+  await page.touchscreen.tap(RESUME.x, RESUME.y);
+  await waitFor(page, 'the race resumed', `(() => { const p = Module.driftLog.filter(l => l.includes('SetPause ')); return p[p.length - 1].includes('False'); })()`, 10000);
+  const finished = logHas('OnPlayerFinished!!!');
+  for (let i = 0; i < 150 && !(await page.evaluate(finished)); i++) {
+    await page.touchscreen.tap(STEER.x, STEER.y);
+    await sleep(i % 3 === 0 ? 300 : 900);
+  }
+  assert.ok(await page.evaluate(finished), 'the race reaches its end');
+  let claim = null;
+  for (let i = 0; i < 20 && !claim; i++) {
+    await sleep(500);
+    claim = await claimButton(viewer, Buffer.from(await page.screenshot({ path: join(shots, 'phone-result.png') })));
+  }
+  assert.ok(claim, 'the result screen shows its claim button');
+  const profileCopies = mkdtempSync(join(tmpdir(), 'driftrails-prefs-'));
+  t.after(() => rmSync(profileCopies, { recursive: true, force: true }));
+  const gems = async () => { // read with sqlite3 from a copy of the page's store
+    const file = join(profileCopies, 'prefs.sqlite3');
+    writeFileSync(file, Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/data/prefs.sqlite3')))));
+    const out = execFileSync('sqlite3', [file, "select value from prefs where key = 'user_saved_data'"], { encoding: 'utf8' });
+    rmSync(file);
+    return JSON.parse(out).hardMoney;
+  };
+  const gemsBefore = await gems();
+  const syncedBefore = await page.evaluate(() => Module.driftSaves.synced);
+  await page.touchscreen.tap(claim.x * PHONE.width, claim.y * PHONE.height);
+  await waitFor(page, 'the race reward', logHas('Race reward paid'), 20000);
+  await waitFor(page, 'the reward in browser storage', `Module.driftSaves.synced > ${syncedBefore} && !Module.driftSaves.pending`, 20000);
+  const gemsAfterRace = await gems();
+  assert.ok(gemsAfterRace > gemsBefore, `the claimed gems are in the record (${gemsBefore} -> ${gemsAfterRace})`);
+
+  // Progress kept over a reload (the accepted privacy dialog, the gems), the second visit mostly from cache.
   await waitFor(page, 'the saves in browser storage', 'Module.driftSaves.synced > 0 && !Module.driftSaves.pending', 20000);
   await page.reload();
   await waitFor(page, 'the garage after the reload', logHas('Loading garage scene is done!'), 60000);
   assert.ok(await page.evaluate(accepted), 'the accepted privacy dialog is still in the record');
+  assert.equal(await gems(), gemsAfterRace, 'the claimed gems are still in the record');
   const secondVisit = visit;
   visit = new Map();
 

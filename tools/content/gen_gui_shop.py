@@ -270,7 +270,10 @@ def settings_panel():
         settings_row(2, "Sound", "settings_sound",
                      ("On", GREEN, GREEN_EDGE, "OnSoundOffButtonClick", "settings_on"),
                      ("Off", GREY, GREY_EDGE, "OnSoundOnButtonClick", "settings_off")),
-        settings_row(3, "Language", "settings_language",
+        settings_row(3, "Ghosts", "settings_ghosts",
+                     ("On", GREEN, GREEN_EDGE, "OnGhostsOffButtonClick", "settings_on"),
+                     ("Off", GREY, GREY_EDGE, "OnGhostsOnButtonClick", "settings_off")),
+        settings_row(4, "Language", "settings_language",
                      ("Russian", BLUE, BLUE_EDGE, "OnEnglishButtonClick", "settings_language_russian"),
                      ("English", BLUE, BLUE_EDGE, "OnRussianButtonClick", "settings_language_english")),
     ]
@@ -283,9 +286,10 @@ def settings_panel():
             stretch(), image("#050a1acc", ray=True),
             {"type": "SettingsPanel", "canReceiveGlobalBackButtonClick": True,
              "qualityButtons": "@Window/Quality/Switch:DoubleButton", "vibrateOnButtons": "@Window/Vibration/Switch:DoubleButton",
-             "soundOnButtons": "@Window/Sound/Switch:DoubleButton", "languageButtons": "@Window/Language/Switch:DoubleButton"},
+             "soundOnButtons": "@Window/Sound/Switch:DoubleButton", "ghostsOnButtons": "@Window/Ghosts/Switch:DoubleButton",
+             "languageButtons": "@Window/Language/Switch:DoubleButton"},
         ],
-        "children": window((920, 1180), "settings_title", rows + [ok], "SettingsPanel", "OnBackButtonClick"),
+        "children": window((920, 1350), "settings_title", rows + [ok], "SettingsPanel", "OnBackButtonClick"),
     }
 
 

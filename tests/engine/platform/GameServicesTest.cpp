@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,17 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/gameservices-test-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("gameservices-test") {}
 };
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }

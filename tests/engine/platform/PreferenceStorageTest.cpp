@@ -1,4 +1,5 @@
 #include "engine/core/Error.h"
+#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/platform/MemoryPreferenceStorage.h"
 #include "engine/platform/SqlitePreferenceStorage.h"
@@ -25,17 +26,8 @@ using engine::SqlitePreferenceStorage;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/prefs-test-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("prefs-test") {}
 };
 
 // A plain connection to the file, as the sqlite3 shell would open it.

@@ -47,6 +47,20 @@ const char* kCar = R"({
 
 } // namespace
 
+TEST_F(RenderTemplateTest, ALookAlikeKeepsOnlyTheComponentsAskedFor) {
+    auto t = Parse(kCar);
+    GameObject* look = t->InstantiateOnly("Car(Ghost)", [](const ComponentType& type) { return type.name == "MeshRenderer"; });
+    EXPECT_EQ(look->name(), "Car(Ghost)");
+    auto* r = look->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(r && r->mesh());
+    EXPECT_EQ(r->mesh(), t->Instantiate()->GetComponent<MeshRenderer>()->mesh()) << "the template's own mesh";
+    Transform* sun = look->transform()->Find("Sun");
+    ASSERT_TRUE(sun && look->transform()->Find("Marks"));
+    EXPECT_NEAR(Quaternion::Angle(sun->localRotation(), Quaternion::Euler(50, 30, 0)), 0, 0.01);
+    EXPECT_FALSE(sun->gameObject()->GetComponent<Light>());
+    EXPECT_FALSE(look->transform()->Find("Marks")->gameObject()->GetComponent<SkidMarks>());
+}
+
 TEST_F(RenderTemplateTest, CopiesShareTheMeshAndMaterialBuiltOnce) {
     auto t = Parse(kCar);
     GameObject* a = t->Instantiate();

@@ -1,5 +1,6 @@
 #include "game/design_data/DesignDataValidator.h"
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,8 +262,8 @@ TEST(DesignDataValidator, SyntaxErrorGivesLineAndColumn) {
 }
 
 TEST(DesignDataValidator, MissingTemplatesAreWarningsPerReference) {
-    fs::path assets = fs::path(testing::TempDir()) / "drift_validator_assets";
-    fs::remove_all(assets);
+    testsupport::TempDir temp("validator-assets");
+    const fs::path assets = temp.path;
     fs::create_directories(assets / "ResAB/Cars");
     fs::create_directories(assets / "ResAB/Roads/Completed");
     std::ofstream(assets / "ResAB/Cars/Car01.prefab.json") << "{}";
@@ -277,7 +278,6 @@ TEST(DesignDataValidator, MissingTemplatesAreWarningsPerReference) {
     EXPECT_FALSE(warned.count("trackParts[0].trackPartId"));
     EXPECT_TRUE(warned.count("trackParts[1].trackPartId"));
     EXPECT_TRUE(warned.count("decorationSets[0].decorationObjects[0].prefabName"));
-    fs::remove_all(assets);
 }
 
 TEST(DesignDataValidator, ReferencedTemplatesListEachPathOnce) {
@@ -296,8 +296,8 @@ TEST(DesignDataValidator, ReferencedTemplatesListEachPathOnce) {
 TEST(DesignDataValidatorTool, ExitCodes) {
     const std::string tool = std::string(DRIFT_BINARY_DIR) + "/tools/driftrails-tool";
     ASSERT_TRUE(fs::exists(tool)) << "build the driftrails-tool target first";
-    fs::path dir = fs::path(testing::TempDir()) / "drift_validator_tool";
-    fs::create_directories(dir);
+    testsupport::TempDir temp("validator-tool");
+    const fs::path dir = temp.path;
     json broken = Shipped();
     broken["trackSettingsByNum"][0]["trackSettingsId"] = "nope";
     std::ofstream(dir / "broken.json") << broken.dump(2);
@@ -330,7 +330,6 @@ TEST(DesignDataValidatorTool, ExitCodes) {
     EXPECT_EQ(run("validate-data a.json b.json", out), 2) << out;
     EXPECT_EQ(run("no-such-command", out), 2) << out;
     EXPECT_EQ(run("", out), 2) << out;
-    fs::remove_all(dir);
 }
 
 } // namespace

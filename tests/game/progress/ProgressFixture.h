@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,17 +27,8 @@ namespace progress_test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/progress-test-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("progress-test") {}
 };
 
 inline std::string ReadText(const fs::path& p) {

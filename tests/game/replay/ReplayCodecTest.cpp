@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <random>
 
+#include "game/replay/GhostPath.h"
 #include "game/replay/Replay.h"
 #include "game/replay/ReplayPlayer.h"
 
@@ -42,6 +44,23 @@ Replay WindowedMinute() {
     r.events.push_back({1300, Replay::EventKind::PauseToggle});
     std::stable_sort(r.events.begin(), r.events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     r.outcome = {3, 12345, 11000, 2, 3, 17, 1, 2, 6, 2, 6012, true, 3600, 0xfedcba9876543210ull};
+    // The car at 45 m/s on a level road: straights and 40 m bends, drifting 35 degrees to the side
+    // it swaps to every second, as a ghost's path records it ten times a second.
+    r.poseIntervalMs = 100;
+    float x = 0, z = 0, heading = 0, drift = 0;
+    const Replay::Pose* previous = nullptr;
+    for (int i = 0; i < 600; ++i) {
+        const float t = i * 0.1f;
+        const int leg = int(t / 6) % 4; // straight, left bend, straight, right bend
+        const float turn = leg == 1 ? -45.f / 40 : leg == 3 ? 45.f / 40 : 0.f;
+        heading += turn * 0.1f;
+        drift += ((int(t) % 2 ? 35.f : -35.f) - drift) * 0.3f;
+        x += 45 * 0.1f * std::sin(heading);
+        z += 45 * 0.1f * std::cos(heading);
+        const float yaw = heading * 57.29578f + drift;
+        r.poses.push_back(GhostPath::Sample({{x, 0.02f, z}, engine::Quaternion::Euler(0, yaw, 0)}, previous));
+        previous = &r.poses.back();
+    }
     return r;
 }
 
@@ -58,6 +77,8 @@ TEST(ReplayCodecTest, AReplayReadsBackExactlyAndAMinuteFitsInEightKilobytes) {
     EXPECT_EQ(back->clock.fixedAccumulator, 1.25e-07);
     EXPECT_EQ(back->raceSeed, 0xffffffffu);
     EXPECT_EQ(back->outcome.trace, 0xfedcba9876543210ull);
+    EXPECT_EQ(back->poseIntervalMs, 100);
+    EXPECT_EQ(back->poses, r.poses);
     ASSERT_EQ(back->events.size(), r.events.size());
     for (size_t i = 0; i < r.events.size(); ++i) {
         EXPECT_EQ(back->events[i].frame, r.events[i].frame);
@@ -69,10 +90,28 @@ TEST(ReplayCodecTest, AReplayReadsBackExactlyAndAMinuteFitsInEightKilobytes) {
     EXPECT_EQ(ReplayCodec::Encode(*packed), bytes);
 }
 
-TEST(ReplayCodecTest, AHeadlessRaceTakesAFewHundredBytes) {
+TEST(ReplayCodecTest, AHeadlessRaceTakesAFewHundredBytesAndItsPathAboutTwoKilobytes) {
     Replay r = WindowedMinute();
     r.deltaTicks.assign(3600, 1000);
-    EXPECT_LT(ReplayCodec::Encode(r).size(), 400u);
+    const std::size_t withPath = ReplayCodec::Encode(r).size();
+    r.poses.clear();
+    const std::size_t inputs = ReplayCodec::Encode(r).size();
+    EXPECT_LT(inputs, 400u);
+    EXPECT_LT(withPath - inputs, 2400u) << "a minute of poses";
+}
+
+TEST(ReplayCodecTest, AVersionOneFileStillPlaysAndDrivesNoGhost) {
+    Replay r = WindowedMinute();
+    r.version = 1;
+    const std::string bytes = ReplayCodec::Encode(r);
+    std::string error;
+    auto back = ReplayCodec::Decode(bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->version, 1);
+    EXPECT_TRUE(back->poses.empty());
+    EXPECT_EQ(back->deltaTicks, r.deltaTicks);
+    EXPECT_EQ(ReplayCodec::Encode(*back), bytes) << "written back as it was read";
+    EXPECT_TRUE(ReplayPlayer(bytes, "{}").ready());
 }
 
 TEST(ReplayCodecTest, EveryCutAndEveryFlippedByteIsRefused) {
@@ -98,7 +137,11 @@ TEST(ReplayCodecTest, OutOfRangeFieldsArePackedButNotRead) {
         {"an event after the last frame", [](nlohmann::json& j) { j["inputs"]["events"].push_back({{"frame", 99999}, {"kind", "release"}}); }},
         {"a clock at infinity", [](nlohmann::json& j) { j["header"]["clock"]["fixedAccumulator"] = 1e300; }},
         {"an unknown event", [](nlohmann::json& j) { j["inputs"]["events"][0]["kind"] = "jump"; }},
-        {"a newer version", [](nlohmann::json& j) { j["header"]["version"] = 2; }},
+        {"a newer version", [](nlohmann::json& j) { j["header"]["version"] = 3; }},
+        {"version zero", [](nlohmann::json& j) { j["header"]["version"] = 0; }},
+        {"poses without an interval", [](nlohmann::json& j) { j["poses"]["intervalMs"] = 0; }},
+        {"a pose of five numbers", [](nlohmann::json& j) { j["poses"]["samples"][3].erase(5); }},
+        {"a pose beyond the world", [](nlohmann::json& j) { j["poses"]["samples"][3][0] = 1e12; }},
     };
     for (const Case& c : cases) {
         nlohmann::json j = nlohmann::json::parse(ReplayCodec::ToJson(WindowedMinute()).dump());

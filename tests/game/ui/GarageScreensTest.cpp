@@ -11,6 +11,7 @@
 #include "game/framework/TimeHelper.h"
 #include "game/progress/UserDataController.h"
 #include "game/race/GameController.h"
+#include "game/race/GeneratedTrackData.h"
 #include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/BaseCounterAnimator.h"
@@ -22,6 +23,7 @@
 #include "game/ui/GetCarPanel.h"
 #include "game/ui/MainBottomPanel.h"
 #include "game/ui/MainTopPanel.h"
+#include "game/ui/NewTrackReveal.h"
 #include "game/ui/ProgressBarAnimator.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/util/Format.h"
@@ -165,10 +167,12 @@ TEST_F(GarageScreensTest, AVideoLevelRightAfterAGemLevelNeedsItsOwnPress) {
     progress->SetCurrentUpgradeLvl(progress->LastSelectedCarId, UpgradeType::Engine, 1); // level 2: gems, 3: video
     auto* panel = manager->Show<MainBottomPanel>();
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Bought);
-    Frames(6); // the same burst of taps
-    EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing);
+    for (int i = 0; i < 8; ++i) { // the same burst of taps, four a second for two seconds
+        RunSeconds(0.25);
+        EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "tap " << i;
+    }
     EXPECT_EQ(sdk->showCalls, 0);
-    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP);
+    RunSeconds(MainBottomPanel::VIDEO_LEVEL_PRESS_GAP + 0.05); // a pause, then a press of its own
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::VideoAsked);
     EXPECT_EQ(sdk->showCalls, 1);
     EXPECT_EQ(panel->OnUpgradeButtonClick(UpgradeType::Engine), Outcome::Nothing) << "the video is on its way";
@@ -195,6 +199,28 @@ TEST_F(GarageScreensTest, TheStarterCarPictureWearsTheCarsPaint) {
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(offer->paintBody->color, paint->color);
     EXPECT_EQ(offer->header->text(), "Sparrow");
+}
+
+// The NEW TRACK banner waits while the starter-car offer dims the garage, then pops.
+TEST_F(GarageScreensTest, TheNewTrackBannerWaitsForTheStarterCarOfferToClose) {
+    drift::NewTrackReveal::ResetForTests();
+    auto* go = engine::GameObject::Create("TrackGroup");
+    auto* reveal = go->AddComponent<drift::NewTrackReveal>();
+    reveal->banner = engine::GameObject::Create("NewTrackBanner", go->transform());
+    reveal->banner->SetActive(false); // as the reveal leaves it when enabled
+    drift::GeneratedTrackData track;
+    track.trackNum = 1;
+    reveal->OnRaceLoadingFinished(track); // the first garage of the run
+    auto* offer = manager->Show<drift::GetCarPanel>();
+    ASSERT_NE(offer, nullptr);
+    track.trackNum = 2;
+    reveal->OnRaceLoadingFinished(track);
+    RunSeconds(1.5);
+    EXPECT_FALSE(reveal->banner->activeSelf()) << "hidden under the offer";
+    offer->Hide();
+    RunSeconds(0.2);
+    EXPECT_TRUE(reveal->banner->activeSelf());
+    drift::NewTrackReveal::ResetForTests();
 }
 
 // Without a race the result screen has one star, no gems and the first track's rewards: 5.
@@ -229,6 +255,20 @@ TEST_F(GarageScreensTest, TheRewardIsPaidOnceWhicheverButtonsArePressedAndInWhat
     EXPECT_FALSE(panel->justClaimBonusButtonGO->activeSelf());
     panel->OnJustClaimButtonClick();
     EXPECT_EQ(progress->hardMoney(), 20);
+}
+
+// The back key pressed while the result screen's video plays (the phone's video screen would take
+// it) neither claims the plain reward nor leaves: the video pays in full when it ends.
+TEST_F(GarageScreensTest, TheBackKeyDuringAVideoLeavesTheVideoItsReward) {
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(0.6);
+    panel->OnWatchBonusAddButtonClick();
+    Back();
+    EXPECT_EQ(progress->hardMoney(), 0) << "nothing claimed under the video";
+    sdk->Reward();
+    EXPECT_EQ(progress->hardMoney(), 15);
+    Back(); // the video over, the key claims or leaves again
+    EXPECT_EQ(progress->hardMoney(), 15);
 }
 
 // Claiming buzzes seven light taps, 0.1 s apart after 0.3 s, unless vibration is off.
@@ -332,6 +372,21 @@ TEST_F(GarageScreensTest, WithoutAVideoTheClaimButtonTakesItsPlaceAndTheWindowSh
     EXPECT_NEAR(top(without.window) - top(without.claim), top(with.window) - top(with.video), 1.f);
     EXPECT_NEAR(without.window.height, with.window.height - with.video.height - 20, 1.f);
     EXPECT_GT(without.claim.y, without.window.y) << "the claim button stays inside the window";
+}
+
+// A wrecked car earns no stars: the wreck heart comes straight under the track number, with no
+// empty star row above it (the fixture has no player car, so the race reads as a wreck).
+TEST_F(GarageScreensTest, AfterAWreckTheHeartTakesTheStarsPlace) {
+    auto* panel = manager->Show<RaceFinishedPanel>();
+    RunSeconds(1.0);
+    auto rectOf = [&](const char* path) {
+        auto* t = panel->transform()->Find(path);
+        return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<engine::RectTransform>()->screenRect()
+                                                          : engine::Rect{};
+    };
+    engine::Rect track = rectOf("ResultWindow/ResultTrack"), heart = rectOf("ResultWindow/NoHP");
+    ASSERT_GT(heart.height, 0.f) << "the wreck heart shows";
+    EXPECT_NEAR(track.y - (heart.y + heart.height), 20.f, 1.f) << "one layout spacing between them"; // screen y grows upwards
 }
 
 TEST_F(GarageScreensTest, ACounterClosesAboutSixtyThreePercentOfTheGapASecondAndSnapsAtTheEnd) {

@@ -41,6 +41,7 @@ TEST_F(SettingsPanelTest, EachSwitchShowsAndChangesItsSetting) {
     EXPECT_FALSE(panel->qualityButtons->IsActiveState());
     EXPECT_TRUE(panel->vibrateOnButtons->IsActiveState());
     EXPECT_TRUE(panel->soundOnButtons->IsActiveState());
+    EXPECT_TRUE(panel->ghostsOnButtons->IsActiveState());
     EXPECT_FALSE(panel->languageButtons->IsActiveState());
 
     Flip(panel->qualityButtons.get());
@@ -60,6 +61,11 @@ TEST_F(SettingsPanelTest, EachSwitchShowsAndChangesItsSetting) {
     Flip(panel->soundOnButtons.get());
     EXPECT_FLOAT_EQ(prefs.GetFloat(SettingsManager::SOUND_VOLUME_KEY, -1), 1.f);
 
+    EXPECT_FALSE(prefs.HasKey(SettingsManager::GHOSTS_ON_KEY));
+    Flip(panel->ghostsOnButtons.get());
+    EXPECT_EQ(prefs.GetInt(SettingsManager::GHOSTS_ON_KEY, -1), 0);
+    EXPECT_FALSE(panel->ghostsOnButtons->IsActiveState());
+
     EXPECT_FALSE(prefs.HasKey(SettingsManager::SELECTED_LANGUAGE_KEY));
     Flip(panel->languageButtons.get());
     EXPECT_EQ(LocalizationManager::currentLanguage(), SystemLanguage::Russian);
@@ -71,6 +77,7 @@ TEST_F(SettingsPanelTest, EachSwitchShowsAndChangesItsSetting) {
     panel->Hide();
     manager->Show<SettingsPanel>();
     EXPECT_FALSE(panel->vibrateOnButtons->IsActiveState());
+    EXPECT_FALSE(panel->ghostsOnButtons->IsActiveState());
     EXPECT_TRUE(panel->languageButtons->IsActiveState());
 }
 
