@@ -3,6 +3,7 @@
 #include "ServerHarness.h"
 #include "game/replay/Replay.h"
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <ctime>
@@ -34,7 +35,8 @@ std::string ReadBytes(const fs::path& p) {
 
 // One daily race of today's challenge, recorded once by the real game for every test here.
 struct Recording {
-    fs::path dir;
+    testsupport::TempDir tmp{"drift-daily-run"};
+    fs::path dir = tmp.path;
     std::time_t recorded = 0;
     std::string date;
     std::string bytes;
@@ -45,9 +47,6 @@ struct Recording {
         return r;
     }
     Recording() {
-        dir = fs::temp_directory_path() / ("drift-daily-run-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         recorded = std::time(nullptr);
         date = DateOf(recorded);
         testsupport::RunShell(std::string(DRIFTRAILS_EXE) +
@@ -58,7 +57,6 @@ struct Recording {
         auto shown = Tool("replay show " + (dir / "rec" / "race-001.drr").string());
         readable = json::parse(shown.out, nullptr, false);
     }
-    ~Recording() { fs::remove_all(dir); }
     testsupport::ChildResult Tool(const std::string& args) const {
         return testsupport::RunShell(std::string(DRIFTRAILS_TOOL_EXE) + " " + args + " 2>/dev/null");
     }
@@ -89,12 +87,8 @@ protected:
             if (!pg.available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << pg.whyNot();
             db = pg.NewDatabase();
         } else {
-            dir =
-                fs::temp_directory_path() / ("drift-daily-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-            db = "sqlite:" + (dir / "server.sqlite3").string();
+            tmp = std::make_unique<testsupport::TempDir>("drift-daily");
+            db = "sqlite:" + (tmp->path / "server.sqlite3").string();
         }
         server = std::make_unique<ServerProcess>(
             db, std::vector<std::string>{"--verifiers", "1", "--daily-runs-per-minute", "0"});
@@ -105,7 +99,7 @@ protected:
             EXPECT_TRUE(server->Stop()) << "the server and its verifier stopped cleanly";
         }
         server.reset();
-        if (!dir.empty()) fs::remove_all(dir);
+        tmp.reset();
     }
     ApiClient NewPlayer() {
         ApiClient c(server->url());
@@ -117,7 +111,7 @@ protected:
                       {{"Content-Type", "application/octet-stream"}});
     }
 
-    fs::path dir;
+    std::unique_ptr<testsupport::TempDir> tmp; // SQLite's file
     std::unique_ptr<ServerProcess> server;
 };
 
