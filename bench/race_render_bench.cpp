@@ -8,6 +8,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <GLES3/gl3.h>
+#include <ctime>
 
 namespace {
 
@@ -77,11 +78,20 @@ BENCHMARK(BM_RaceRenderedFrameAgainstBare)
     ->Arg(1)
     ->Arg(26);
 
+// The CPU time of the whole process, every thread (the software rasteriser's too): the work a frame
+// asks for, which a busy machine stretches in wall time but does not change.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Each iteration builds the road of another track in the garage, as after a race; the figures are
-// the median and the worst over the builds of each build's longest frame.
+// the median and the worst over the builds of each build's longest frame, and the process CPU time
+// of the build frames (median and worst frame).
 void BM_RoadBuildLongestFrame(benchmark::State& state) {
     BootedGame& game = BootedGame::Get(true);
-    std::vector<double> longest;
+    std::vector<double> longest, cpu;
     int track = 2;
     for (auto _ : state) {
         auto* gc = drift::GameController::Instance();
@@ -94,8 +104,11 @@ void BM_RoadBuildLongestFrame(benchmark::State& state) {
         if (gc->userData()) gc->userData()->setCurrentTrack(track++);
         drift::States::TryRestart<drift::MainState>();
         for (int i = 0; i < 3000 && !(drift::GameController::Instance() != gc && BootedGame::GarageReady());
-             ++i)
+             ++i) {
+            const double cpu0 = ProcessCpuMs();
             worst = std::max(worst, TimedMs([&] { game.Frame(); }));
+            cpu.push_back(ProcessCpuMs() - cpu0);
+        }
         longest.push_back(worst);
         state.SetIterationTime(worst / 1000);
     }
@@ -103,6 +116,8 @@ void BM_RoadBuildLongestFrame(benchmark::State& state) {
     if (longest.empty()) return;
     state.counters["longest_frame_ms"] = FrameSamples::At(longest, 1.0);
     state.counters["median_longest_ms"] = FrameSamples::At(longest, 0.5);
+    state.counters["cpu_median_ms"] = FrameSamples::At(cpu, 0.5);
+    state.counters["cpu_max_ms"] = FrameSamples::At(cpu, 1.0);
 }
 BENCHMARK(BM_RoadBuildLongestFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -38,6 +38,10 @@ public:
     int cullingMask = -1;
     Rect rect{0, 0, 1, 1}; // viewport, in fractions of the target
     std::shared_ptr<RenderTexture> targetTexture;
+    // Its view is hidden under something opaque (a loading screen): what it sees is culled, and its
+    // meshes and programs are sent to the GPU, but nothing is drawn, so the first frame it shows
+    // finds them there.
+    bool prepareOnly = false;
 
     // The target's size (the window's, or the render texture's) times the viewport.
     int pixelWidth() const;

@@ -108,11 +108,13 @@ GLuint CompileStage(GLenum stage, const std::string& src, std::string& error) {
     return s;
 }
 
-GlProgram* ProgramFor(const Shader& shader) {
-    if (auto* p = dynamic_cast<GlProgram*>(shader.gpu()); p && p->live()) return p;
+// A shader's program; `instanced` the one that reads the model matrices per instance.
+GlProgram* ProgramFor(const Shader& shader, bool instanced = false) {
+    GpuResource* kept = instanced ? shader.instancedGpu() : shader.gpu();
+    if (auto* p = dynamic_cast<GlProgram*>(kept); p && p->live()) return p;
     auto p = std::make_unique<GlProgram>();
     const Shader::Desc& d = shader.desc();
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, d.vertexSource, p->error);
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, instanced ? d.instancedVertexSource : d.vertexSource, p->error);
     GLuint fs = CompileStage(GL_FRAGMENT_SHADER, d.fragmentSource, p->error);
     if (vs && fs) {
         p->program = glCreateProgram();
@@ -156,10 +158,11 @@ GlProgram* ProgramFor(const Shader& shader) {
             p->properties.push_back(slot);
         }
     } else {
-        Log::Error("Shader \"" + d.name + "\" does not compile: " + p->error);
+        Log::Error("Shader \"" + d.name + (instanced ? "\" (instanced)" : "\"") + " does not compile: " + p->error);
     }
     GlProgram* raw = p.get();
-    shader.SetGpu(std::move(p));
+    if (instanced) shader.SetInstancedGpu(std::move(p));
+    else shader.SetGpu(std::move(p));
     return raw;
 }
 
@@ -173,6 +176,17 @@ void MeshAttributes() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+}
+
+// Per instance: the model matrix's four columns, then the normal matrix's three.
+constexpr int kInstanceFloats = 16 + 9;
+constexpr GLuint kInstanceModelLocation = 4, kInstanceNormalLocation = 8;
+
+// Normals go through the inverse transpose, which keeps them outward when mirrored.
+void NormalMatrix(const Matrix4x4& model, float* nm) {
+    Matrix4x4 inv = model.inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) nm[c * 3 + r] = inv.m[r][c];
 }
 
 GLint Filter(FilterMode f) { return f == FilterMode::Point ? GL_NEAREST : GL_LINEAR; }
@@ -257,6 +271,7 @@ public:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
         MeshAttributes();
         glGenVertexArrays(1, &m_emptyVao);
+        glGenBuffers(1, &m_instanceVbo);
         glBindVertexArray(0);
         m_generation = g_generation;
     }
@@ -264,9 +279,9 @@ public:
         if (m_generation != g_generation || !m_generation) return;
         m_scene.reset();
         GLuint vaos[2] = {m_streamVao, m_emptyVao};
-        GLuint bufs[2] = {m_streamVbo, m_streamIbo};
+        GLuint bufs[3] = {m_streamVbo, m_streamIbo, m_instanceVbo};
         glDeleteVertexArrays(2, vaos);
-        glDeleteBuffers(2, bufs);
+        glDeleteBuffers(3, bufs);
     }
 
     void BeginFrame(int width, int height, float scale) override {
@@ -293,6 +308,10 @@ public:
     }
 
     void RenderCamera(const CameraPass& pass) override {
+        if (pass.prepareOnly) {
+            Prepare(pass);
+            return;
+        }
         GLuint fbo = 0;
         float sx = 1, sy = 1;
         GlTarget* target = nullptr;
@@ -342,6 +361,7 @@ public:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         ++g_passSerial;
+        UploadInstances(pass);
 
         bool skyDone = pass.sky == nullptr;
         for (const DrawItem& item : pass.items) {
@@ -573,9 +593,67 @@ private:
         p.materialRevision = m.revision();
     }
 
+    // What drawing the pass would compile and upload, without a pixel drawn.
+    void Prepare(const CameraPass& pass) {
+        for (const DrawItem& item : pass.items) {
+            const Shader* shader = item.material->shader();
+            ProgramFor(*shader, item.mesh && item.instanceCount > 1 && shader->instanceable());
+            if (item.mesh) EnsureMesh(*item.mesh);
+            for (const ShaderProperty& sp : shader->desc().properties)
+                if (sp.kind == ShaderProperty::Kind::Texture)
+                    if (const Texture* t = item.material->GetTexture(sp.name)) TextureName(t);
+        }
+        if (pass.sky && pass.sky->shader()) ProgramFor(*pass.sky->shader());
+        glBindVertexArray(0);
+    }
+
+    // Every copy's matrices of the pass in one buffer; an instanced draw points its attributes
+    // at its own run of it.
+    void UploadInstances(const CameraPass& pass) {
+        if (pass.instanceModels.empty()) return;
+        m_instanceData.resize(pass.instanceModels.size() * kInstanceFloats);
+        float* out = m_instanceData.data();
+        for (const Matrix4x4& model : pass.instanceModels) {
+            std::copy(model.data(), model.data() + 16, out);
+            NormalMatrix(model, out + 16);
+            out += kInstanceFloats;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instanceData.size() * sizeof(float)), m_instanceData.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    // On the mesh's vertex array, bound: the instance attributes from the pass's firstInstance-th copy.
+    void InstanceAttributes(uint32_t firstInstance, bool on) {
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = size_t(firstInstance) * size_t(stride);
+        if (on) glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        for (GLuint c = 0; c < 4; ++c) {
+            GLuint loc = kInstanceModelLocation + c;
+            if (!on) {
+                glDisableVertexAttribArray(loc);
+                continue;
+            }
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
+            glVertexAttribDivisor(loc, 1);
+        }
+        for (GLuint c = 0; c < 3; ++c) {
+            GLuint loc = kInstanceNormalLocation + c;
+            if (!on) {
+                glDisableVertexAttribArray(loc);
+                continue;
+            }
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 64 + c * 12));
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+
     void Draw(const DrawItem& item, const CameraPass& pass) {
         const Shader* shader = item.material->shader();
-        GlProgram* p = ProgramFor(*shader);
+        const bool instanced = item.mesh && item.instanceCount > 1 && shader->instanceable();
+        GlProgram* p = ProgramFor(*shader, instanced);
         if (!p->ok) return;
         UseProgram(p);
         if (p->passSerial != g_passSerial) FrameUniforms(*p, pass);
@@ -587,15 +665,18 @@ private:
         SetFrontFace(item.mirrored);
         if (p->uModel >= 0) glUniformMatrix4fv(p->uModel, 1, GL_FALSE, item.model.data());
         if (p->uNormalMatrix >= 0) {
-            // Normals go through the inverse transpose, which keeps them outward when mirrored.
-            Matrix4x4 inv = item.model.inverse();
             float nm[9];
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r) nm[c * 3 + r] = inv.m[r][c];
+            NormalMatrix(item.model, nm);
             glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, nm);
         }
         MaterialUniforms(*p, *item.material);
-        if (item.mesh) {
+        if (instanced) {
+            GlMesh* g = EnsureMesh(*item.mesh);
+            InstanceAttributes(item.firstInstance, true);
+            glDrawElementsInstanced(GL_TRIANGLES, GLsizei(g->indexCount), GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(item.instanceCount));
+            InstanceAttributes(0, false);
+        } else if (item.mesh) {
             GlMesh* g = EnsureMesh(*item.mesh);
             size_t first = std::min(size_t(item.firstIndex), g->indexCount);
             size_t count = item.indexCount ? std::min(size_t(item.indexCount), g->indexCount - first) : g->indexCount - first;
@@ -633,6 +714,8 @@ private:
     bool m_sceneActive = false, m_sceneBlitted = false;
     GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
     GLuint m_emptyVao = 0;
+    GLuint m_instanceVbo = 0;
+    std::vector<float> m_instanceData;
     GlOverlay m_overlay;
     GlProgram* m_program = nullptr;
     int m_blend = -1, m_depthWrite = -1, m_cull = -1, m_frontCcw = -1, m_polygonOffset = -1;
@@ -651,16 +734,21 @@ std::unique_ptr<RenderBackend> CreateGlBackend() { return std::make_unique<GlBac
 bool GlCompileAllShaders(std::string& error) {
     bool all = true;
     for (const std::string& name : Shader::Names()) {
-        GlProgram* p = ProgramFor(*Shader::Find(name));
-        if (!p->ok) {
-            all = false;
-            error += name + ": " + p->error + "\n";
+        const Shader& shader = *Shader::Find(name);
+        for (bool instanced : {false, true}) {
+            if (instanced && !shader.instanceable()) continue;
+            GlProgram* p = ProgramFor(shader, instanced);
+            if (!p->ok) {
+                all = false;
+                error += name + (instanced ? " (instanced): " : ": ") + p->error + "\n";
+            }
         }
     }
-    if (GlProgram* p = ProgramFor(GlOverlayShader()); !p->ok) {
-        all = false;
-        error += "Overlay: " + p->error + "\n";
-    }
+    for (bool textured : {true, false})
+        if (GlProgram* p = ProgramFor(GlOverlayShader(textured)); !p->ok) {
+            all = false;
+            error += GlOverlayShader(textured).name() + ": " + p->error + "\n";
+        }
     return all;
 }
 

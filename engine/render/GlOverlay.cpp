@@ -8,7 +8,9 @@
 #include <GLES3/gl3.h>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -38,7 +40,10 @@ void main() {
 )";
 
 // Modes: 0 texture, 1 glyph coverage, 2 distance-field shape, 3 rounded rectangle. Distances are
-// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA.
+// in screen pixels, negative inside; coverage of the half pixel around the edge is the AA. A
+// software rasteriser runs every branch for every pixel, and a texture read costs a full-screen
+// layer (the loading screen) more than all the other arithmetic: the texture is read once, and
+// rounded rectangles are drawn by a second program that leaves the read out (TEXEL below).
 const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
@@ -50,11 +55,12 @@ flat in vec4 vShape;
 out vec4 fragColor;
 void main() {
     int mode = int(vParams.x + 0.5);
-    if (mode == 0) { fragColor = texture(uTexture, vUV) * vColor; return; }
-    if (mode == 1) { fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUV).r); return; }
+    vec4 texel = TEXEL;
+    if (mode == 0) { fragColor = texel * vColor; return; }
+    if (mode == 1) { fragColor = vec4(vColor.rgb, vColor.a * texel.r); return; }
     float d;
     if (mode == 2) {
-        d = (0.5 - texture(uTexture, vUV).r) * vParams.z;
+        d = (0.5 - texel.r) * vParams.z;
     } else {
         float r = vParams.z;
         vec2 q = abs(vUV) - vShape.xy + vec2(r);
@@ -67,18 +73,27 @@ void main() {
 }
 )";
 
+Shader* MakeOverlayShader(bool textured) {
+    Shader::Desc d;
+    d.name = textured ? "Overlay" : "OverlayShapes";
+    d.vertexSource = kVertexShader;
+    d.fragmentSource = kFragmentShader;
+    const std::string mark = "TEXEL";
+    d.fragmentSource.replace(d.fragmentSource.find(mark), mark.size(),
+                             textured ? "texture(uTexture, vUV)" : "vec4(0.0)");
+    return new Shader(std::move(d));
+}
+
+// Mode 3 draws without the texture; any other mode needs it.
+bool Textured(const OverlayVertex& v) { return int(v.params[0] + 0.5f) != 3; }
+
 } // namespace
 
-// Never destroyed: its program must not be freed after the context has gone at exit.
-const Shader& GlOverlayShader() {
-    static const Shader* shader = [] {
-        Shader::Desc d;
-        d.name = "Overlay";
-        d.vertexSource = kVertexShader;
-        d.fragmentSource = kFragmentShader;
-        return new Shader(std::move(d));
-    }();
-    return *shader;
+// Never destroyed: their programs must not be freed after the context has gone at exit.
+const Shader& GlOverlayShader(bool textured) {
+    static const Shader* withTexture = MakeOverlayShader(true);
+    static const Shader* shapes = MakeOverlayShader(false);
+    return textured ? *withTexture : *shapes;
 }
 
 namespace {
@@ -193,10 +208,13 @@ bool GlOverlay::Init() {
     if (m_generation && m_generation == GlContextGeneration()) return true;
     if (m_failed) return false;
     m_failed = true; // until everything below worked
-    m_program = GlProgramName(GlOverlayShader());
-    if (!m_program) return false;
-    m_uScreen = glGetUniformLocation(m_program, "uScreen");
-    m_uTexture = glGetUniformLocation(m_program, "uTexture");
+    for (int textured = 0; textured < 2; ++textured) {
+        Program& p = m_programs[textured];
+        p.program = GlProgramName(GlOverlayShader(textured != 0));
+        if (!p.program) return false;
+        p.uScreen = glGetUniformLocation(p.program, "uScreen");
+        p.uTexture = glGetUniformLocation(p.program, "uTexture");
+    }
 
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
@@ -249,9 +267,11 @@ bool GlOverlay::Draw(const OverlayPass& pass) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program);
-    glUniform2f(m_uScreen, float(pass.width), float(pass.height));
-    glUniform1i(m_uTexture, 0);
+    for (const Program& p : m_programs) {
+        glUseProgram(p.program);
+        glUniform2f(p.uScreen, float(pass.width), float(pass.height));
+        glUniform1i(p.uTexture, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
@@ -269,8 +289,19 @@ bool GlOverlay::Draw(const OverlayPass& pass) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+        // Runs of triangles in drawing order, each with the program it needs.
+        const std::vector<OverlayVertex>& vertices = *pass.vertices;
+        const std::vector<uint32_t>& indices = *pass.indices;
+        const size_t end = size_t(b.firstIndex) + b.indexCount;
+        for (size_t first = b.firstIndex; first + 2 < end;) {
+            const bool textured = Textured(vertices[indices[first]]);
+            size_t last = first + 3;
+            while (last + 2 < end && Textured(vertices[indices[last]]) == textured) last += 3;
+            glUseProgram(m_programs[textured ? 1 : 0].program);
+            glDrawElements(GL_TRIANGLES, GLsizei(last - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+            first = last;
+        }
     }
     glBindVertexArray(0);
     saved.Restore();

@@ -7,11 +7,12 @@ namespace engine {
 class Shader;
 struct OverlayPass;
 
-// The overlay's shader (compiled by the backend like the others, never looked up by name).
-const Shader& GlOverlayShader();
+// The overlay's shaders (compiled by the backend like the others, never looked up by name): the
+// one for every mode, and the one for rounded rectangles alone, which never reads the texture.
+const Shader& GlOverlayShader(bool textured = true);
 
-// One small shader, one streamed vertex buffer a draw, one draw call a batch, scissor for clipped
-// batches. Its GL objects are made at the first draw and the GL state it changes is put back.
+// Two small shaders, one streamed vertex buffer a draw, a draw call per run of one shader in a
+// batch, scissor for clipped batches. Its GL objects are made at the first draw and the GL state it changes is put back.
 class GlOverlay {
 public:
     GlOverlay() = default;
@@ -27,8 +28,12 @@ private:
 
     uint64_t m_generation = 0;
     bool m_failed = false;
-    unsigned m_program = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-    int m_uScreen = -1, m_uTexture = -1;
+    struct Program {
+        unsigned program = 0;
+        int uScreen = -1, uTexture = -1;
+    };
+    Program m_programs[2]; // rounded rectangles only, everything else
+    unsigned m_vao = 0, m_vbo = 0, m_ibo = 0;
 };
 
 } // namespace engine

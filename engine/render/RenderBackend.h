@@ -25,7 +25,8 @@ struct PassLighting {
     float fogStart = 0, fogEnd = 1;
 };
 
-// One thing to draw: a mesh kept on the GPU, or vertices streamed for this pass only.
+// One thing to draw: a mesh kept on the GPU, or vertices streamed for this pass only. Copies of one
+// mesh with one material are one item: instanceCount models from the pass's instanceModels.
 struct DrawItem {
     const Mesh* mesh = nullptr;
     const std::vector<MeshVertex>* streamVertices = nullptr;
@@ -33,7 +34,8 @@ struct DrawItem {
     const Material* material = nullptr;
     // Of a mesh: the indices drawn, from firstIndex (indexCount 0: all of them).
     uint32_t firstIndex = 0, indexCount = 0;
-    Matrix4x4 model;
+    Matrix4x4 model; // the nearest copy's, when there are several
+    uint32_t firstInstance = 0, instanceCount = 1;
     bool mirrored = false; // negative determinant: front faces wind the other way
     int queue = 2000;
     float distance = 0;
@@ -52,6 +54,8 @@ struct CameraPass {
     Vector3 cameraPosition;
     PassLighting lighting;
     std::vector<DrawItem> items;
+    std::vector<Matrix4x4> instanceModels; // of the items that draw several copies, near first
+    bool prepareOnly = false; // upload what the items need, draw and clear nothing
 };
 
 // What RenderSystem asks of a GPU API. The GL ES backend is the real one; tests may record.

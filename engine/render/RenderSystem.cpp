@@ -197,10 +197,12 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass) {
         }
         return a.order < b.order;
     });
+    GroupCopies(pass);
 
     int fullW = cam.targetTexture ? cam.targetTexture->width() : screenWidth();
     int fullH = cam.targetTexture ? cam.targetTexture->height() : screenHeight();
     pass.target = cam.targetTexture.get();
+    pass.prepareOnly = cam.prepareOnly;
     pass.viewportX = int(std::lround(cam.rect.x * float(fullW)));
     pass.viewportY = int(std::lround(cam.rect.y * float(fullH)));
     pass.viewportWidth = cam.pixelWidth();
@@ -223,6 +225,55 @@ void RenderSystem::BuildPass(Camera& cam, CameraPass& pass) {
     l.fogColor = RenderSettings::fogColor();
     l.fogStart = RenderSettings::fogStartDistance();
     l.fogEnd = RenderSettings::fogEndDistance();
+}
+
+// Opaque copies of one mesh with one material (props along the road, gems) become one instanced
+// item where the nearest of them stood, its copies near first: the order between different meshes
+// stays near first, and opaque copies need no order among themselves.
+void RenderSystem::GroupCopies(CameraPass& pass) {
+    auto& items = pass.items;
+    pass.instanceModels.clear();
+    m_groupOf.assign(items.size(), -1);
+    m_groups.clear();
+    bool shared = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!item.mesh || item.queue >= 2500 || item.firstIndex != 0 || item.indexCount != 0 ||
+            !item.material->shader() || !item.material->shader()->instanceable())
+            continue;
+        size_t g = 0;
+        for (; g < m_groups.size(); ++g) {
+            const DrawItem& lead = items[m_groups[g].lead];
+            if (lead.mesh == item.mesh && lead.material == item.material && lead.mirrored == item.mirrored) break;
+        }
+        if (g == m_groups.size()) m_groups.push_back({uint32_t(i), 0, 0, 0});
+        if (++m_groups[g].count > 1) shared = true;
+        m_groupOf[i] = int(g);
+    }
+    if (!shared) return;
+    uint32_t copies = 0;
+    for (CopyGroup& g : m_groups)
+        if (g.count > 1) {
+            g.firstInstance = copies;
+            copies += g.count;
+        }
+    pass.instanceModels.resize(copies);
+    m_grouped.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int g = m_groupOf[i];
+        if (g < 0 || m_groups[size_t(g)].count == 1) {
+            m_grouped.push_back(items[i]);
+            continue;
+        }
+        CopyGroup& group = m_groups[size_t(g)];
+        pass.instanceModels[group.firstInstance + group.filled++] = items[i].model;
+        if (group.lead == i) {
+            m_grouped.push_back(items[i]);
+            m_grouped.back().firstInstance = group.firstInstance;
+            m_grouped.back().instanceCount = group.count;
+        }
+    }
+    items.swap(m_grouped);
 }
 
 // Nothing is drawn: only the renderers some listener watches are culled, and in one walk with the
@@ -327,10 +378,11 @@ void RenderSystem::Render() {
         BuildPass(*cam, pass);
         ++m_stats.cameras;
         for (const DrawItem& item : pass.items) {
+            if (pass.prepareOnly) break;
             ++m_stats.drawCalls;
             size_t indices = item.mesh ? (item.indexCount ? item.indexCount : item.mesh->indices().size())
                                        : item.streamIndices->size();
-            m_stats.triangles += long(indices) / 3;
+            m_stats.triangles += long(indices) / 3 * long(item.instanceCount);
         }
         Guarded([&] { m_backend->RenderCamera(pass); });
     }

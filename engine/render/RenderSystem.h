@@ -8,6 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Mesh.h"
 
@@ -80,6 +81,7 @@ public:
 
 private:
     void BuildPass(Camera& cam, CameraPass& pass);
+    void GroupCopies(CameraPass& pass);
     void DeliverVisibility();
     void CullForListeners();
 
@@ -103,6 +105,14 @@ private:
     uint32_t m_watchedListVersion = 0, m_watchedComponentsStamp = 0;
     std::unique_ptr<CameraPass> m_pass;
     std::vector<std::pair<float, uint32_t>> m_particleOrder;
+    // Grouping copies of a mesh into instanced items: each item's group, the groups, the new list.
+    struct CopyGroup {
+        uint32_t lead = 0; // the nearest copy's item
+        uint32_t count = 0, firstInstance = 0, filled = 0;
+    };
+    std::vector<int> m_groupOf;
+    std::vector<CopyGroup> m_groups;
+    std::vector<DrawItem> m_grouped;
     std::vector<std::pair<Ref<GameObject>, bool>> m_visibilityChanges;
     std::vector<Ref<Component>> m_notifyTargets;
     Stats m_stats;

@@ -31,6 +31,21 @@ void main() {
 }
 )";
 
+// kMeshVertex with the two matrices read per instance; everything else, the arithmetic included,
+// stays as it is, so a copy drawn in a batch lands on exactly the pixels it would alone.
+std::string InstancedMeshVertex() {
+    std::string v = kMeshVertex;
+    auto replace = [&v](const std::string& from, const std::string& to) {
+        for (size_t at = v.find(from); at != std::string::npos; at = v.find(from, at + to.size()))
+            v.replace(at, from.size(), to);
+    };
+    replace("uniform mat4 uModel;\nuniform mat3 uNormalMatrix;\n",
+            "layout(location = 4) in mat4 aModel;\nlayout(location = 8) in mat3 aNormalMatrix;\n");
+    replace("uModel", "aModel");
+    replace("uNormalMatrix", "aNormalMatrix");
+    return v;
+}
+
 // Shared by the mesh fragment shaders: one directional light, ambient, linear fog by distance.
 const char* kFragmentCommon = R"(#version 300 es
 precision highp float;
@@ -222,13 +237,16 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Library() {
             m.emplace(n, std::make_unique<Shader>(std::move(d)));
         };
         ShaderProperty color{"_Color", Kind::Color, {1, 1, 1, 1}};
+        const std::string instanced = InstancedMeshVertex();
 
-        add({"Standard", kMeshVertex, Frag(kStandard), {color}, 2000, BlendMode::Opaque, true, true, false});
-        add({"Unlit", kMeshVertex, Frag(kUnlit), {color}, 2000, BlendMode::Opaque, true, true, false});
+        add({"Standard", kMeshVertex, Frag(kStandard), {color}, 2000, BlendMode::Opaque, true, true, false, 3, {},
+             instanced});
+        add({"Unlit", kMeshVertex, Frag(kUnlit), {color}, 2000, BlendMode::Opaque, true, true, false, 3, {},
+             instanced});
         add({"Transparent", kMeshVertex, Frag(kStandard), {color}, 3000, BlendMode::Alpha, false, true, false});
         add({"CarPaint", kMeshVertex, Frag(kCarPaint),
              {color, {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}, {"_Glossiness", Kind::Float, {0.6f, 0, 0, 0}}},
-             2000, BlendMode::Opaque, true, true, false});
+             2000, BlendMode::Opaque, true, true, false, 3, {}, instanced});
         add({"Ghost", kMeshVertex, Frag(kGhost), {{"_Color", Kind::Color, {0.6f, 0.9f, 1, 0.45f}},
              {"_MaskedColor", Kind::Color, {1, 1, 1, 1}}}, 3000, BlendMode::Alpha, true, true, false});
         add({"Particles", VertexFog("flat"), kParticlesFragment, {color}, 3100, BlendMode::Alpha, false, false, false});

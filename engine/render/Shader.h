@@ -37,6 +37,10 @@ public:
         // shows wherever it draws nothing; none: it draws everywhere).
         int skyVertices = 3;
         std::string skyClear{};
+        // The vertex stage for many copies in one draw: each copy's model and normal matrices come
+        // as per-instance attributes (locations 4-7 and 8-10) instead of uModel and uNormalMatrix,
+        // and the same arithmetic runs on them. Empty: the shader is never drawn instanced.
+        std::string instancedVertexSource{};
     };
 
     // Null for an unknown name.
@@ -60,10 +64,14 @@ public:
 
     GpuResource* gpu() const { return m_gpu.get(); }
     void SetGpu(std::unique_ptr<GpuResource> r) const { m_gpu = std::move(r); }
+    bool instanceable() const { return !m_desc.instancedVertexSource.empty(); }
+    GpuResource* instancedGpu() const { return m_instancedGpu.get(); }
+    void SetInstancedGpu(std::unique_ptr<GpuResource> r) const { m_instancedGpu = std::move(r); }
 
 private:
     Desc m_desc;
     mutable std::unique_ptr<GpuResource> m_gpu;
+    mutable std::unique_ptr<GpuResource> m_instancedGpu;
 };
 
 } // namespace engine

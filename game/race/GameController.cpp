@@ -213,9 +213,10 @@ void GameController::UpdateCarPlaces() {
     int finished = int(std::count_if(cars.begin(), cars.end(), [](IPlacableCar* c) { return c && c->Finished(); }));
     std::erase_if(cars, [](IPlacableCar* c) { return !c || c->Finished(); });
     // Stable: cars level on the road keep their order on every standard library (a replay recorded in
-    // the browser ranks them as the desktop does).
-    std::stable_sort(cars.begin(), cars.end(),
-                     [](IPlacableCar* x, IPlacableCar* y) { return CarPosComparer(*x, *y) < 0; });
+    // the browser ranks them as the desktop does). By insertion, for a field of a few cars:
+    // std::stable_sort takes a buffer from the heap every time.
+    for (size_t i = 1; i < cars.size(); ++i)
+        for (size_t j = i; j > 0 && CarPosComparer(*cars[j], *cars[j - 1]) < 0; --j) std::swap(cars[j], cars[j - 1]);
     int place = finished;
     for (IPlacableCar* c : cars) c->SetPlace(++place);
 }

@@ -16,6 +16,7 @@ void ScreenCover::LateUpdate() { Hold(); }
 
 void ScreenCover::OnDisable() {
     ReleaseCameras();
+    ReleasePreparing();
     for (auto& ref : m_canvases)
         if (engine::Canvas* canvas = ref.get()) canvas->setEnabled(true);
     m_canvases.clear();
@@ -30,8 +31,8 @@ void ScreenCover::Hold() {
     if (!own || ownAt == m_scratch.end()) return; // the cover is not drawn (yet)
 
     // The cameras rest while the scene they show is on its way out. Once the next scene is in, its
-    // cameras draw as usual, so its meshes reach the GPU while its road is built instead of all in
-    // the frame the cover goes.
+    // cameras prepare what they see without drawing it, so its meshes reach the GPU while its road
+    // is built instead of all in the frame the cover goes, and no frame pays for pixels under it.
     if (engine::SceneManager::isLoading()) {
         for (engine::Camera* cam : engine::Camera::allCameras()) {
             const bool held = std::any_of(m_cameras.begin(), m_cameras.end(),
@@ -44,6 +45,11 @@ void ScreenCover::Hold() {
         }
     } else {
         ReleaseCameras();
+        for (engine::Camera* cam : engine::Camera::allCameras()) {
+            if (cam->prepareOnly) continue;
+            cam->prepareOnly = true;
+            m_preparing.emplace_back(cam);
+        }
     }
     // Every frame: canvases made under the cover (the next scene's) are held as they come.
     for (auto it = m_scratch.begin(); it != ownAt; ++it) {
@@ -59,6 +65,12 @@ void ScreenCover::ReleaseCameras() {
             cam->clearFlags = h.clearFlags;
         }
     m_cameras.clear();
+}
+
+void ScreenCover::ReleasePreparing() {
+    for (auto& ref : m_preparing)
+        if (engine::Camera* cam = ref.get()) cam->prepareOnly = false;
+    m_preparing.clear();
 }
 
 void ScreenCover::Register() { engine::ComponentRegistry::Get().Add<ScreenCover>("ScreenCover"); }

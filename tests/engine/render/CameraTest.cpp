@@ -250,3 +250,54 @@ TEST_F(CameraTest, PassesAreOrderedAndSorted) {
     EXPECT_EQ(RenderSystem::Get().stats().triangles, 8 * 12);
     RenderSystem::Get().Reset();
 }
+
+// Opaque copies of one mesh with one material are one item where the nearest copy stood, its
+// models near first; what differs in mesh, material or winding, and anything blended, stays apart.
+TEST_F(CameraTest, CopiesOfAMeshAreDrawnAsOneItem) {
+    auto backend = std::make_unique<RecordingBackend>();
+    RecordingBackend* rec = backend.get();
+    RenderSystem::Get().SetBackend(std::move(backend));
+    MakeCamera({0, 0, 0});
+    auto mesh = std::make_shared<Mesh>(MeshBuilder::Box({1, 1, 1}));
+    auto material = Material::Create("Standard", Color::white());
+    auto glass = Material::Create("Transparent", Color(1, 1, 1, 0.5f));
+    auto copy = [&](float z, const std::shared_ptr<Material>& m, float scaleX = 1) {
+        MeshRenderer* r = MakeBox({0, 0, z}, Color::white());
+        r->setMesh(mesh);
+        r->setSharedMaterial(m);
+        r->transform()->setLocalScale({scaleX, 1, 1});
+        return r;
+    };
+    copy(30, material);
+    copy(10, material);
+    MakeBox({0, 0, 15}, Color::white()); // its own mesh
+    copy(20, material);
+    copy(25, material, -1);
+    copy(26, material, -1);
+    copy(12, glass);
+    copy(14, glass);
+    RenderSystem::Get().Render();
+    ASSERT_EQ(rec->passes.size(), 1u);
+    const CameraPass& pass = rec->passes[0];
+    struct Want {
+        float distance;
+        uint32_t copies;
+        bool mirrored;
+    };
+    const Want want[] = {{10, 3, false}, {15, 1, false}, {25, 2, true}, {14, 1, false}, {12, 1, false}};
+    ASSERT_EQ(pass.items.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(pass.items[i].distance, want[i].distance);
+        EXPECT_EQ(pass.items[i].instanceCount, want[i].copies);
+        EXPECT_EQ(pass.items[i].mirrored, want[i].mirrored);
+    }
+    ASSERT_EQ(pass.instanceModels.size(), 5u);
+    const uint32_t first = pass.items[0].firstInstance;
+    const float z[] = {10, 20, 30};
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(pass.instanceModels[first + k].MultiplyPoint3x4({}).z, z[k]);
+    EXPECT_FLOAT_EQ(pass.instanceModels[pass.items[2].firstInstance + 1].MultiplyPoint3x4({}).z, 26);
+    EXPECT_EQ(RenderSystem::Get().stats().drawCalls, 5);
+    EXPECT_EQ(RenderSystem::Get().stats().triangles, 8 * 12);
+    RenderSystem::Get().Reset();
+}

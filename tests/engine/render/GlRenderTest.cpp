@@ -161,6 +161,54 @@ TEST_F(GlRenderTest, SkyMatchesTheExactGradientAtEveryPixel) {
     }
 }
 
+// Copies drawn in one instanced draw land on exactly the pixels they cover drawn one by one: lit,
+// fogged, turned, scaled and mirrored.
+TEST_F(GlRenderTest, CopiesDrawnTogetherMatchTheirOwnDrawsPixelForPixel) {
+    SolidCamera(Color(0.3f, 0.4f, 0.5f));
+    World::Get().CreateGameObject("Sun")->AddComponent<Light>()->transform()->setEulerAngles({40, 30, 0});
+    RenderSettings::setAmbientLight(Color(0.25f, 0.2f, 0.2f));
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(Color(0.8f, 0.8f, 0.9f));
+    RenderSettings::setFogStartDistance(4);
+    RenderSettings::setFogEndDistance(30);
+    auto mesh = std::make_shared<Mesh>(MeshBuilder::Cylinder(0.5f, 1.5f, 7));
+    auto material = Material::Create("Standard", Color(0.9f, 0.6f, 0.3f));
+    std::vector<MeshRenderer*> copies;
+    for (int i = 0; i < 9; ++i) {
+        MeshRenderer* r = MakeBox({float(i % 3) * 2.1f - 2.1f, float(i / 3) * 1.7f - 1.7f, 6.f + float(i) * 2.3f},
+                                  Color::white());
+        r->setMesh(mesh);
+        r->setSharedMaterial(material);
+        r->transform()->setEulerAngles({float(i) * 17, float(i) * 41, float(i) * 7});
+        r->transform()->setLocalScale({i % 4 == 1 ? -1.3f : 1.1f, 0.8f + 0.1f * float(i), 1});
+        copies.push_back(r);
+    }
+    Capture();
+    const std::vector<uint8_t> together = m_pixels;
+    const int groupedDraws = RenderSystem::Get().stats().drawCalls;
+    for (MeshRenderer* r : copies) r->setMesh(std::make_shared<Mesh>(*mesh));
+    m_pixels.clear();
+    Capture();
+    EXPECT_EQ(groupedDraws, 2) << "the plain copies and the mirrored ones";
+    EXPECT_EQ(RenderSystem::Get().stats().drawCalls, 9);
+    EXPECT_TRUE(together == m_pixels) << "the instanced draw changed pixels";
+    EXPECT_NE(std::count(together.begin(), together.end(), uint8_t(0)), long(together.size())) << "nothing drawn";
+}
+
+TEST_F(GlRenderTest, APreparingCameraUploadsWhatItSeesAndDrawsNothing) {
+    Camera* cam = SolidCamera(Color(1, 1, 1));
+    MeshRenderer* box = MakeBox({0, 0, 8}, Color(1, 0, 0), "Unlit", {2, 2, 2});
+    cam->prepareOnly = true;
+    Capture();
+    ExpectRgb(At(W / 2, H / 2), {0, 0, 0}); // the frame's own clear: neither the camera's nor the box
+    EXPECT_NE(box->mesh()->gpu(), nullptr) << "the mesh is on the GPU";
+    EXPECT_EQ(RenderSystem::Get().stats().drawCalls, 0);
+    cam->prepareOnly = false;
+    m_pixels.clear();
+    ExpectRgb(At(W / 2, H / 2), {255, 0, 0});
+    ExpectRgb(At(1, 1), {255, 255, 255});
+}
+
 TEST_F(GlRenderTest, CameraDrawsIntoARenderTexture) {
     for (int samples : {1, 2}) {
         SCOPED_TRACE(samples);

@@ -108,7 +108,8 @@ TEST_F(ScreenCoverTest, WhatTheCoverHidesIsNotDrawnAndComesBackAsItWas) {
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{coverCanvas, dialogs})) << "the dialogs above stay";
 
     // The next scene arrives under the cover: its canvas is held from its first drawn frame, the
-    // cameras draw again (so its meshes reach the GPU before the cover goes).
+    // cameras see again but only prepare (so its meshes reach the GPU before the cover goes, and
+    // no pixel is drawn under the cover).
     for (int i = 0; i < 10 && !load->isDone; ++i) Frames(1);
     ASSERT_TRUE(load->isDone);
     Frames(1);
@@ -118,10 +119,13 @@ TEST_F(ScreenCoverTest, WhatTheCoverHidesIsNotDrawnAndComesBackAsItWas) {
     ASSERT_EQ(backend->passes.size(), 2u);
     EXPECT_EQ(backend->passes[0].items.size(), 1u) << "the next scene's box; the old one went with its scene";
     EXPECT_EQ(backend->passes[1].items.size(), 1u);
+    EXPECT_TRUE(backend->passes[0].prepareOnly && backend->passes[1].prepareOnly);
     EXPECT_EQ(camera->cullingMask, 0x5);
     EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::SolidColor);
 
     cover->SetActive(false);
+    engine::RenderSystem::Get().Render();
+    EXPECT_FALSE(backend->passes.at(0).prepareOnly || backend->passes.at(1).prepareOnly) << "both draw again";
     // Equal orders keep the order they were drawn in.
     EXPECT_EQ(Drawn(), (std::vector<engine::Canvas*>{hud, next, dialogs}));
 }
