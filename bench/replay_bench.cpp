@@ -64,7 +64,7 @@ struct Fixture {
         };
         auto& app = engine::Application::Get();
         session.Install(app);
-        for (long i = 0; i < 60 * 60 * 10 && !session.done(); ++i) app.Frame(1.0 / 60);
+        for (long i = 0; i < 60 * 60 * 10 && !session.done(); ++i) app.Frame(app.FrameClockDelta(1.0 / 60));
         session.Uninstall(app);
         return match;
     }

@@ -5,11 +5,16 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <nlohmann/json.hpp>
 
+#include "Hex.h"
 #include "Secrets.h"
 #include "engine/core/DataLimits.h"
+#include "game/race/DailyChallenge.h"
+#include "game/replay/Replay.h"
 
 namespace drift::server {
 
@@ -66,6 +71,17 @@ json EntryJson(const BoardEntry& e) {
     return {{"rank", e.rank}, {"player", e.player}, {"name", e.name ? json(*e.name) : json(nullptr)}, {"score", e.score}};
 }
 
+std::optional<int> Limit(const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_param("limit")) return 10;
+    std::string text = req.get_param_value("limit");
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+        std::stoi(text) < 1 || std::stoi(text) > 100) {
+        Fail(res, 400, "limit is 1..100");
+        return std::nullopt;
+    }
+    return std::stoi(text);
+}
+
 json MetaJson(const SaveMeta& m) { return {{"version", m.version}, {"modified", m.modified}}; }
 
 // Runs a route, turning store failures into 503 and anything unexpected into 500, never a dropped
@@ -91,14 +107,14 @@ auto Guarded(F body) {
 
 std::size_t GameServer::MaxSaveBodyBytes() { return engine::limits::MAX_SAVE_RECORD_BYTES * 2 + 4096; }
 
-GameServer::GameServer(const ServerOptions& options, Store& store, ReplayVerifier* verifier)
+GameServer::GameServer(const ServerOptions& options, Store& store)
     : m_options(options),
       m_store(store),
-      m_verifier(verifier),
       m_http(std::make_unique<httplib::Server>()),
       m_byAddress(options.ratePerAddress, options.ratePerAddress * 2),
       m_byPlayer(options.ratePerPlayer, options.ratePerPlayer * 2),
-      m_newPlayers(options.newPlayersPerMinute / 60.0, std::max(1.0, options.newPlayersPerMinute / 4)) {
+      m_newPlayers(options.newPlayersPerMinute / 60.0, std::max(1.0, options.newPlayersPerMinute / 4)),
+      m_dailyRuns(options.dailyRunsPerMinute / 60.0, std::max(1.0, options.dailyRunsPerMinute / 2)) {
     int threads = options.threads;
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     m_http->set_payload_max_length(MaxSaveBodyBytes());
@@ -138,8 +154,24 @@ int GameServer::Bind() {
     return port;
 }
 
-bool GameServer::Run() { return m_http->listen_after_bind(); }
-void GameServer::Stop() { m_http->stop(); }
+bool GameServer::Run() {
+    bool ok = m_stopRequested || m_http->listen_after_bind();
+    m_runEnded = true;
+    return ok;
+}
+
+void GameServer::Stop() {
+    m_stopRequested = true;
+    // The listener ignores a stop that comes before it runs (a signal right after start-up): Run()
+    // then sees the request, or the stop waits for the listener to be running.
+    while (!m_runEnded) {
+        if (m_http->is_running()) {
+            m_http->stop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 std::string GameServer::ClientAddress(const httplib::Request& req) const {
     // Behind a reverse proxy on this machine, the proxy's last hop names the real client.
@@ -318,27 +350,123 @@ void GameServer::Routes() {
                  if (!player) return;
                  auto id = board(req);
                  if (!id) return Fail(res, 404, "no such leaderboard");
-                 int limit = 10;
-                 if (req.has_param("limit")) {
-                     std::string text = req.get_param_value("limit");
-                     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }) ||
-                         std::stoi(text) < 1 || std::stoi(text) > 100)
-                         return Fail(res, 400, "limit is 1..100");
-                     limit = std::stoi(text);
-                 }
-                 auto b = m_store.ReadBoard(*id, limit, player->id);
+                 auto limit = Limit(req, res);
+                 if (!limit) return;
+                 auto b = m_store.ReadBoard(*id, *limit, player->id);
                  json entries = json::array();
                  for (const auto& e : b.top) entries.push_back(EntryJson(e));
                  Reply(res, 200, {{"board", *id}, {"entries", entries}, {"you", b.own ? EntryJson(*b.own) : json(nullptr)}});
              }));
 
-    // Daily runs count only once the server has re-simulated them itself.
-    auto daily = Guarded([this](const httplib::Request& req, httplib::Response& res) {
-        if (!Authorize(req, res)) return;
-        Fail(res, 501, "this server does not verify daily runs yet");
-    });
-    http.Post(R"(/v1/daily/([^/]+)/runs)", daily);
-    http.Get(R"(/v1/daily/([^/]+)/board)", daily);
+    DailyRoutes();
+}
+
+namespace {
+// A date whose board takes runs: the day itself (UTC) from a day early (clocks and time zones) to
+// two days late (a run played offline, sent when the game is back online).
+constexpr int kEarlyDays = 1, kLateDays = 2;
+
+json RunJson(const std::string& run, const JobState& s, int rank) {
+    if (!s.done) return {{"verified", nullptr}, {"run", run}, {"state", "waiting"}};
+    if (!s.outcome.verified) return {{"verified", false}, {"run", run}, {"reason", s.outcome.reason}};
+    return {{"verified", true}, {"run", run}, {"score", s.outcome.score}, {"rank", rank}};
+}
+} // namespace
+
+void GameServer::DailyRoutes() {
+    auto& http = *m_http;
+    auto date = [](const httplib::Request& req, httplib::Response& res) -> std::optional<std::string> {
+        std::string text = req.matches[1];
+        if (!DailyChallenge::ParseDate(text)) {
+            Fail(res, 404, "no such day (the date is YYYY-MM-DD)");
+            return std::nullopt;
+        }
+        return text;
+    };
+    auto answer = [this](httplib::Response& res, const std::string& run, const JobState& s) {
+        int rank = s.done && s.outcome.verified ? m_store.DailyRank(s.day, s.outcome.score) : 0;
+        Reply(res, !s.done ? 202 : s.outcome.verified ? 200 : 422, RunJson(run, s, rank));
+    };
+
+    // A run counts only once a verifier has played its replay again in the game's own simulation;
+    // the answer waits for that verdict (bounded), then says "waiting" and the run's id to ask again.
+    http.Post(R"(/v1/daily/([^/]+)/runs)", Guarded([this, date, answer](const httplib::Request& req, httplib::Response& res) {
+                  auto player = Authorize(req, res);
+                  if (!player) return;
+                  auto day = date(req, res);
+                  if (!day) return;
+                  if (!m_dailyRuns.Allow(player->id)) {
+                      res.set_header("Retry-After", std::to_string(m_dailyRuns.RetryAfterSeconds()));
+                      return Fail(res, 429, "too many daily runs for this player");
+                  }
+                  if (req.body.size() > ReplayCodec::MAX_BYTES)
+                      return Fail(res, 413, "a replay is at most " + std::to_string(ReplayCodec::MAX_BYTES) + " bytes");
+                  int offset = *DailyChallenge::ParseDate(*day) - DailyChallenge::Today();
+                  if (offset > kEarlyDays || offset < -kLateDays)
+                      return Reply(res, 422, {{"verified", false}, {"reason", "that day's board takes no runs now"}});
+                  std::string why;
+                  if (!ReplayCodec::Decode(req.body, why))
+                      return Reply(res, 422, {{"verified", false}, {"reason", "the replay cannot be read: " + why}});
+                  std::string run = m_store.EnqueueJob(*day, player->id, ToHex(req.body));
+                  // A verdict usually comes within a race's simulation (tens of milliseconds): asked
+                  // for often at first, then less often while the verifiers are behind.
+                  auto start = std::chrono::steady_clock::now();
+                  auto deadline = start + std::chrono::milliseconds(VERDICT_WAIT_MS);
+                  auto pause = std::chrono::milliseconds(10);
+                  for (;;) {
+                      std::this_thread::sleep_for(pause);
+                      auto state = m_store.ReadJob(run, player->id);
+                      auto now = std::chrono::steady_clock::now();
+                      if (!state || state->done || now >= deadline)
+                          return answer(res, run, state.value_or(JobState{*day, false, {}}));
+                      if (now - start > std::chrono::milliseconds(500))
+                          pause = std::min(pause * 2, std::chrono::milliseconds(200));
+                  }
+              }));
+
+    // A run of the caller's, asked again after a "waiting" answer.
+    http.Get(R"(/v1/daily/([^/]+)/runs/([0-9a-f]{1,64}))",
+             Guarded([this, date, answer](const httplib::Request& req, httplib::Response& res) {
+                 auto player = Authorize(req, res);
+                 if (!player) return;
+                 auto day = date(req, res);
+                 if (!day) return;
+                 std::string run = req.matches[2];
+                 auto state = m_store.ReadJob(run, player->id);
+                 if (!state || state->day != *day) return Fail(res, 404, "no such run of yours on that day");
+                 answer(res, run, *state);
+             }));
+
+    // The ghost of any entry on the day's board: the replay that was verified, byte for byte.
+    http.Get(R"(/v1/daily/([^/]+)/runs/([0-9a-f]{1,64})/replay)",
+             Guarded([this, date](const httplib::Request& req, httplib::Response& res) {
+                 if (!Authorize(req, res)) return;
+                 auto day = date(req, res);
+                 if (!day) return;
+                 auto hex = m_store.DailyReplay(*day, req.matches[2]);
+                 auto bytes = hex ? FromHex(*hex) : std::nullopt;
+                 if (!bytes) return Fail(res, 404, "no such run on that day's board");
+                 res.status = 200;
+                 res.set_content(*bytes, "application/octet-stream");
+             }));
+
+    http.Get(R"(/v1/daily/([^/]+)/board)", Guarded([this, date](const httplib::Request& req, httplib::Response& res) {
+                 auto player = Authorize(req, res);
+                 if (!player) return;
+                 auto day = date(req, res);
+                 if (!day) return;
+                 auto limit = Limit(req, res);
+                 if (!limit) return;
+                 auto b = m_store.ReadDailyBoard(*day, *limit, player->id);
+                 auto entry = [](const BoardEntry& e) {
+                     auto j = EntryJson(e);
+                     j["run"] = e.run;
+                     return j;
+                 };
+                 json entries = json::array();
+                 for (const auto& e : b.top) entries.push_back(entry(e));
+                 Reply(res, 200, {{"day", *day}, {"entries", entries}, {"you", b.own ? entry(*b.own) : json(nullptr)}});
+             }));
 }
 
 } // namespace drift::server

@@ -1,8 +1,8 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "RateLimiter.h"
-#include "ReplayVerifier.h"
 #include "ServerOptions.h"
 #include "Store.h"
 
@@ -20,8 +20,10 @@ public:
     // The largest PUT /v1/saves body: a save record at its largest, every character escaped once.
     static std::size_t MaxSaveBodyBytes();
 
-    // `verifier` may be null: the daily routes then answer 501.
-    GameServer(const ServerOptions& options, Store& store, ReplayVerifier* verifier);
+    // How long a daily submission waits for its verdict before it answers 202 (still waiting).
+    static constexpr int VERDICT_WAIT_MS = 5000; // under the game's 8 s request time-out
+
+    GameServer(const ServerOptions& options, Store& store);
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -30,6 +32,7 @@ public:
     int Bind();
     // Serves until Stop().
     bool Run();
+    // From another thread, also before Run() has started listening (it then returns at once).
     void Stop();
 
 private:
@@ -37,14 +40,17 @@ private:
     std::string ClientAddress(const httplib::Request& req) const;
     // The caller's player, or an answered 401/429 and nothing.
     std::optional<Player> Authorize(const httplib::Request& req, httplib::Response& res);
+    void DailyRoutes();
 
     ServerOptions m_options;
     Store& m_store;
-    ReplayVerifier* m_verifier;
     std::unique_ptr<httplib::Server> m_http;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_runEnded{false};
     RateLimiter m_byAddress;
     RateLimiter m_byPlayer;
     RateLimiter m_newPlayers;
+    RateLimiter m_dailyRuns; // per player: each run costs a verifier a race's simulation
 };
 
 } // namespace drift::server

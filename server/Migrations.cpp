@@ -22,6 +22,16 @@ const std::vector<Migration>& Migrations() {
              " claimed_by TEXT, claimed_at TEXT, outcome TEXT)",
              "CREATE INDEX verification_jobs_waiting ON verification_jobs (state, created)",
          }},
+        {3,
+         {
+             // Each player's best verified run of a day, with its replay for the others' ghosts.
+             "CREATE TABLE daily_entries (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),"
+             " run TEXT NOT NULL UNIQUE, score BIGINT NOT NULL, reached TEXT NOT NULL, replay TEXT NOT NULL,"
+             " PRIMARY KEY (day, player))",
+             "CREATE INDEX daily_entries_by_rank ON daily_entries (day, score DESC, reached, player)",
+             // A replay that brings its verifier down is tried a few times, then refused.
+             "ALTER TABLE verification_jobs ADD COLUMN attempts BIGINT NOT NULL DEFAULT 0",
+         }},
     };
     return steps;
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace drift::server {
 
@@ -15,13 +15,16 @@ struct VerifiedRun {
 struct VerifyOutcome {
     std::optional<VerifiedRun> run; // set when the replay re-simulated to its own summary
     std::string reason;             // why it was refused otherwise
+    bool interrupted = false;       // `stop` cut it short: no verdict, the job is someone else's again
 };
 
-// Turns the bytes of a replay for one day into a verified run or a refusal.
+// Turns the bytes of a replay for one day ("YYYY-MM-DD") into a verified run or a refusal. `stop` is
+// asked now and then during a long verification.
 class ReplayVerifier {
 public:
     virtual ~ReplayVerifier() = default;
-    virtual VerifyOutcome Verify(const std::string& date, const std::vector<std::uint8_t>& replay) = 0;
+    virtual VerifyOutcome Verify(const std::string& date, const std::string& replay,
+                                 const std::function<bool()>& stop) = 0;
 };
 
 } // namespace drift::server

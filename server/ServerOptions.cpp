@@ -13,7 +13,13 @@ const char* ServerUsage() {
            "  --rate-per-address N       requests per second per client address (default 60, 0 = no limit)\n"
            "  --rate-per-player N        requests per second per player (default 20, 0 = no limit)\n"
            "  --new-players-per-minute N accounts one address may create per minute (default 20, 0 = no limit)\n"
+           "  --daily-runs-per-minute N  daily runs one player may submit per minute (default 6, 0 = no limit)\n"
            "  --behind-proxy             take the client address from X-Forwarded-For when the peer is loopback\n"
+           "  --verifiers N              daily-run verifier processes to run (default 1; each plays replays\n"
+           "                             in the game's own simulation, one core each; 0 = leave it to others)\n"
+           "  --verifier-only            serve nothing: only run the verifiers, on the store servers use\n"
+           "  --assets DIR               the game's content the verifiers play on (default: beside the\n"
+           "                             program, else the source tree it was built from)\n"
            "  --quiet                    no line per request\n"
            "  --help                     this text\n";
 }
@@ -68,13 +74,25 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
                 !(v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0))
                 return fail("--cors-origin needs an origin such as https://example.org");
             o.corsOrigins.push_back(v);
-        } else if (a == "--rate-per-address" || a == "--rate-per-player" || a == "--new-players-per-minute") {
+        } else if (a == "--rate-per-address" || a == "--rate-per-player" || a == "--new-players-per-minute" ||
+                   a == "--daily-runs-per-minute") {
             if (!value(v) || !ParseNumber(v, n)) return fail(a + " needs a whole number");
-            (a == "--rate-per-address" ? o.ratePerAddress
-             : a == "--rate-per-player" ? o.ratePerPlayer
-                                        : o.newPlayersPerMinute) = n;
+            (a == "--rate-per-address"         ? o.ratePerAddress
+             : a == "--rate-per-player"        ? o.ratePerPlayer
+             : a == "--new-players-per-minute" ? o.newPlayersPerMinute
+                                               : o.dailyRunsPerMinute) = n;
         } else if (a == "--behind-proxy") {
             o.behindProxy = true;
+        } else if (a == "--verifiers") {
+            if (!value(v) || !ParseNumber(v, n) || n > 256) return fail("--verifiers needs 0..256");
+            o.verifiers = static_cast<int>(n);
+        } else if (a == "--verifier-only") {
+            o.verifierOnly = true;
+        } else if (a == "--verifier-worker") {
+            o.verifierWorker = true;
+        } else if (a == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a folder");
+            o.assets = v;
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else {

@@ -37,6 +37,7 @@ struct BoardEntry {
     std::string player;
     std::optional<std::string> name;
     std::int64_t score = 0;
+    std::string run; // daily boards: the verified run whose replay is the entry's ghost
 };
 
 // A replay waiting to be re-simulated (its bytes as hex, so both engines keep it as text).
@@ -45,6 +46,20 @@ struct VerificationJob {
     std::string day;
     std::string player;
     std::string replayHex;
+};
+
+// What a verifier made of a job: verified with the score it re-simulated, or refused and why.
+struct JobOutcome {
+    bool verified = false;
+    std::int64_t score = 0;
+    std::string reason;
+};
+
+// A job as its submitter sees it: still waiting (or being verified), or done with its outcome.
+struct JobState {
+    std::string day;
+    bool done = false;
+    JobOutcome outcome;
 };
 
 struct Board {
@@ -79,11 +94,30 @@ public:
     Board ReadBoard(const std::string& board, int limit, const std::string& player);
 
     // Verification jobs: queued by the route that takes a replay, taken by verifier workers. A job
-    // taken by a worker that then died is taken again once its claim is older than `staleAfter`.
+    // taken by a worker that then died is taken again once its claim is older than `staleAfter`; one
+    // that was taken MAX_ATTEMPTS times without an outcome is refused.
+    static constexpr int MAX_ATTEMPTS = 3;
     std::string EnqueueJob(const std::string& day, const std::string& player, const std::string& replayHex);
+    // A read only, so idle workers looking for work do not queue on the writers.
+    bool HasClaimableJob(std::chrono::seconds staleAfter);
     std::optional<VerificationJob> ClaimJob(const std::string& worker, std::chrono::seconds staleAfter);
-    // False when the job is no longer this worker's (it went stale and another took it).
-    bool FinishJob(const std::string& id, const std::string& worker, const std::string& outcomeJson);
+    // Records the outcome, and a verified run on the day's board, in one transaction. False when the
+    // job is no longer this worker's (it went stale and another took it).
+    bool FinishJob(const std::string& id, const std::string& worker, const JobOutcome& outcome);
+    // Gives a claimed job back untouched (its worker is stopping), for the next worker to take.
+    void ReleaseJob(const std::string& id, const std::string& worker);
+    // Gives back every job of a worker that ended (its process is gone), for the next worker to take
+    // at once; each still counts as an attempt.
+    void ReleaseJobsOf(const std::string& worker);
+    // The caller's own job, none when there is no such job of that player.
+    std::optional<JobState> ReadJob(const std::string& id, const std::string& player);
+
+    // The day's board: the best verified run of each player.
+    Board ReadDailyBoard(const std::string& day, int limit, const std::string& player);
+    // Where `score` places on the day's board (ties share a place).
+    int DailyRank(const std::string& day, std::int64_t score);
+    // The replay (as hex) of a run on the day's board, none when it is not (or no longer) there.
+    std::optional<std::string> DailyReplay(const std::string& day, const std::string& run);
 
     static std::string NowText();
     static std::string TimeText(std::chrono::system_clock::time_point t);

@@ -1,22 +1,35 @@
 // Load test of driftrails-server on loopback: starts the server(s) on a fresh store, signs up N
 // clients, runs them closed-loop for a bounded time with a mix of what the game does, and prints
-// requests per second, latency percentiles per kind and errors.
-//   server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S] [--rate R]
+// requests per second, latency percentiles per kind, errors and verified daily runs per second.
+//   server_load [--store sqlite|postgresql] [--servers N] [--verifiers N] [--clients N] [--seconds S] [--rate R]
+// --verifiers N: verifier processes; with one server they are its own, with several they run in a
+// verifier-only process of their own beside the servers, on the same database.
 // --rate R: each client sends R requests a second on a fixed schedule (latency counted from the
 // scheduled time, so a stalled server shows); 0 (the default) sends the next as soon as one answers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PostgresDatabase.h"
 #include "ServerHarness.h"
+#include "SqliteDatabase.h"
 
 using namespace drift::testing;
 using nlohmann::json;
@@ -25,14 +38,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Kind { SaveCommit, SaveRead, BoardRead, ScoreReport, KindCount };
-const char* kNames[] = {"save commit", "save read", "board read", "score report"};
-// Out of 100: a player reads the board and commits progress most, reports a track now and then.
-const int kMix[] = {30, 10, 40, 20};
+enum Kind { SaveCommit, SaveRead, BoardRead, ScoreReport, DailyRun, DailyBoard, KindCount };
+const char* kNames[] = {"save commit", "save read", "board read", "score report", "daily run", "daily board"};
+// Out of 100: a player reads the board and commits progress most, reports a track now and then; a
+// daily race takes most of a minute, so its run is the rarest call (one in a hundred).
+const int kMix[] = {30, 10, 35, 19, 1, 5};
 
 struct Stats {
     std::vector<double> ms[KindCount];
     long errors[KindCount] = {};
+    long verified = 0; // daily runs the server played again and ranked
+    long waiting = 0;  // daily runs answered "waiting" (the verifiers were behind)
     std::map<int, long> errorStatuses;
 };
 
@@ -47,17 +63,18 @@ double Percentile(std::vector<double>& v, double p) {
 
 int main(int argc, char** argv) {
     std::string store = "sqlite";
-    int servers = 1, clients = 200;
+    int servers = 1, clients = 200, verifiers = 4;
     double seconds = 60, rate = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--store") store = v;
         else if (a == "--servers") servers = std::clamp(std::atoi(v.c_str()), 1, 16);
+        else if (a == "--verifiers") verifiers = std::clamp(std::atoi(v.c_str()), 0, 64);
         else if (a == "--clients") clients = std::clamp(std::atoi(v.c_str()), 1, 2000);
         else if (a == "--seconds") seconds = std::clamp(std::atof(v.c_str()), 1.0, 600.0);
         else if (a == "--rate") rate = std::clamp(std::atof(v.c_str()), 0.0, 1000.0);
         else {
-            std::cerr << "usage: server_load [--store sqlite|postgresql] [--servers N] [--clients N] [--seconds S] [--rate R]\n";
+            std::cerr << "usage: server_load [--store sqlite|postgresql] [--servers N] [--verifiers N] [--clients N] [--seconds S] [--rate R]\n";
             return 2;
         }
     }
@@ -75,15 +92,48 @@ int main(int argc, char** argv) {
     } else {
         db = "sqlite:" + (dir / "load.sqlite3").string();
     }
+    // The daily run every client submits: today's race, as the game recorded it.
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    std::string recordCommand = std::string(DRIFTRAILS_EXE) + " --headless --autoplay --seed 4 --ads none --daily " + today +
+                         " --data-dir " + (dir / "game").string() + " --record " + (dir / "rec").string() + " >/dev/null 2>&1";
+    std::string replay;
+    if (std::system(recordCommand.c_str()) == 0) {
+        std::ifstream in(dir / "rec" / "race-001.drr", std::ios::binary);
+        replay.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (replay.empty()) {
+        std::cerr << "server_load: the game recorded no daily race\n";
+        return 1;
+    }
+
     // Every client comes from 127.0.0.1, so the per-address limit is off; each server gets enough
     // threads for its share of the connections.
     std::vector<std::unique_ptr<ServerProcess>> procs;
     int threads = clients / servers + 16;
     for (int s = 0; s < servers; ++s) {
+        std::string own = servers == 1 ? std::to_string(verifiers) : "0";
         procs.push_back(std::make_unique<ServerProcess>(
             db, std::vector<std::string>{"--threads", std::to_string(threads), "--rate-per-address", "0",
-                                         "--rate-per-player", "0", "--new-players-per-minute", "0"}));
+                                         "--rate-per-player", "0", "--new-players-per-minute", "0",
+                                         "--daily-runs-per-minute", "0", "--verifiers", own, "--quiet"}));
         if (!procs.back()->running()) return 1;
+    }
+    // With several servers the verifiers are a process of their own, as on a machine of their own.
+    pid_t verifierOnly = -1;
+    if (servers > 1 && verifiers > 0) {
+        verifierOnly = fork();
+        if (verifierOnly == 0) {
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            std::string exe = ServerBinary().string(), count = std::to_string(verifiers);
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--verifier-only", "--verifiers", count.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
     }
 
     std::vector<Stats> stats(static_cast<size_t>(clients));
@@ -127,7 +177,17 @@ int main(int argc, char** argv) {
                     if (r.status == 404) r.status = 200; // not committed yet: a normal answer
                     break;
                 case BoardRead: r = api.Call("GET", "/v1/leaderboards/TrackNum?limit=10"); break;
-                default: r = api.Call("POST", "/v1/leaderboards/TrackNum/scores", json{{"score", ++track}}); break;
+                case ScoreReport: r = api.Call("POST", "/v1/leaderboards/TrackNum/scores", json{{"score", ++track}}); break;
+                case DailyRun:
+                    r = api.Call("POST", std::string("/v1/daily/") + today + "/runs", replay,
+                                 {{"Content-Type", "application/octet-stream"}});
+                    if (r.status == 200 && r.body.value("verified", false)) st.verified++;
+                    if (r.status == 202) {
+                        st.waiting++;
+                        r.status = 200; // taken: the verdict comes later
+                    }
+                    break;
+                default: r = api.Call("GET", std::string("/v1/daily/") + today + "/board?limit=10"); break;
                 }
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 st.ms[kind].push_back(ms);
@@ -148,7 +208,21 @@ int main(int argc, char** argv) {
     go = true;
     for (auto& w : workers) w.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    // What the verifiers got through in that time, answered in time or not: the jobs done by now.
+    long verifiedByStore = -1;
+    try {
+        const char* doneSql = "SELECT COUNT(*) FROM verification_jobs WHERE state = 'done' AND outcome LIKE '%\"verified\":true%'";
+        auto rows = store == "postgresql" ? drift::server::PostgresConnection(db).Query(doneSql)
+                                          : drift::server::SqliteConnection(db.substr(7)).Query(doneSql);
+        verifiedByStore = std::stol(rows.at(0).at(0).value_or("0"));
+    } catch (const std::exception& e) {
+        std::cerr << "server_load: cannot count the verified runs: " << e.what() << "\n";
+    }
     procs.clear();
+    if (verifierOnly > 0) {
+        kill(verifierOnly, SIGTERM);
+        waitpid(verifierOnly, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 
@@ -158,6 +232,10 @@ int main(int argc, char** argv) {
             all.ms[k].insert(all.ms[k].end(), s.ms[k].begin(), s.ms[k].end());
             all.errors[k] += s.errors[k];
         }
+    for (auto& s : stats) {
+        all.verified += s.verified;
+        all.waiting += s.waiting;
+    }
     for (auto& s : stats)
         for (auto& [status, n] : s.errorStatuses) all.errorStatuses[status] += n;
     long total = 0, errors = 0;
@@ -178,5 +256,8 @@ int main(int argc, char** argv) {
     std::printf("%-13s %9ld %9.0f %9.2f %9.2f %7ld\n", "all", total, static_cast<double>(total) / elapsed,
                 Percentile(every, 0.5), Percentile(every, 0.99), errors);
     for (auto& [status, n] : all.errorStatuses) std::printf("  status %d: %ld\n", status, n);
+    std::printf("daily runs: %ld verified by the store's count (%.1f per second, %d verifier(s)); answered: %ld verified "
+                "and ranked, %ld waiting (verdict over 5 s)\n",
+                verifiedByStore, static_cast<double>(verifiedByStore) / elapsed, verifiers, all.verified, all.waiting);
     return errors == 0 ? 0 : 1;
 }

@@ -46,6 +46,23 @@ struct LeaderboardScore {
     long long value = 0;
     int rank = 0; // 1 for the best score
     std::string displayName; // empty when the player has not chosen one
+    std::string run;         // daily boards: the entry's verified run, whose replay is its ghost
+};
+
+// What the server made of one daily-challenge run. Only a run the server played again itself to the
+// same result counts, with the score it computed.
+struct DailyRunVerdict {
+    enum class Status {
+        Verified, // on the day's board (when it is the player's best): `score`, `rank`
+        Refused,  // an edited, foreign or unfinished replay, or a day whose board takes no runs: `reason`
+        Waiting,  // taken, its verdict not ready yet: it shows on the board once verified
+        Offline,  // not sent (no server, not signed in, no answer): kept and sent again once online
+    };
+    Status status = Status::Offline;
+    long long score = 0;
+    int rank = 0;
+    std::string run;    // the run's id on the server, once it has one
+    std::string reason;
 };
 
 class GameServices {
@@ -56,6 +73,7 @@ public:
     using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
     using ReportCallback = std::function<void(bool success)>;
     using ScoresCallback = std::function<void(bool success, const std::vector<LeaderboardScore>&)>;
+    using DailyRunCallback = std::function<void(const DailyRunVerdict&)>;
 
     virtual ~GameServices() = default;
 
@@ -82,6 +100,21 @@ public:
     virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
 
     Event<const std::string&> onLeaderboardUIRequested;
+
+    // The daily challenge's board, by UTC date ("YYYY-MM-DD"). A finished attempt's replay goes to the
+    // server, which plays it again; `claimedScore` (the replay's own) only picks which run to keep
+    // while it cannot be sent: the best unsent run of each day waits and goes once the server answers.
+    virtual void SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay, long long claimedScore,
+                                DailyRunCallback callback) = 0;
+    // Every daily run's answer, by its date, whoever sent it (the game sends each finished attempt
+    // itself; a run that waited offline is answered when it finally goes): a screen listens here to
+    // say "verified, 3rd place", "refused" or "will be sent when online".
+    Event<const std::string&, const DailyRunVerdict&> onDailyRunVerdict;
+    // The day's best `maxCount` (each with its `run`), then the local player's own entry when it is
+    // not among them; false offline.
+    virtual void LoadDailyBoard(const std::string& date, int maxCount, ScoresCallback callback) = 0;
+    // The replay of a board entry (its `run`), to race against as a ghost.
+    virtual void LoadDailyReplay(const std::string& date, const std::string& run, ReadCallback callback) = 0;
 
     // Whether a call is still waiting for its answer (an unattended run lets its last saves land before
     // it quits).

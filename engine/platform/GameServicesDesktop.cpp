@@ -306,7 +306,7 @@ void GameServicesDesktop::LoadScores(const std::string& leaderboardId, int maxCo
                 while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
                     const unsigned char* player = sqlite3_column_text(s, 0);
                     scores.push_back({player ? reinterpret_cast<const char*>(player) : "", sqlite3_column_int64(s, 1),
-                                      int(scores.size()) + 1, {}});
+                                      int(scores.size()) + 1, {}, {}});
                 }
                 ok = rc == SQLITE_DONE;
             }
@@ -326,6 +326,27 @@ void GameServicesDesktop::ShowLeaderboardUI(const std::string& leaderboardId) {
         }
         Log::Info("Leaderboard screen requested: " + leaderboardId);
         onLeaderboardUIRequested.Raise(leaderboardId);
+    });
+}
+
+void GameServicesDesktop::SubmitDailyRun(const std::string& date, std::vector<std::uint8_t>, long long,
+                                         DailyRunCallback callback) {
+    m_queue.Post([this, date, callback = std::move(callback)] {
+        Log::Info("Daily run of " + date + " not sent: no game server is configured");
+        if (callback) callback(DailyRunVerdict{});
+        onDailyRunVerdict.Raise(date, DailyRunVerdict{});
+    });
+}
+
+void GameServicesDesktop::LoadDailyBoard(const std::string&, int, ScoresCallback callback) {
+    m_queue.Post([callback = std::move(callback)] {
+        if (callback) callback(false, {});
+    });
+}
+
+void GameServicesDesktop::LoadDailyReplay(const std::string&, const std::string&, ReadCallback callback) {
+    m_queue.Post([callback = std::move(callback)] {
+        if (callback) callback(SavedGameRequestStatus::AuthenticationError, {});
     });
 }
 

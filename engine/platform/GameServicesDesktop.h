@@ -51,6 +51,12 @@ public:
     void LoadScores(const std::string& leaderboardId, int maxCount, ScoresCallback callback) override;
     void ShowLeaderboardUI(const std::string& leaderboardId) override;
 
+    // No server to play runs again: the daily board is online only (answered as offline).
+    void SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay, long long claimedScore,
+                        DailyRunCallback callback) override;
+    void LoadDailyBoard(const std::string& date, int maxCount, ScoresCallback callback) override;
+    void LoadDailyReplay(const std::string& date, const std::string& run, ReadCallback callback) override;
+
     // Letters, digits, '_' and '-' only, so a name can never leave the cloud folder.
     static bool IsValidSaveName(const std::string& name);
     // Empty in memory mode.

@@ -1,5 +1,6 @@
 #include "engine/platform/GameServicesNetwork.h"
 
+#include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,40 @@ std::chrono::system_clock::time_point ParseModified(const std::string& text) {
 
 json ParseBody(const HttpResponse& r) {
     return json::parse(r.body.begin(), r.body.end(), nullptr, false);
+}
+
+bool IsDate(const std::string& s) {
+    return s.size() == 10 && s[4] == '-' && s[7] == '-' &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+}
+
+bool IsRunId(const std::string& s) {
+    return !s.empty() && s.size() <= 64 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Replays wait in the preferences as hex: the store keeps text.
+std::string ToHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+    auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    if (hex.size() % 2) return std::nullopt;
+    std::string out(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = value(hex[2 * i]), lo = value(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[i] = static_cast<char>(hi << 4 | lo);
+    }
+    return out;
 }
 
 } // namespace
@@ -92,6 +127,7 @@ void GameServicesNetwork::SignIn(AuthCallback callback) {
         if (ok) {
             Log::Info("Game services signed in as " + m_player);
             SendPendingScores();
+            SendPendingDailyRuns();
         } else {
             Log::Info("Game services sign-in failed: " + why);
             ScheduleSignInRetry();
@@ -316,26 +352,11 @@ void GameServicesNetwork::LoadScores(const std::string& leaderboardId, int maxCo
     call.path = "/v1/leaderboards/" + BoardName(leaderboardId) + "?limit=" + std::to_string(std::clamp(maxCount, 1, 100));
     Call(call, [this, callback = std::move(callback)](const HttpResponse& r) {
         auto body = ParseBody(r);
-        std::vector<LeaderboardScore> scores;
         if (r.status != 200 || !body.is_object() || !body.value("entries", json()).is_array()) {
-            if (callback) callback(false, scores);
+            if (callback) callback(false, {});
             return;
         }
-        auto add = [&](const json& e) {
-            if (!e.is_object()) return;
-            LeaderboardScore s;
-            s.playerId = e.value("player", "");
-            s.value = e.value("score", 0LL);
-            s.rank = e.value("rank", 0);
-            if (e.value("name", json()).is_string()) s.displayName = e["name"].get<std::string>();
-            scores.push_back(std::move(s));
-        };
-        bool ownShown = false;
-        for (const auto& e : body["entries"]) {
-            add(e);
-            ownShown = ownShown || (!scores.empty() && scores.back().playerId == m_player);
-        }
-        if (!ownShown && body.value("you", json()).is_object()) add(body["you"]);
+        auto scores = ParseBoard(body);
         if (callback) callback(true, scores);
         SendPendingScores();
     });
@@ -345,6 +366,162 @@ void GameServicesNetwork::ShowLeaderboardUI(const std::string& leaderboardId) {
     m_queue.Post([this, leaderboardId] {
         Log::Info("Leaderboard screen requested: " + leaderboardId);
         onLeaderboardUIRequested.Raise(leaderboardId);
+    });
+}
+
+std::vector<LeaderboardScore> GameServicesNetwork::ParseBoard(const json& body) const {
+    std::vector<LeaderboardScore> scores;
+    auto add = [&](const json& e) {
+        if (!e.is_object()) return;
+        LeaderboardScore s;
+        s.playerId = e.value("player", "");
+        s.value = e.value("score", 0LL);
+        s.rank = e.value("rank", 0);
+        if (e.value("name", json()).is_string()) s.displayName = e["name"].get<std::string>();
+        if (e.value("run", json()).is_string()) s.run = e["run"].get<std::string>();
+        scores.push_back(std::move(s));
+    };
+    bool ownShown = false;
+    for (const auto& e : body["entries"]) {
+        add(e);
+        ownShown = ownShown || (!scores.empty() && scores.back().playerId == m_player);
+    }
+    if (!ownShown && body.value("you", json()).is_object()) add(body["you"]);
+    return scores;
+}
+
+void GameServicesNetwork::SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay,
+                                         long long claimedScore, DailyRunCallback callback) {
+    if (!IsDate(date) || replay.empty() || replay.size() > MAX_DAILY_REPLAY_BYTES) {
+        m_queue.Post([this, date, callback = std::move(callback)] {
+            DailyRunVerdict v;
+            v.status = DailyRunVerdict::Status::Refused;
+            v.reason = "not a daily run this game can send";
+            if (callback) callback(v);
+            onDailyRunVerdict.Raise(date, v);
+        });
+        return;
+    }
+    std::string bytes(replay.begin(), replay.end());
+    if (!m_authenticated) {
+        KeepDailyRun(date, bytes, claimedScore);
+        m_queue.Post([this, date, callback = std::move(callback)] {
+            Log::Info("Daily run of " + date + " kept to send once the game server answers");
+            if (callback) callback(DailyRunVerdict{});
+            onDailyRunVerdict.Raise(date, DailyRunVerdict{});
+        });
+        return;
+    }
+    SendDailyRun(date, std::move(bytes), claimedScore, std::move(callback));
+}
+
+void GameServicesNetwork::SendDailyRun(const std::string& date, std::string replay, long long claimedScore,
+                                       DailyRunCallback callback) {
+    HttpCall call;
+    call.method = "POST";
+    call.path = "/v1/daily/" + date + "/runs";
+    call.contentType = "application/octet-stream";
+    call.body = replay;
+    Call(call, [this, date, replay = std::move(replay), claimedScore, callback = std::move(callback)](const HttpResponse& r) {
+        auto body = ParseBody(r);
+        DailyRunVerdict v;
+        if (body.is_object() && body.value("run", json()).is_string()) v.run = body["run"].get<std::string>();
+        if (r.status == 200 && body.is_object() && body.value("verified", json()) == json(true)) {
+            v.status = DailyRunVerdict::Status::Verified;
+            v.score = body.value("score", 0LL);
+            v.rank = body.value("rank", 0);
+            Log::Info("Daily run of " + date + " verified: score " + std::to_string(v.score) + ", place " +
+                      std::to_string(v.rank));
+        } else if (r.status == 202) {
+            v.status = DailyRunVerdict::Status::Waiting;
+            Log::Info("Daily run of " + date + " sent; its verdict is not ready yet");
+        } else if (r.status == 400 || r.status == 404 || r.status == 413 || r.status == 422) {
+            // Sending it again would be refused again.
+            v.status = DailyRunVerdict::Status::Refused;
+            v.reason = body.is_object() ? body.value("reason", body.value("error", std::string())) : std::string();
+            Log::Warning("Daily run of " + date + " refused by the server: " + v.reason);
+        } else {
+            if (r.status == 401) m_authenticated = false;
+            KeepDailyRun(date, replay, claimedScore);
+            Log::Info("Daily run of " + date + " kept to send again: " +
+                      (r.isNetworkError ? r.error : "status " + std::to_string(r.status)));
+        }
+        if (callback) callback(v);
+        onDailyRunVerdict.Raise(date, v);
+        if (v.status != DailyRunVerdict::Status::Offline) SendPendingDailyRuns(); // the server is back
+    });
+}
+
+void GameServicesNetwork::KeepDailyRun(const std::string& date, const std::string& replay, long long claimedScore) {
+    json pending = json::parse(m_prefs.GetString(PREF_PENDING_DAILY), nullptr, false);
+    if (!pending.is_array()) pending = json::array();
+    for (const auto& p : pending)
+        if (p.is_object() && p.value("date", "") == date && p.value("score", -1LL) >= claimedScore) return;
+    json kept = json::array();
+    for (const auto& p : pending)
+        if (p.is_object() && p.value("date", "") != date) kept.push_back(p);
+    kept.push_back({{"date", date}, {"score", claimedScore}, {"replay", ToHex(replay)}});
+    // The newest days only: older boards take no runs any more.
+    std::sort(kept.begin(), kept.end(), [](const json& a, const json& b) { return a.value("date", "") > b.value("date", ""); });
+    while (kept.size() > MAX_PENDING_DAILY_DAYS) kept.erase(kept.end() - 1);
+    m_prefs.SetString(PREF_PENDING_DAILY, kept.dump());
+    m_prefs.Save();
+}
+
+std::size_t GameServicesNetwork::pendingDailyRuns() const {
+    json pending = json::parse(m_prefs.GetString(PREF_PENDING_DAILY), nullptr, false);
+    return pending.is_array() ? pending.size() : 0;
+}
+
+void GameServicesNetwork::SendPendingDailyRuns() {
+    json pending = json::parse(m_prefs.GetString(PREF_PENDING_DAILY), nullptr, false);
+    if (!pending.is_array() || pending.empty()) return;
+    m_prefs.DeleteKey(PREF_PENDING_DAILY);
+    m_prefs.Save();
+    for (const auto& p : pending) {
+        if (!p.is_object()) continue;
+        std::string date = p.value("date", "");
+        auto replay = FromHex(p.value("replay", ""));
+        if (!IsDate(date) || !replay || replay->empty()) continue;
+        SendDailyRun(date, std::move(*replay), p.value("score", 0LL), nullptr);
+    }
+}
+
+void GameServicesNetwork::LoadDailyBoard(const std::string& date, int maxCount, ScoresCallback callback) {
+    if (!m_authenticated || !IsDate(date)) {
+        m_queue.Post([callback = std::move(callback)] {
+            if (callback) callback(false, {});
+        });
+        return;
+    }
+    HttpCall call;
+    call.path = "/v1/daily/" + date + "/board?limit=" + std::to_string(std::clamp(maxCount, 1, 100));
+    Call(call, [this, callback = std::move(callback)](const HttpResponse& r) {
+        auto body = ParseBody(r);
+        if (r.status != 200 || !body.is_object() || !body.value("entries", json()).is_array()) {
+            if (callback) callback(false, {});
+            return;
+        }
+        if (callback) callback(true, ParseBoard(body));
+        SendPendingDailyRuns();
+    });
+}
+
+void GameServicesNetwork::LoadDailyReplay(const std::string& date, const std::string& run, ReadCallback callback) {
+    SavedGameRequestStatus refusal = !m_authenticated                    ? SavedGameRequestStatus::AuthenticationError
+                                     : (!IsDate(date) || !IsRunId(run)) ? SavedGameRequestStatus::BadInputError
+                                                                         : SavedGameRequestStatus::Success;
+    if (refusal != SavedGameRequestStatus::Success) {
+        m_queue.Post([callback = std::move(callback), refusal] {
+            if (callback) callback(refusal, {});
+        });
+        return;
+    }
+    HttpCall call;
+    call.path = "/v1/daily/" + date + "/runs/" + run + "/replay";
+    Call(call, [callback = std::move(callback)](const HttpResponse& r) {
+        auto status = StatusFor(r);
+        if (callback) callback(status, status == SavedGameRequestStatus::Success ? r.body : std::vector<std::uint8_t>{});
     });
 }
 

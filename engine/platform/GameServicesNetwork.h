@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
     static constexpr const char* PREF_PLAYER = "services.player";
     static constexpr const char* PREF_TOKEN = "services.token";
     static constexpr const char* PREF_PENDING_SCORE = "services.pendingScore.";
+    static constexpr const char* PREF_PENDING_DAILY = "services.pendingDaily";
+    static constexpr std::size_t MAX_DAILY_REPLAY_BYTES = 256 * 1024; // the largest replay the server takes
+    static constexpr std::size_t MAX_PENDING_DAILY_DAYS = 3;          // the days a board takes runs
     static constexpr float REQUEST_TIMEOUT_SECONDS = 8.0f;
     static constexpr int SIGN_IN_RETRY_FRAMES = 900; // about 15 s
 
@@ -55,6 +59,15 @@ public:
     // Always raises onLeaderboardUIRequested: the game's screen says so itself when it is offline.
     void ShowLeaderboardUI(const std::string& leaderboardId) override;
 
+    // Signed out or unanswered, the run waits in the preferences (the best claimed one of each day)
+    // and goes at the next sign-in or the next daily call that reaches the server.
+    void SubmitDailyRun(const std::string& date, std::vector<std::uint8_t> replay, long long claimedScore,
+                        DailyRunCallback callback) override;
+    void LoadDailyBoard(const std::string& date, int maxCount, ScoresCallback callback) override;
+    void LoadDailyReplay(const std::string& date, const std::string& run, ReadCallback callback) override;
+    // Unsent daily runs waiting in the preferences.
+    std::size_t pendingDailyRuns() const;
+
     // The status a failed reply maps to.
     static SavedGameRequestStatus StatusFor(const HttpResponse& response);
     size_t pendingRequests() const { return m_queue.pendingCount(); }
@@ -75,6 +88,10 @@ private:
     void SignIn(AuthCallback callback);
     void ScheduleSignInRetry();
     void SendPendingScores();
+    void SendDailyRun(const std::string& date, std::string replay, long long claimedScore, DailyRunCallback callback);
+    void KeepDailyRun(const std::string& date, const std::string& replay, long long claimedScore);
+    void SendPendingDailyRuns();
+    std::vector<LeaderboardScore> ParseBoard(const nlohmann::json& body) const;
     void Commit(const std::string& name, std::string data, int attempt, CommitCallback callback);
     std::string BoardName(const std::string& leaderboardId) const;
     SavedGameMetadata MetadataFor(const std::string& name) const;

@@ -16,6 +16,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopServices.h"
+#include "engine/platform/GameServices.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/sandbox/RenderSandbox.h"
@@ -220,6 +221,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
             std::string bytes = ReplayCodec::Encode(replay);
             store.Keep(replay, bytes);
             if (replay.outcome.finished) RunSharing::OnRunRecorded(bytes); // the result screen's COPY
+            // Every finished daily attempt goes to the day's board, where the server plays it again.
+            if (replay.dailyDay > 0 && replay.outcome.finished)
+                engine::GameServices::Current().SubmitDailyRun(DailyChallenge::DateOf(replay.dailyDay - 1),
+                                                               std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                                               replay.outcome.score, nullptr);
             if (dir.empty()) return;
             fs::path path;
             do {

@@ -11,7 +11,8 @@
 //     std::string why;
 //     if (!session.Add(bytes, designDocumentText, why)) -> refuse it (unreadable or foreign: `why`)
 //     session.Install(app);   // engine system, scripted finger and frame clock
-//     run app.Run() or app.Frame(1.0 / 60) until session.done(); session.Uninstall(app).
+//     run app.Run(), or app.Frame(app.FrameClockDelta(1.0 / 60)) (Frame alone ignores the replay's frame
+//     times), until session.done(); session.Uninstall(app).
 // `ReplayVerdict::Line()` is the verdict line; `outcome` the replayed result.
 #include <cstddef>
 #include <functional>

@@ -6,8 +6,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ServerHarness.h"
 #include "SqliteDatabase.h"
@@ -343,6 +345,74 @@ TEST_F(NetworkServicesTest, WithTheServerDownTheGamePlaysAsOffline) {
     auto local = json::parse(PrefText(phone, "user_saved_data"), nullptr, false);
     ASSERT_TRUE(local.is_object());
     EXPECT_EQ(local["currentTrack"], summary.value("advanced", false) ? 2 : 1) << "progress kept locally";
+}
+
+TEST_F(NetworkServicesTest, ADailyAttemptPlayedOfflineReachesTheBoardOnceTheServerIsBack) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    fs::path phone = dir / "phone";
+    std::string services = " --services " + server->url();
+    EXPECT_TRUE(server->Stop());
+    auto daily = RunGame(phone, std::string("--autoplay --races 1 --seed 4 --ads none --daily ") + today + services);
+    ASSERT_EQ(daily.exitCode, 0) << daily.out;
+    auto summary = json::parse(daily.out.substr(0, daily.out.find('\n')), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << daily.out;
+    auto pending = json::parse(PrefText(phone, GameServicesNetwork::PREF_PENDING_DAILY), nullptr, false);
+    ASSERT_TRUE(pending.is_array() && pending.size() == 1u) << "the attempt waits for the server";
+    EXPECT_EQ(pending[0]["date"], today);
+
+    // Back online, a campaign race: only the attempt that waited can reach the day's board.
+    server->Restart();
+    ASSERT_TRUE(server->running());
+    auto campaign = RunGame(phone, "--autoplay --races 1 --seed 1 --ads none" + services);
+    ASSERT_EQ(campaign.exitCode, 0) << campaign.out;
+    ApiClient api(server->url(), PrefText(phone, GameServicesNetwork::PREF_TOKEN));
+    auto board = api.Call("GET", std::string("/v1/daily/") + today + "/board");
+    ASSERT_EQ(board.status, 200) << board.raw;
+    ASSERT_TRUE(board.body["you"].is_object()) << board.raw;
+    EXPECT_EQ(board.body["you"]["score"], summary["score"]) << "verified at the score the race ended with";
+    EXPECT_EQ(PrefText(phone, GameServicesNetwork::PREF_PENDING_DAILY), "");
+
+    // The same account in process: the board and the ghost as a daily screen reads them, and a
+    // submission's verdict as it hears it.
+    engine::MemoryPreferenceStorage prefs;
+    for (const char* key : {GameServicesNetwork::PREF_URL, GameServicesNetwork::PREF_PLAYER, GameServicesNetwork::PREF_TOKEN})
+        prefs.SetString(key, key == std::string(GameServicesNetwork::PREF_URL) ? server->url() : PrefText(phone, key));
+    auto s = Device(prefs);
+    ASSERT_TRUE(SignIn(*s));
+    std::optional<std::vector<engine::LeaderboardScore>> entries;
+    s->LoadDailyBoard(today, 10, [&](bool ok, const std::vector<engine::LeaderboardScore>& got) {
+        entries = ok ? got : std::vector<engine::LeaderboardScore>{};
+    });
+    ASSERT_TRUE(FramesUntil([&] { return entries.has_value(); }));
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].playerId, s->LocalUserId());
+    EXPECT_EQ((*entries)[0].rank, 1);
+    ASSERT_FALSE((*entries)[0].run.empty());
+    std::optional<std::string> ghost;
+    s->LoadDailyReplay(today, (*entries)[0].run, [&](SavedGameRequestStatus st, const std::vector<std::uint8_t>& b) {
+        ghost = st == SavedGameRequestStatus::Success ? std::string(b.begin(), b.end()) : "<failed>";
+    });
+    ASSERT_TRUE(FramesUntil([&] { return ghost.has_value(); }));
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(phone / "replays"))
+        if (e.path().filename().string().rfind("daily-", 0) == 0 && e.path().string().find("best") != std::string::npos) {
+            std::ifstream in(e.path(), std::ios::binary);
+            kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(*ghost == kept) << "the ghost is the attempt the game kept";
+
+    std::optional<engine::DailyRunVerdict> heard;
+    s->onDailyRunVerdict.Add([&](const std::string&, const engine::DailyRunVerdict& v) { heard = v; });
+    s->SubmitDailyRun(today, std::vector<std::uint8_t>(kept.begin(), kept.end()), summary["score"].get<long long>(), nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return heard.has_value(); }));
+    EXPECT_EQ(heard->status, engine::DailyRunVerdict::Status::Verified) << heard->reason;
+    EXPECT_EQ(heard->score, summary["score"].get<long long>());
+    EXPECT_EQ(heard->rank, 1);
 }
 
 } // namespace

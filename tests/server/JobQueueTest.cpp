@@ -66,7 +66,7 @@ TEST_P(JobQueueTest, EveryJobIsTakenByExactlyOneWorker) {
             for (int guard = 0; guard < kJobs * 2; ++guard) {
                 auto job = verifier->store.ClaimJob(name, std::chrono::seconds(600));
                 if (!job) break;
-                EXPECT_TRUE(verifier->store.FinishJob(job->id, name, "{\"verified\":false}"));
+                EXPECT_TRUE(verifier->store.FinishJob(job->id, name, JobOutcome{false, 0, "test"}));
                 std::lock_guard lock(mutex);
                 taken.insert(job->id);
             }
@@ -89,8 +89,27 @@ TEST_P(JobQueueTest, AJobOfAWorkerThatDiedIsTakenAgain) {
     auto again = p->store.ClaimJob("other", std::chrono::seconds(0));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->id, id);
-    EXPECT_FALSE(p->store.FinishJob(id, "dies", "{}")) << "the first worker lost the job";
-    EXPECT_TRUE(p->store.FinishJob(id, "other", "{}"));
+    EXPECT_FALSE(p->store.FinishJob(id, "dies", JobOutcome{})) << "the first worker lost the job";
+    EXPECT_TRUE(p->store.FinishJob(id, "other", JobOutcome{}));
+}
+
+TEST_P(JobQueueTest, AReplayThatBringsDownEveryWorkerIsRefusedAfterItsLastTry) {
+    auto p = NewProcess();
+    std::string player = p->store.CreatePlayer("hash");
+    std::string id = p->store.EnqueueJob("2027-01-03", player, "abcd");
+    for (int attempt = 1; attempt <= Store::MAX_ATTEMPTS; ++attempt) {
+        std::string worker = "crashes-" + std::to_string(attempt);
+        auto job = p->store.ClaimJob(worker, std::chrono::seconds(600));
+        ASSERT_TRUE(job) << "attempt " << attempt;
+        p->store.ReleaseJobsOf(worker); // its process ended without an outcome
+    }
+    EXPECT_FALSE(p->store.ClaimJob("next", std::chrono::seconds(600)));
+    auto state = p->store.ReadJob(id, player);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->done);
+    EXPECT_FALSE(state->outcome.verified);
+    EXPECT_FALSE(state->outcome.reason.empty());
+    EXPECT_FALSE(p->store.ReadJob(id, "another player")) << "a job is its submitter's only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JobQueueTest, ::testing::Values("sqlite", "postgresql"),

@@ -88,7 +88,7 @@ TEST_P(ServerTest, AccountTokenIsRandomAndKeptOnlyAsAHash) {
         ASSERT_TRUE(s->running());
         EXPECT_EQ(ApiClient(s->url(), a.token).Call("GET", "/v1/players/me").status, 200);
     }
-    EXPECT_EQ(StoreQuery("SELECT COUNT(*) FROM schema_migrations")[0][0], "2");
+    EXPECT_EQ(StoreQuery("SELECT COUNT(*) FROM schema_migrations")[0][0], "3");
 }
 
 TEST_P(ServerTest, SavedGameVersionsAndStaleCommits) {
@@ -168,7 +168,10 @@ TEST_P(ServerTest, BadInputIsRefusedWithItsReason) {
         {"PUT", "/v1/players/me", json{{"name", std::string(25, 'n')}}.dump(), 400},
         {"PUT", "/v1/players/me", json{{"name", "Ğülşen Öztürk Ййй"}}.dump(), 200},
         {"PUT", "/v1/players/me", json{{"name", std::string(24, 'n')}}.dump(), 200},
-        {"POST", "/v1/daily/2027-01-03/runs", "replay", 501},
+        {"POST", "/v1/daily/2027-02-30/runs", "replay", 404},
+        {"GET", "/v1/daily/2027-1-3/board", "", 404},
+        {"GET", "/v1/daily/2027-01-03/board?limit=0", "", 400},
+        {"GET", "/v1/daily/2027-01-03/runs/nothex/replay", "", 404},
     };
     for (const auto& c : cases) {
         auto r = a.Call(c.method, c.path, c.body);
