@@ -48,6 +48,7 @@
 #include "game/replay/ReplayStore.h"
 #include "game/replay/RunSharing.h"
 #include "game/services/SimpleGDPR.h"
+#include "game/ui/DailyBoard.h"
 #include "game/ui/DevTools.h"
 #include "game/ui/RaceFinishedPanel.h"
 #include "game/ui/RewardedVideoWindowPresenter.h"
@@ -222,10 +223,10 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
             store.Keep(replay, bytes);
             if (replay.outcome.finished) RunSharing::OnRunRecorded(bytes); // the result screen's COPY
             // Every finished daily attempt goes to the day's board, where the server plays it again.
-            if (replay.dailyDay > 0 && replay.outcome.finished)
-                engine::GameServices::Current().SubmitDailyRun(DailyChallenge::DateOf(replay.dailyDay - 1),
-                                                               std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                                               replay.outcome.score, nullptr);
+            if (replay.dailyDay > 0)
+                DailyBoard::OnAttemptRecorded(DailyChallenge::DateOf(replay.dailyDay - 1), replay.outcome.finished,
+                                              std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                              replay.outcome.score);
             if (dir.empty()) return;
             fs::path path;
             do {

@@ -24,6 +24,7 @@
 #include "game/race/GameController.h"
 #include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
+#include "game/ui/DailyBoard.h"
 #include "game/ui/DailyChallengePanel.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LocalizationManager.h"
@@ -82,6 +83,8 @@ void RaceFinishedPanel::OnEnable() {
     if (const CommonSettings* s = dbManager ? dbManager->GetCommonSettings() : nullptr)
         baseGemsReward = s->raceFinishedHardMoneyReward;
     UpdateControls();
+    DailyBoard::onAttemptChanged().Subscribe(
+        engine::Delegate<void()>::Bind<&RaceFinishedPanel::ShowDailyVerdict>(this));
     AddRaceCountersToProgress();
     SetButtonsListening(false);
     StartTask(SlideIn());
@@ -89,6 +92,20 @@ void RaceFinishedPanel::OnEnable() {
     TimeHelper::AddCallback(BUTTONS_SETTLE_SECONDS, engine::Action([self] {
                                 if (RaceFinishedPanel* p = self.get()) p->SetButtonsListening(true);
                             }));
+}
+
+void RaceFinishedPanel::OnDisable() {
+    DailyBoard::onAttemptChanged().Remove(engine::Delegate<void()>::Bind<&RaceFinishedPanel::ShowDailyVerdict>(this));
+    BaseGUIPanel::OnDisable();
+}
+
+void RaceFinishedPanel::ShowDailyVerdict() {
+    GameController* gc = GameController::Instance();
+    std::string line = gc && gc->isDaily() ? DailyBoard::AttemptText() : "";
+    if (engine::Text* t = dailyVerdictText.get()) {
+        t->gameObject()->SetActive(!line.empty());
+        t->SetText(line);
+    }
 }
 
 // Greyed while settling: the buttons visibly wake up rather than silently ignore a tap.
@@ -132,6 +149,7 @@ void RaceFinishedPanel::UpdateControls() {
         SetText(dailyBestText, Format(LocalizationManager::GetLocale("daily_result_best"), std::max(score, gc->dailyBestBefore())));
         SetActive(dailyNewBestGO, score > gc->dailyBestBefore());
     }
+    ShowDailyVerdict();
     SetText(bonusAdMultiplierText,
             Format(LocalizationManager::GetLocale("race_finished_bonus_x"), multiplier));
 
@@ -372,6 +390,7 @@ void RaceFinishedPanel::Register() {
         .Field("campaignOnlyGOs", &P::campaignOnlyGOs)
         .Field("dailyOnlyGOs", &P::dailyOnlyGOs)
         .Field("dailyBestText", &P::dailyBestText)
+        .Field("dailyVerdictText", &P::dailyVerdictText)
         .Field("dailyNewBestGO", &P::dailyNewBestGO)
         .Field("shareButtonGOs", &P::shareButtonGOs)
         .Field("animationDelayForBonuses", &P::animationDelayForBonuses);

@@ -38,6 +38,8 @@ public:
     // The daily challenge's result shows the day's best where the campaign's shows the track.
     std::vector<engine::Ref<engine::GameObject>> campaignOnlyGOs, dailyOnlyGOs;
     engine::Ref<engine::Text> dailyBestText;
+    // What the server made of the attempt (verified and its place, refused, waiting, offline).
+    engine::Ref<engine::Text> dailyVerdictText;
     engine::Ref<engine::GameObject> dailyNewBestGO;
     // COPY and PASTE: they settle with the other buttons (a COPY before the race's replay is kept
     // would copy the race before).
@@ -68,11 +70,13 @@ public:
     bool IsVideoOffered() const;
 
     void OnEnable() override;
+    void OnDisable() override;
     void OnJustClaimButtonClick();
     void OnWatchBonusAddButtonClick();
     void OnGlobalBackButtonClick() override;
 
     void UpdateControls();
+    void ShowDailyVerdict();
     void SpawnStar(engine::GameObject* starGO);
     void PlayVibrationsIfNeed();
     // Back to the garage: unpauses and restarts the main state, which loads the next race's road.

@@ -491,7 +491,7 @@ result = panel_root("RaceFinishedPanel", [
      "collectedGemsPanelGO": "#ResultGemsPanel", "unlockTipPanelGO": "#UnlockTip", "watchAdButtonGO": "#VideoButton",
      "slideInWindow": "#ResultWindow:RectTransform",
      "campaignOnlyGOs": ["#ResultHeader", "#ResultTrack"], "dailyOnlyGOs": ["#ResultDailyHeader", "#ResultDailyBest"],
-     "dailyBestText": "#ResultDailyBestValue:Text", "dailyNewBestGO": "#ResultDailyNewBest",
+     "dailyBestText": "#ResultDailyBestValue:Text", "dailyVerdictText": "#ResultDailyVerdict:Text", "dailyNewBestGO": "#ResultDailyNewBest",
      "shareButtonGOs": ["#CopyCodeButton", "#PasteCodeButton"]},
     {"type": "RunSharing", "toastGO": "#ResultToast", "toastText": "#ResultToastText:Text"}],
     # The window grows to what it holds: without a video the claim button moves up under the score
@@ -515,6 +515,8 @@ result = panel_root("RaceFinishedPanel", [
                  [img("RoundedRectangle", ACCENT, 32, 4, "#b8860b")], [
                 label("ResultDailyNewBestLabel", fill(6), "daily_new_best", CAPTION, "#2a1a00")], active=False),
         ], active=False),
+        # what the server made of the attempt: verified and its place, refused, waiting or offline
+        node("ResultDailyVerdict", rect(size=(840, 60)), [text(CAPTION, GEM, wrap=True, bold=False)], active=False),
         node("ResultTrack", rect(size=(420, 70)), [
             {"type": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": "MiddleCenter",
              "childControlWidth": False, "childControlHeight": False,
@@ -579,13 +581,23 @@ result = panel_root("RaceFinishedPanel", [
     ], raycast_backdrop=True)
 write("RaceFinishedPanel", result)
 
+def daily_board_row(i):
+    # hidden until the board comes; the player's own row is tinted by the panel
+    return node(f"Row{i}", rect((0, 1), (1, 1), (0.5, 1), (0, -50 * i), (0, 48)), [img("RoundedRectangle", "#00000000", 20)], [
+        node("Rank", rect((0, 0), (0, 1), (0, 0.5), (10, 0), (90, 0)), [text(CAPTION, ACCENT, "MiddleLeft")]),
+        node("Name", rect((0, 0), (1, 1), (0, 0.5), (110, 0), (-330, 0)), [text(CAPTION, TEXT, "MiddleLeft", bold=False)]),
+        node("Score", rect((1, 0), (1, 1), (1, 0.5), (-10, 0), (200, 0)), [text(CAPTION, "#ffffff", "MiddleRight")]),
+    ], active=False)
+
+
 daily = panel_root("DailyChallengePanel", [
     {"type": "DailyChallengePanel", "canReceiveGlobalBackButtonClick": True, "dateText": "#DailyDate:Text",
-     "bestText": "#DailyBest:Text", "rewardText": "#DailyReward:Text", "carText": "#DailyCar:Text"},
+     "bestText": "#DailyBest:Text", "rewardText": "#DailyReward:Text", "carText": "#DailyCar:Text",
+     "boardStatusText": "#DailyBoardStatus:Text"},
     {"type": "RunSharing", "toastGO": "#DailyToast", "toastText": "#DailyToastText:Text",
      "friendText": "#DailyFriend:Text"}], [
-    node("DailyCardShadow", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -298), size=(960, 700)), [img("RoundedRectangle", "#00000073", 60)]),
-    node("DailyCard", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(960, 700)),
+    node("DailyCardShadow", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -298), size=(960, 1060)), [img("RoundedRectangle", "#00000073", 60)]),
+    node("DailyCard", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(960, 1060)),
          [img("RoundedRectangle", WINDOW, 60, 6, ORANGE, raycast=True)], [
         node("DailyBadge", rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, 0), size=(420, 84)),
              [img("RoundedRectangle", ORANGE, 42, 5, ORANGE_EDGE)], [
@@ -598,6 +610,12 @@ daily = panel_root("DailyChallengePanel", [
             node("DailyReward", rect((0, 0), (1, 1), (0, 0.5), (70, 0), (-70, 0)), [text(CAPTION, TEXT, "MiddleLeft", wrap=True)]),
         ]),
         node("DailyFriend", rect((0, 1), (1, 1), (0.5, 1), (0, -410), (-100, 60)), [text(CAPTION, GEM)], active=False),
+        # the day's board: the best five and the player's own place, or why it cannot be had
+        label("DailyBoardHeader", rect((0, 1), (1, 1), (0.5, 1), (0, -480), (-100, 56)), "daily_board_header", BODY, ORANGE),
+        node("DailyBoardStatus", rect((0, 1), (1, 1), (0.5, 1), (0, -550), (-120, 200)),
+             [text(CAPTION, TEXT_DIM, wrap=True, bold=False)]),
+        node("DailyBoard", rect((0, 1), (1, 1), (0.5, 1), (0, -540), (-100, 300)), [], [
+            daily_board_row(i) for i in range(6)]),
         dialog_button("DailyBackButton", "DailyChallengePanel", "OnBackButtonClick", "daily_back", "#5b647f", "#3c4358",
                       size=(380, 130), anchor=(0, 0), pivot=(0, 0), pos=(50, 50)),
         node("DailyPasteButton", rect((1, 0), pivot=(1, 0), pos=(-50, 50), size=(420, 130)),
