@@ -162,7 +162,7 @@ TEST_F(DailyBoardTest, TheResultLineSaysWhatTheServerMadeOfTheLastAttempt) {
         {{Status::Offline, 0, 0, "", ""}, drift::SystemLanguage::English,
          "Offline: the run goes to the day's board once the server answers"},
         {{Status::Offline, 0, 0, "", ""}, drift::SystemLanguage::Russian,
-         "Нет связи: заезд попадёт в таблицу дня, когда сервер ответит"},
+         "Нет связи: заезд уйдёт в таблицу, когда сервер ответит"},
     };
     for (const Case& c : cases) {
         drift::LocalizationManager::SetLanguage(c.language);
