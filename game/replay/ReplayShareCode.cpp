@@ -284,8 +284,16 @@ std::optional<Replay> ReplayShareCode::ReadFriendRun(const std::string& code, st
                                                      std::string& bytes, Refusal& why) {
     auto decoded = Decode(code, why);
     if (!decoded) return std::nullopt;
+    auto replay = CheckFriendRun(*decoded, simulationId, today, todaysRoadHash, why);
+    if (replay) bytes = std::move(*decoded);
+    return replay;
+}
+
+std::optional<Replay> ReplayShareCode::CheckFriendRun(const std::string& replayBytes, std::uint64_t simulationId,
+                                                      const DailyChallenge& today,
+                                                      std::optional<std::uint64_t> todaysRoadHash, Refusal& why) {
     std::string error;
-    auto replay = ReplayCodec::Decode(*decoded, error);
+    auto replay = ReplayCodec::Decode(replayBytes, error);
     if (!replay) return why = Refusal::Damaged, std::nullopt;
     if (replay->simulationId != simulationId) return why = Refusal::OtherBuild, std::nullopt;
     if (replay->dailyDay <= 0) return why = Refusal::NotDaily, std::nullopt;
@@ -299,7 +307,7 @@ std::optional<Replay> ReplayShareCode::ReadFriendRun(const std::string& code, st
     if (replay->roadSeed != today.RoadSeed() || (todaysRoadHash && replay->roadHash != *todaysRoadHash) ||
         !sameCar)
         return why = Refusal::OtherChallenge, std::nullopt;
-    bytes = std::move(*decoded);
+    why = Refusal::None;
     return replay;
 }
 

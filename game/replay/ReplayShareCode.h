@@ -44,6 +44,11 @@ public:
                                                std::optional<std::uint64_t> todaysRoadHash,
                                                std::string& bytes, Refusal& why);
 
+    // The same checks on a replay file's bytes (a board entry's run fetched from the game server).
+    static std::optional<Replay> CheckFriendRun(const std::string& replayBytes, std::uint64_t simulationId,
+                                                const DailyChallenge& today,
+                                                std::optional<std::uint64_t> todaysRoadHash, Refusal& why);
+
     // The compressor on its own (its output starts with the original length).
     static std::string Compress(const std::string& bytes);
     static std::optional<std::string> Decompress(const std::string& packed, std::size_t maxBytes);

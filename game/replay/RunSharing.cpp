@@ -6,12 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/GameServices.h"
 #include "engine/ui/EventBindings.h"
 #include "engine/ui/Text.h"
 #include "game/design_data/DB.h"
 #include "game/race/GameController.h"
 #include "game/race/GeneratedTrackData.h"
 #include "game/replay/ReplayStore.h"
+#include "game/ui/DailyChallengePanel.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/MessagePanel.h"
 #include "game/util/Format.h"
@@ -43,6 +45,14 @@ DailyChallenge Today(const DB* db) {
     if (const JSONDataHolder* data = db ? db->dataHolder() : nullptr) today.settings = data->dailyChallenge;
     return today;
 }
+
+// Today's road is known for certain when the daily is on screen; otherwise its seed must do.
+std::optional<std::uint64_t> TodaysRoadHash(const DailyChallenge& today) {
+    if (GameController* gc = GameController::Instance();
+        gc && gc->isDaily() && gc->dailyChallenge()->day == today.day)
+        return ReplayCodec::ParseRoadHash(RoadHash(gc->currentTrackGenerationData()));
+    return std::nullopt;
+}
 } // namespace
 
 void RunSharing::Install(std::uint64_t simulationId, std::filesystem::path dataDir) {
@@ -57,7 +67,14 @@ void RunSharing::OnRunRecorded(const std::string& replayBytes) {
 void RunSharing::OnEnable() {
     DI::DependencyInjector::MakeDependenciesInjected(this);
     if (engine::GameObject* toast = toastGO.get()) toast->SetActive(false);
+    if (auto* daily = gameObject()->GetComponent<DailyChallengePanel>())
+        daily->onGhostRequested.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&RunSharing::FetchBoardGhost>(this));
     ShowFriendRun();
+}
+
+void RunSharing::OnDisable() {
+    if (auto* daily = gameObject()->GetComponent<DailyChallengePanel>())
+        daily->onGhostRequested.Remove(engine::Delegate<void(const std::string&)>::Bind<&RunSharing::FetchBoardGhost>(this));
 }
 
 void RunSharing::ShowFriendRun() {
@@ -93,17 +110,44 @@ void RunSharing::OnPasteButtonClick() {
 }
 
 ReplayShareCode::Refusal RunSharing::AcceptFriendCode(const std::optional<std::string>& text) {
+    const DailyChallenge today = Today(dbManager.get());
+    std::string bytes;
+    ReplayShareCode::Refusal why = ReplayShareCode::Refusal::Empty;
+    std::optional<Replay> run;
+    if (text) run = ReplayShareCode::ReadFriendRun(*text, Shared().simulationId, today, TodaysRoadHash(today), bytes, why);
+    return KeepFriendRun(run, bytes, why);
+}
+
+void RunSharing::FetchBoardGhost(const std::string& run) {
+    const std::string date = Today(dbManager.get()).Date();
+    ShowToast(L("daily_ghost_loading"));
+    engine::Ref<RunSharing> self(this);
+    engine::GameServices::Current().LoadDailyReplay(
+        date, run, [self](engine::SavedGameRequestStatus status, const std::vector<std::uint8_t>& bytes) {
+            RunSharing* s = self.get();
+            if (!s) return;
+            if (status != engine::SavedGameRequestStatus::Success) {
+                engine::Log::Info(std::string("Board run not fetched: ") + engine::SavedGameRequestStatusName(status));
+                MessagePanel::Show(L("share_refused_header"), L("daily_ghost_offline"), nullptr);
+                return;
+            }
+            s->AcceptFriendReplay(std::string(bytes.begin(), bytes.end()));
+        });
+}
+
+ReplayShareCode::Refusal RunSharing::AcceptFriendReplay(const std::string& replayBytes) {
+    const DailyChallenge today = Today(dbManager.get());
+    ReplayShareCode::Refusal why = ReplayShareCode::Refusal::Damaged;
+    std::optional<Replay> run;
+    if (replayBytes.size() <= ReplayCodec::MAX_BYTES)
+        run = ReplayShareCode::CheckFriendRun(replayBytes, Shared().simulationId, today, TodaysRoadHash(today), why);
+    return KeepFriendRun(run, replayBytes, why);
+}
+
+ReplayShareCode::Refusal RunSharing::KeepFriendRun(const std::optional<Replay>& run, const std::string& bytes,
+                                                   ReplayShareCode::Refusal why) {
     using Refusal = ReplayShareCode::Refusal;
     const DailyChallenge today = Today(dbManager.get());
-    // Today's road is known for certain when the daily is on screen; otherwise its seed must do.
-    std::optional<std::uint64_t> roadHash;
-    if (GameController* gc = GameController::Instance();
-        gc && gc->isDaily() && gc->dailyChallenge()->day == today.day)
-        roadHash = ReplayCodec::ParseRoadHash(RoadHash(gc->currentTrackGenerationData()));
-    std::string bytes;
-    Refusal why = Refusal::Empty;
-    std::optional<Replay> run;
-    if (text) run = ReplayShareCode::ReadFriendRun(*text, Shared().simulationId, today, roadHash, bytes, why);
     if (!run) {
         std::string key = std::string("share_refused_") + ReplayShareCode::RefusalName(why);
         for (char& c : key)

@@ -39,10 +39,15 @@ public:
     static void OnRunRecorded(const std::string& replayBytes);
 
     void OnEnable() override;
+    void OnDisable() override;
     void OnCopyButtonClick();
     void OnPasteButtonClick();
     // What a paste does with the clipboard's text (also the tests' way in).
     ReplayShareCode::Refusal AcceptFriendCode(const std::optional<std::string>& text);
+    // A tap on an entry of the day's board: its run, fetched from the game server, becomes the
+    // friend's run after the checks a pasted code gets.
+    void FetchBoardGhost(const std::string& run);
+    ReplayShareCode::Refusal AcceptFriendReplay(const std::string& replayBytes);
 
     static void Register();
     DI_DECLARE_DEPENDENCIES();
@@ -50,6 +55,8 @@ public:
 private:
     void ShowToast(const std::string& text);
     void ShowFriendRun();
+    ReplayShareCode::Refusal KeepFriendRun(const std::optional<Replay>& run, const std::string& bytes,
+                                           ReplayShareCode::Refusal why);
     engine::Task HideToastLater(long shownAt);
     long m_toastShownAt = 0;
 };

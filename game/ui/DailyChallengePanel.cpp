@@ -102,6 +102,17 @@ void DailyChallengePanel::ShowBoard() {
     }
 }
 
+void DailyChallengePanel::OnBoardRowClick(int row) {
+    GameController* gc = GameController::Instance();
+    const DailyChallenge* daily = gc ? gc->dailyChallenge() : nullptr;
+    const auto& lines = m_board.lines();
+    // Only today's runs can be a friend's ghost, and the player's own is already the ghost to beat.
+    if (!daily || daily->day != DailyChallenge::Today() || row < 0 || row >= int(lines.size())) return;
+    const DailyBoard::Line& line = lines[std::size_t(row)];
+    if (line.own || line.run.empty()) return;
+    onGhostRequested.Raise(line.run);
+}
+
 std::vector<std::string> DailyChallengePanel::BoardRowTexts() const {
     std::vector<std::string> out;
     for (const Row& r : m_rows) {
@@ -131,6 +142,7 @@ void DailyChallengePanel::Register() {
         .Field("carText", &P::carText)
         .Field("boardStatusText", &P::boardStatusText);
     engine::EventBindings::Get().Add<P>("DailyChallengePanel", "OnBackButtonClick", &P::OnBackButtonClick);
+    engine::EventBindings::Get().Add<P, int>("DailyChallengePanel", "OnBoardRowClick", &P::OnBoardRowClick);
 }
 
 } // namespace drift

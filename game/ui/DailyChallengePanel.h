@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "game/ui/BaseGUIPanel.h"
 #include "game/ui/DailyBoard.h"
@@ -37,6 +38,9 @@ public:
     void OnEnable() override;
     // What the board's rows say (tests read it): "rank|name|score|own".
     std::vector<std::string> BoardRowTexts() const;
+    // A tap on a row of today's board asks for that entry's run as the friend's ghost (its `run`).
+    engine::Event<const std::string&> onGhostRequested;
+    void OnBoardRowClick(int row);
     void OnBackButtonClick();
     void OnGlobalBackButtonClick() override;
 

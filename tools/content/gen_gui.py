@@ -582,8 +582,11 @@ result = panel_root("RaceFinishedPanel", [
 write("RaceFinishedPanel", result)
 
 def daily_board_row(i):
-    # hidden until the board comes; the player's own row is tinted by the panel
-    return node(f"Row{i}", rect((0, 1), (1, 1), (0.5, 1), (0, -50 * i), (0, 48)), [img("RoundedRectangle", "#00000000", 20)], [
+    # hidden until the board comes; the player's own row is tinted by the panel; a tap on another's
+    # takes its run as the friend's ghost
+    tap = {"type": "Button", "pressedScale": 1, "pressedColor": "#d0d0d0",
+           "onClick": [{"target": "@:DailyChallengePanel", "method": "OnBoardRowClick", "argument": i}]}
+    return node(f"Row{i}", rect((0, 1), (1, 1), (0.5, 1), (0, -50 * i), (0, 48)), [img("RoundedRectangle", "#00000000", 20, raycast=True), tap], [
         node("Rank", rect((0, 0), (0, 1), (0, 0.5), (10, 0), (90, 0)), [text(CAPTION, ACCENT, "MiddleLeft")]),
         node("Name", rect((0, 0), (1, 1), (0, 0.5), (110, 0), (-330, 0)), [text(CAPTION, TEXT, "MiddleLeft", bold=False)]),
         node("Score", rect((1, 0), (1, 1), (1, 0.5), (-10, 0), (200, 0)), [text(CAPTION, "#ffffff", "MiddleRight")]),

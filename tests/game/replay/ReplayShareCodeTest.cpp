@@ -135,6 +135,25 @@ TEST(ReplayShareCodeTest, AFriendsCodeIsTakenOnlyForTodaysChallengeOnThisBuild) 
     }
 }
 
+// A board entry's run fetched from the server gets the same checks as a pasted code.
+TEST(ReplayShareCodeTest, AFetchedRunIsCheckedAsAPastedOne) {
+    const std::uint64_t sim = ReplayCodec::SimulationId("{}");
+    Replay other = DailyRun();
+    other.dailyDay -= 1;
+    std::string good = ReplayCodec::Encode(DailyRun());
+    const std::pair<std::string, Refusal> cases[] = {
+        {good, Refusal::None},
+        {good.substr(0, good.size() / 2), Refusal::Damaged},
+        {ReplayCodec::Encode(other), Refusal::OtherDay},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        Refusal why = Refusal::Empty;
+        auto run = ReplayShareCode::CheckFriendRun(bytes, sim, Today(), 0x00c0ffee00c0ffeeull, why);
+        EXPECT_EQ(why, expected) << ReplayShareCode::RefusalName(why);
+        EXPECT_EQ(run.has_value(), expected == Refusal::None);
+    }
+}
+
 TEST(ReplayShareCodeTest, APackedStreamThatClaimsTooMuchOrIsCutIsRefused) {
     // A few bytes that say they unpack to 1 GB.
     std::string huge;
