@@ -158,4 +158,12 @@ ParseResult CommandLine::Parse(const std::vector<std::string>& args, LaunchOptio
     return {};
 }
 
+GameConfig CommandLine::Configure(GameConfig config, const LaunchOptions& options) {
+    if (options.consentHost) config.consentHost = *options.consentHost; // "" turns the lookup off
+    if (options.servicesUrl) config.servicesUrl = *options.servicesUrl;
+    config.racesToPlay = options.races;
+    config.today = options.today;
+    return config;
+}
+
 } // namespace drift

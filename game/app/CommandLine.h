@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/services/GameConfig.h"
 
 namespace drift {
 
@@ -54,6 +55,8 @@ class CommandLine {
 public:
     static ParseResult Parse(const std::vector<std::string>& args, LaunchOptions& out);
     static std::string Usage();
+    // The configuration the run plays with: the file's values with the command line's laid over them.
+    static GameConfig Configure(GameConfig fileValues, const LaunchOptions& options);
 };
 
 } // namespace drift

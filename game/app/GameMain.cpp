@@ -244,13 +244,11 @@ int GameMain(const std::vector<std::string>& args, const std::string& executable
     engine::DesktopServicesConfig services;
     services.dataDir = app.persistentDataPath();
     services.signedIn = options.signedIn;
-    services.servicesUrl = options.servicesUrl.value_or(GameConfig::Get().servicesUrl);
+    GameConfig::Set(CommandLine::Configure(GameConfig::Get(), options));
+    services.servicesUrl = GameConfig::Get().servicesUrl;
     services.leaderboardNames = {{GameConfig::Get().trackNumLeaderboardId, "TrackNum"}};
     engine::ParseRewardedVideoSetting(options.ads, services.ads);
-    if (options.consentHost) SimpleGDPR::SetConsentHostOverride(*options.consentHost);
-    RaceFinishedPanel::racesToPlay = options.races;
     if (options.dailyDay) GameController::daily = DailyChallenge{*options.dailyDay, {}};
-    if (options.today) DailyChallenge::SetToday(*options.today);
     if (options.dev) DevTools::SetEnabled(true);
 
     engine::RegisterPhysicsComponents();

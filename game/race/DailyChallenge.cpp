@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/services/GameConfig.h"
+
 namespace drift {
 
 namespace {
@@ -57,12 +59,9 @@ std::optional<int> DailyChallenge::ParseDate(const std::string& text) {
     return day;
 }
 
-namespace {
-std::optional<int> g_today;
+int DailyChallenge::Today() {
+    const auto& pinned = GameConfig::Get().today;
+    return pinned ? *pinned : int(std::time(nullptr) / 86400);
 }
-
-int DailyChallenge::Today() { return g_today ? *g_today : int(std::time(nullptr) / 86400); }
-
-void DailyChallenge::SetToday(int day) { g_today = day; }
 
 } // namespace drift

@@ -18,8 +18,7 @@ struct DailyChallenge {
 
     // "YYYY-MM-DD" of a real date, or none.
     static std::optional<int> ParseDate(const std::string& text);
-    static int Today(); // the UTC date now, unless a date was set for it
-    static void SetToday(int day);
+    static int Today(); // the UTC date now, unless the run's configuration pins one
     static std::string DateOf(int day);
 };
 

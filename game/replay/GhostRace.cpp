@@ -12,6 +12,7 @@
 #include "engine/render/Shader.h"
 #include "game/framework/DependencyInjector.h"
 #include "game/progress/SettingsManager.h"
+#include "game/race/DailyChallenge.h"
 #include "game/race/GameController.h"
 #include "game/replay/GhostCar.h"
 #include "game/replay/GhostPath.h"
@@ -46,10 +47,6 @@ void Untag(engine::GameObject& go) {
 
 } // namespace
 
-std::filesystem::path GhostRace::FriendFile(const ReplayStore& store, const std::string& dailyDate) {
-    return store.dir() / ("daily-" + dailyDate + "-friend.drr");
-}
-
 std::vector<GhostRace::Run> GhostRace::RunsFor(const ReplayStore& store, const std::string& trackKey,
                                                const std::string& dailyDate, std::uint64_t roadHash) {
     std::vector<Run> runs;
@@ -61,8 +58,9 @@ std::vector<GhostRace::Run> GhostRace::RunsFor(const ReplayStore& store, const s
         else
             engine::Log::Info("Ghost: " + what + " drives no ghost: " + why);
     }
-    if (dailyDate.empty()) return runs;
-    const std::filesystem::path file = FriendFile(store, dailyDate);
+    const auto day = DailyChallenge::ParseDate(dailyDate);
+    if (!day) return runs;
+    const std::filesystem::path file = store.FriendPath(*day); // where a pasted code is kept
     std::vector<std::uint8_t> bytes;
     switch (engine::ReadDataFile(file.string(), bytes, ReplayCodec::MAX_BYTES, &why)) {
     case engine::FileReadResult::Ok:

@@ -41,7 +41,6 @@ public:
     // or ran on another road is passed over with a log line.
     static std::vector<Run> RunsFor(const ReplayStore& store, const std::string& trackKey,
                                     const std::string& dailyDate, std::uint64_t roadHash);
-    static std::filesystem::path FriendFile(const ReplayStore& store, const std::string& dailyDate);
 
     void BeforeUpdate() override;
 

@@ -15,19 +15,7 @@ namespace drift {
 
 using engine::Log;
 
-namespace {
-std::optional<std::string>& HostOverride() {
-    static std::optional<std::string> host;
-    return host;
-}
-} // namespace
-
-void SimpleGDPR::SetConsentHostOverride(std::optional<std::string> host) { HostOverride() = std::move(host); }
-
-std::string SimpleGDPR::ConsentHost() {
-    if (HostOverride()) return *HostOverride();
-    return GameConfig::Get().consentHost;
-}
+std::string SimpleGDPR::ConsentHost() { return GameConfig::Get().consentHost; }
 
 bool SimpleGDPR::TryParseResponse(std::string_view body, ResponseType& out) {
     try {

@@ -23,8 +23,6 @@ public:
     // Runs the lookup on the timer service; `onFinish(true)` when consent must be asked.
     static void IsGDPRApplicable(std::function<void(bool)> onFinish);
 
-    // The command line's --consent-host; nullopt goes back to the configured host.
-    static void SetConsentHostOverride(std::optional<std::string> host);
     static std::string ConsentHost();
 
     // The reply only counts when it is a JSON object whose is_request_in_eea_or_unknown is true or

@@ -24,6 +24,7 @@
 #include "game/race/GameController.h"
 #include "game/race/RaceReward.h"
 #include "game/services/AdsManager.h"
+#include "game/services/GameConfig.h"
 #include "game/ui/DailyBoard.h"
 #include "game/ui/DailyChallengePanel.h"
 #include "game/ui/GUIManager.h"
@@ -42,7 +43,6 @@ using engine::Log;
 
 DI_DEFINE_DEPENDENCIES(RaceFinishedPanel, BaseGUIPanel, guiManager, gdManager, dbManager)
 
-int RaceFinishedPanel::racesToPlay = 0;
 int RaceFinishedPanel::racesFinished = 0;
 
 namespace {
@@ -325,7 +325,7 @@ void RaceFinishedPanel::ProcessAfterClaimHardMoney() {
 void RaceFinishedPanel::GoToRace() {
     if (gdManager) gdManager->SetPause(false);
     ++racesFinished;
-    if (racesToPlay > 0 && racesFinished >= racesToPlay) {
+    if (const int racesToPlay = GameConfig::Get().racesToPlay; racesToPlay > 0 && racesFinished >= racesToPlay) {
         Log::Info(Format("Played {0} races: quitting", racesFinished));
         TimeHelper::RunTask(QuitOnceSavesLanded());
         return;

@@ -61,8 +61,7 @@ public:
     bool baseRewardClaimed = false;
     float animationDelayForBonuses = 2;
 
-    // Races that may finish before the program quits after paying the last reward; 0 for no limit.
-    static int racesToPlay;
+    // Races finished in this run; the run quits after paying the last of `GameConfig::racesToPlay`.
     static int racesFinished;
 
     int videoMultiplier() const;

@@ -18,7 +18,6 @@
 #include "game/services/AssetBundlesLoader.h"
 #include "game/services/GameConfig.h"
 #include "game/services/LeaderboardHelper.h"
-#include "game/services/SimpleGDPR.h"
 #include "game/ui/DebugLogManager.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/NewTrackReveal.h"
@@ -44,7 +43,6 @@ inline void ResetGameState() {
     drift::GameController::onDrivingTrickDone.Clear();
     drift::DebugLogManager::SetPressButtonAtFrame(-1);
     drift::Car::SetInMainState(false);
-    drift::SimpleGDPR::SetConsentHostOverride(std::nullopt);
     drift::GameConfig::Reset();
     engine::PreferenceStorage::SetCurrent(nullptr);
     engine::GameServices::SetCurrent(nullptr);

@@ -113,7 +113,6 @@ TEST_F(GhostRaceTest, OnTheDailyRoadAFriendsRunIsASecondGhostAndADamagedOneIsIgn
     daily.dailyDay = 20822;
     ASSERT_TRUE(store.Keep(daily, ReplayCodec::Encode(daily)));
     const std::string friendRun = ReplayCodec::Encode(RaceRun(800));
-    EXPECT_EQ(GhostRace::FriendFile(store, "2027-01-03"), store.dir() / "daily-2027-01-03-friend.drr");
     Put("daily-2027-01-03-friend.drr", friendRun);
 
     auto runs = GhostRace::RunsFor(store, "daily-20822", "2027-01-03", ROAD);

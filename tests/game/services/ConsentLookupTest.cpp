@@ -4,6 +4,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "game/app/CommandLine.h"
 #include "game/framework/TimeHelper.h"
 #include "game/services/GameConfig.h"
 #include "game/services/SimpleGDPR.h"
@@ -11,7 +12,9 @@
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 
+using drift::CommandLine;
 using drift::GameConfig;
+using drift::LaunchOptions;
 using drift::SimpleGDPR;
 
 namespace {
@@ -23,16 +26,21 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         engine::GameObject::Create("TimeHelper")->AddComponent<drift::TimeHelper>();
+        UseHost("");
+        Frames(1);
+    }
+
+    static void UseHost(const std::string& host) {
         GameConfig config;
+        config.consentHost = host;
         config.consentTimeoutSeconds = 0.3f;
         GameConfig::Set(config);
-        Frames(1);
     }
 
     // Starts the lookup against `host` and runs frames (on the wall clock, as the request does) until
     // it has answered, then a while longer to catch a second answer.
     std::vector<bool> Lookup(const std::string& host) {
-        SimpleGDPR::SetConsentHostOverride(host);
+        UseHost(host);
         std::vector<bool> answers;
         SimpleGDPR::IsGDPRApplicable([&](bool applicable) { answers.push_back(applicable); });
         auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -106,7 +114,7 @@ TEST_F(ConsentLookupTest, NoReplyMeansAskForConsent) {
 TEST_F(ConsentLookupTest, AThrowingCallbackIsLoggedAndNotCalledAgain) {
     LocalHttpServer server;
     server.Reply(kPath, 200, R"({"is_request_in_eea_or_unknown":false})");
-    SimpleGDPR::SetConsentHostOverride(server.url());
+    UseHost(server.url());
     LogCapture log;
     int calls = 0;
     SimpleGDPR::IsGDPRApplicable([&](bool) {
@@ -120,10 +128,9 @@ TEST_F(ConsentLookupTest, AThrowingCallbackIsLoggedAndNotCalledAgain) {
     EXPECT_TRUE(log.Contains("garage gone"));
 }
 
-TEST(ConsentConfigTest, TheHostComesFromTheConfigUnlessOverridden) {
+TEST(ConsentConfigTest, TheHostComesFromTheConfigUnderTheCommandLine) {
     engine::Resources::SetRoot(DRIFT_SOURCE_ASSETS);
     GameConfig::Reset();
-    SimpleGDPR::SetConsentHostOverride(std::nullopt);
     EXPECT_EQ(SimpleGDPR::ConsentHost(), ""); // the shipped config has none
     EXPECT_GT(GameConfig::Get().consentTimeoutSeconds, 0.f);
     EXPECT_FALSE(GameConfig::Get().trackNumLeaderboardId.empty());
@@ -132,11 +139,15 @@ TEST(ConsentConfigTest, TheHostComesFromTheConfigUnlessOverridden) {
     config.consentHost = "https://consent.example.net";
     GameConfig::Set(config);
     EXPECT_EQ(SimpleGDPR::ConsentHost(), "https://consent.example.net");
-    SimpleGDPR::SetConsentHostOverride("http://127.0.0.1:9");
+    // The command line lays its options over the file's values for the run.
+    LaunchOptions options;
+    EXPECT_EQ(CommandLine::Configure(config, options).consentHost, "https://consent.example.net");
+    options.consentHost = "http://127.0.0.1:9";
+    GameConfig::Set(CommandLine::Configure(config, options));
     EXPECT_EQ(SimpleGDPR::ConsentHost(), "http://127.0.0.1:9");
-    SimpleGDPR::SetConsentHostOverride(""); // an explicit empty host means no lookup
+    options.consentHost = ""; // an explicit empty host means no lookup
+    GameConfig::Set(CommandLine::Configure(config, options));
     EXPECT_EQ(SimpleGDPR::ConsentHost(), "");
-    SimpleGDPR::SetConsentHostOverride(std::nullopt);
     GameConfig::Reset();
 }
 
