@@ -263,6 +263,49 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   console.log(`web: first frame ${fmt(firstFrameMs)} ms, garage ${fmt(garageMs)} ms, race ${raceFps.toFixed(1)} fps (headless chromium)`);
 });
 
+test('the daily road is the same in the browser as on the desktop, and a daily run from the browser replays there', { timeout: 300000 }, async (t) => {
+  if (!existsSync(desktopGame)) {
+    t.skip('needs the desktop build (build/release)');
+    return;
+  }
+  const DAY = '2027-01-03';
+  const dir = mkdtempSync(join(tmpdir(), 'driftrails-daily-'));
+  const server = await serve(site, 0);
+  const profile = join(dir, 'chromium');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  });
+  t.after(async () => {
+    await browser.close();
+    server.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+  const summaryOf = (lines) => lines.map((l) => l.trim()).filter((l) => l.startsWith('{') && l.includes('"mode":"Daily"')).map((l) => JSON.parse(l))[0];
+  const desktop = summaryOf(execFileSync(desktopGame, ['--headless', '--autoplay', '--daily', DAY, '--seed', '1', '--data-dir', join(dir, 'desktop')], { encoding: 'utf8' }).split('\n'));
+  assert.ok(desktop && desktop.road, 'the desktop plays the daily challenge');
+
+  // The browser's autopilot plays the same day's challenge on its own seed and real frame times.
+  const page = await browser.newPage();
+  await page.bringToFront();
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+  await page.goto(`http://127.0.0.1:${server.address().port}/?seed=2&daily=${DAY}&autoplay=1`);
+  await waitFor(page, 'the daily race summary', logHas('"mode":"Daily"'), 240000);
+  const web = summaryOf(await page.evaluate(() => Module.driftLog));
+  t.diagnostic(`daily ${DAY}: road ${web.road} in the browser, ${desktop.road} on the desktop`);
+  assert.equal(web.road, desktop.road, 'the same road for the same day in both builds');
+
+  const name = (await page.evaluate(() => FS.readdir('/data/replays'))).find((f) => /^daily-[0-9]+-last-1\.drr$/.test(f));
+  assert.ok(name, 'the browser kept the daily run');
+  const file = join(dir, name);
+  writeFileSync(file, Buffer.from(await page.evaluate((n) => Array.from(FS.readFile('/data/replays/' + n)), name)));
+  const out = execFileSync(desktopGame, ['--headless', '--replay', file, '--data-dir', join(dir, 'replay')], { encoding: 'utf8' }).trim().split('\n');
+  t.diagnostic(`the browser's daily run on the desktop build: ${out[out.length - 1]}`);
+  assert.equal(out[out.length - 1], '{"replay":"match"}');
+});
+
 test('a browser without WebGL 2 gets a clear message instead of the game', { timeout: 60000 }, async (t) => {
   const server = await serve(site, 0);
   const browser = await puppeteer.launch({
