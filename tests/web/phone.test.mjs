@@ -28,6 +28,7 @@ const ACCEPT = { x: 195, y: 523 };
 const RIDE = { x: 195, y: 800 };
 const STEER = { x: 195, y: 560 };
 const RESUME = { x: 195, y: 471 }; // the pause panel's resume button
+const OFFER_CLOSE = { x: 350, y: 267 }; // the starter-car offer's ×
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const FPS_SECONDS = Number(process.env.DRIFT_WEB_FPS_SECONDS ?? 0);
 
@@ -91,6 +92,20 @@ async function rideUntilTheCarShows(viewer, page, name) {
     if (seen.car && seen.line !== null && Math.abs(seen.offset) > 30) return seen;
   }
   return null;
+}
+
+// Closes the starter-car offer on its ×, as a player would: done when the garage behind it is no
+// longer dimmed (the red car shows again).
+async function closeTheCarOffer(viewer, page) {
+  for (let i = 0; i < 3; i++) {
+    await page.touchscreen.tap(OFFER_CLOSE.x, OFFER_CLOSE.y);
+    for (let j = 0; j < 8; j++) {
+      await sleep(250);
+      const seen = await look(viewer, Buffer.from(await page.screenshot({ path: join(shots, 'phone-offline-offer.png') })));
+      if (seen.car) return true;
+    }
+  }
+  return false;
 }
 
 test('the phone app: sharp, installable, plays a race by taps to its result, pauses hidden, works offline, updates cleanly', { timeout: 420000 }, async (t) => {
@@ -175,13 +190,14 @@ test('the phone app: sharp, installable, plays a race by taps to its result, pau
   assert.ok(claim, 'the result screen shows its claim button');
   const profileCopies = mkdtempSync(join(tmpdir(), 'driftrails-prefs-'));
   t.after(() => rmSync(profileCopies, { recursive: true, force: true }));
-  const gems = async () => { // read with sqlite3 from a copy of the page's store
+  const record = async () => { // read with sqlite3 from a copy of the page's store
     const file = join(profileCopies, 'prefs.sqlite3');
     writeFileSync(file, Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/data/prefs.sqlite3')))));
     const out = execFileSync('sqlite3', [file, "select value from prefs where key = 'user_saved_data'"], { encoding: 'utf8' });
     rmSync(file);
-    return JSON.parse(out).hardMoney;
+    return JSON.parse(out);
   };
+  const gems = async () => (await record()).hardMoney;
   const gemsBefore = await gems();
   const syncedBefore = await page.evaluate(() => Module.driftSaves.synced);
   await page.touchscreen.tap(claim.x * PHONE.width, claim.y * PHONE.height);
@@ -204,6 +220,12 @@ test('the phone app: sharp, installable, plays a race by taps to its result, pau
   await page.reload();
   await waitFor(page, 'the garage offline', logHas('Loading garage scene is done!'), 60000);
   await sleep(1500);
+  // A finished first race moved the player on to track 2, where every visit to the garage opens
+  // with the starter-car offer over the ride button.
+  if ((await record()).currentTrack === 2) {
+    await waitFor(page, 'the starter-car offer', logHas('Starter car offered on track 2'), 10000);
+    assert.ok(await closeTheCarOffer(viewer, page), 'the starter-car offer closes on its ×');
+  }
   assert.ok(await rideUntilTheCarShows(viewer, page, 'phone-offline-race'), 'a race plays offline');
   await page.setOfflineMode(false);
 
