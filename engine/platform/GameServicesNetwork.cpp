@@ -348,6 +348,21 @@ void GameServicesNetwork::LoadScores(const std::string& leaderboardId, int maxCo
         });
         return;
     }
+    // A score that waited for the server goes first, so the board read after it already shows it.
+    const std::string key = PREF_PENDING_SCORE + BoardName(leaderboardId);
+    const int waiting = m_prefs.GetInt(key, -1);
+    if (waiting >= 0) {
+        m_prefs.DeleteKey(key);
+        m_prefs.Save();
+        ReportScore(waiting, leaderboardId, [this, leaderboardId, maxCount, callback](bool) {
+            FetchScores(leaderboardId, maxCount, callback); // a failed report keeps the score for later
+        });
+        return;
+    }
+    FetchScores(leaderboardId, maxCount, std::move(callback));
+}
+
+void GameServicesNetwork::FetchScores(const std::string& leaderboardId, int maxCount, ScoresCallback callback) {
     HttpCall call;
     call.path = "/v1/leaderboards/" + BoardName(leaderboardId) + "?limit=" + std::to_string(std::clamp(maxCount, 1, 100));
     Call(call, [this, callback = std::move(callback)](const HttpResponse& r) {

@@ -88,6 +88,7 @@ private:
     void SignIn(AuthCallback callback);
     void ScheduleSignInRetry();
     void SendPendingScores();
+    void FetchScores(const std::string& leaderboardId, int maxCount, ScoresCallback callback);
     void SendDailyRun(const std::string& date, std::string replay, long long claimedScore, DailyRunCallback callback);
     void KeepDailyRun(const std::string& date, const std::string& replay, long long claimedScore);
     void SendPendingDailyRuns();

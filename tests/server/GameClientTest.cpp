@@ -198,7 +198,8 @@ TEST_F(NetworkServicesTest, WhatFailedWhileTheServerWasDownCatchesUpWhenItIsBack
 
     server->Restart();
     ASSERT_TRUE(server->running());
-    // The running game's next board read works again and sends the score that waited.
+    // The running game's next board read works again: the score that waited goes first, so the board
+    // the player opens already shows it.
     std::vector<engine::LeaderboardScore> scores;
     loaded.reset();
     s->LoadScores("leaderboard_track_num", 10, [&](bool ok, const std::vector<engine::LeaderboardScore>& got) {
@@ -207,10 +208,11 @@ TEST_F(NetworkServicesTest, WhatFailedWhileTheServerWasDownCatchesUpWhenItIsBack
     });
     ASSERT_TRUE(FramesUntil([&] { return loaded.has_value(); }));
     EXPECT_TRUE(*loaded);
-    ASSERT_TRUE(FramesUntil([&] {
-        auto board = ApiClient(server->url(), token).Call("GET", "/v1/leaderboards/TrackNum");
-        return board.body.is_object() && board.body["you"].is_object() && board.body["you"]["score"] == 7;
-    }));
+    ASSERT_EQ(scores.size(), 1u) << "the waiting score is on the first board read";
+    EXPECT_EQ(scores[0].value, 7);
+    auto board = ApiClient(server->url(), token).Call("GET", "/v1/leaderboards/TrackNum");
+    ASSERT_TRUE(board.body.is_object() && board.body["you"].is_object()) << board.raw;
+    EXPECT_EQ(board.body["you"]["score"], 7);
     EXPECT_FALSE(prefs.HasKey(std::string(GameServicesNetwork::PREF_PENDING_SCORE) + "TrackNum"));
 
     // The game that started offline signs in by itself a little later.
