@@ -1,15 +1,15 @@
 // The browser build against our own game server, as a new player meets it: the page at 540x960 with
 // touch and ?services= pointing at driftrails-server on 127.0.0.1 (SQLite in a temporary folder).
 // The first start makes an account, RANKS shows the board (a friend's track is on it), the daily
-// card asks for the day's board, the server stopped leaves RANKS with its offline message, and the
+// card shows the day's board (with the friend's verified run, played by the desktop autopilot), the server stopped leaves RANKS with its offline message, and the
 // server restarted on the same file brings the board back. Screenshots go to build/web/screenshots/.
 //
-// Needs build/web/site (scripts/build-web), build/release/server/driftrails-server and Debian's
-// chromium; run with `node --test` here.
+// Needs build/web/site (scripts/build-web), build/release/server/driftrails-server (and the desktop
+// game beside it for the friend's daily run) and Debian's chromium; run with `node --test` here.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -21,6 +21,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
 const site = process.env.DRIFT_WEB_SITE || join(repo, 'build', 'web', 'site');
 const serverProgram = process.env.DRIFT_SERVER || join(repo, 'build', 'release', 'server', 'driftrails-server');
+const desktopGame = join(dirname(serverProgram), '..', 'game', 'driftrails'); // the same build's game
 const shots = join(repo, 'build', 'web', 'screenshots');
 const SEED = 3;
 const PAGE = { width: 540, height: 960, hasTouch: true, isMobile: true };
@@ -99,7 +100,7 @@ async function call(base, method, path, token, body) {
   const r = await fetch(base + path, {
     method,
     headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
+    body: body === undefined || Buffer.isBuffer(body) ? body : JSON.stringify(body),
   });
   return { status: r.status, body: await r.json().catch(() => null) };
 }
@@ -169,6 +170,19 @@ test('the browser build against our server: account, RANKS, the daily board, off
   assert.equal(friend.status, 201);
   assert.equal((await call(base, 'PUT', '/v1/players/me', friend.body.token, { name: FRIEND })).status, 200);
   assert.equal((await call(base, 'POST', '/v1/leaderboards/TrackNum/scores', friend.body.token, { score: FRIEND_TRACK })).status, 200);
+  // And with today's daily run (the desktop autopilot's, verified by the server), so the day's board has one too.
+  const day = new Date().toISOString().slice(0, 10); // the game's day is the UTC date
+  let friendRun = null;
+  if (existsSync(desktopGame)) {
+    const replays = join(dir, 'friend-replays');
+    execFileSync(desktopGame, ['--headless', '--autoplay', '--daily', day, '--seed', '1', '--data-dir', join(dir, 'friend'), '--record', replays],
+      { stdio: 'ignore', timeout: 120000 });
+    const replay = readFileSync(join(replays, readdirSync(replays).find((f) => f.endsWith('.drr'))));
+    friendRun = await call(base, 'POST', `/v1/daily/${day}/runs`, friend.body.token, replay);
+    assert.equal(friendRun.status, 200, `the friend's daily run is verified: ${JSON.stringify(friendRun.body)}`);
+  } else {
+    t.diagnostic('no desktop build: the day\'s board is asked for without a friend\'s run on it');
+  }
 
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -219,9 +233,10 @@ test('the browser build against our server: account, RANKS, the daily board, off
   // DAILY: the card asks for the day's board.
   const from = server.lines.length;
   await page.touchscreen.tap(DAILY.x, DAILY.y);
-  const dailyLine = await waitForServerLine(server, /GET \/v1\/daily\/\d{4}-\d{2}-\d{2}\/board 200/, from, 'the day\'s board read');
+  const dailyLine = await waitForServerLine(server, new RegExp(`GET /v1/daily/${day}/board 200`), from, 'the day\'s board read');
   await sleep(1500);
-  await shot(page, 'services-daily');
+  const dailyEntry = await lightRows(viewer, await shot(page, 'services-daily'), 405, 440);
+  if (friendRun) assert.ok(dailyEntry >= 10, `the day's board shows the friend's run (${dailyEntry} light rows)`);
   await page.touchscreen.tap(DAILY_BACK.x, DAILY_BACK.y);
   await sleep(1000);
 
@@ -247,5 +262,5 @@ test('the browser build against our server: account, RANKS, the daily board, off
   assert.ok(!(await page.evaluate(logHas('Game services: the server no longer knows this account'))), 'the account survived the restart');
 
   assert.deepEqual(errors, [], 'no errors on the page');
-  t.diagnostic(`account ${player}; ${boardLine.trim()}; ${dailyLine.trim()}; light rows (entry/message) board ${board.entry}/${board.status}, offline ${offline.entry}/${offline.status}, back ${again.entry}/${again.status}`);
+  t.diagnostic(`account ${player}; ${boardLine.trim()}; ${dailyLine.trim()} (friend's run: ${friendRun ? JSON.stringify(friendRun.body) : 'none'}); light rows (entry/message) board ${board.entry}/${board.status}, offline ${offline.entry}/${offline.status}, back ${again.entry}/${again.status}`);
 });
