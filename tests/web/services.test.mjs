@@ -72,8 +72,12 @@ async function startServer(db, port, siteOrigin) {
   proc.stdout.setEncoding('utf8').on('data', take);
   proc.stderr.setEncoding('utf8').on('data', take);
   server.done = new Promise((ok) => proc.on('exit', () => { server.exited = true; ok(); }));
-  for (let i = 0; i < 100 && !server.exited && !server.lines.some((l) => l.includes('listening')); i++) await sleep(100);
-  assert.ok(server.lines.some((l) => l.includes('listening')), `the server is listening on ${port}:\n${server.lines.join('\n')}`);
+  const up = () => server.lines.some((l) => l.includes('listening'));
+  for (let i = 0; i < 100 && !server.exited && !up(); i++) await sleep(100);
+  if (!up()) {
+    await stopServer(server);
+    assert.fail(`the server did not come up on ${port}:\n${server.lines.join('\n')}`);
+  }
   return server;
 }
 
