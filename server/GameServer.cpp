@@ -10,7 +10,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
-#include "Hex.h"
+#include "engine/core/Hex.h"
 #include "Secrets.h"
 #include "engine/core/DataLimits.h"
 #include "game/race/DailyChallenge.h"
@@ -407,7 +407,7 @@ void GameServer::DailyRoutes() {
                   std::string why;
                   if (!ReplayCodec::Decode(req.body, why))
                       return Reply(res, 422, {{"verified", false}, {"reason", "the replay cannot be read: " + why}});
-                  std::string run = m_store.EnqueueJob(*day, player->id, ToHex(req.body));
+                  std::string run = m_store.EnqueueJob(*day, player->id, engine::ToHex(req.body));
                   // A verdict usually comes within a race's simulation (tens of milliseconds): asked
                   // for often at first, then less often while the verifiers are behind.
                   auto start = std::chrono::steady_clock::now();
@@ -444,7 +444,7 @@ void GameServer::DailyRoutes() {
                  auto day = date(req, res);
                  if (!day) return;
                  auto hex = m_store.DailyReplay(*day, req.matches[2]);
-                 auto bytes = hex ? FromHex(*hex) : std::nullopt;
+                 auto bytes = hex ? engine::FromHex(*hex) : std::nullopt;
                  if (!bytes) return Fail(res, 404, "no such run on that day's board");
                  res.status = 200;
                  res.set_content(*bytes, "application/octet-stream");

@@ -1,6 +1,6 @@
 #include "VerifierWorker.h"
 
-#include "Hex.h"
+#include "engine/core/Hex.h"
 
 #include <cstdio>
 #include <thread>
@@ -19,7 +19,7 @@ bool VerifierWorker::RunOnce(const std::atomic<bool>& stop) {
     auto job = m_store.ClaimJob(m_name, STALE_AFTER);
     if (!job) return false;
     auto started = std::chrono::steady_clock::now();
-    auto bytes = FromHex(job->replayHex);
+    auto bytes = engine::FromHex(job->replayHex);
     VerifyOutcome v;
     if (!bytes)
         v.reason = "the replay cannot be read";

@@ -61,6 +61,16 @@ async function waitForRoad(viewer, page, name) {
   return { png, seen };
 }
 
+// Headless chromium with software WebGL, as the tests play the game; sound waits for a gesture as on a phone.
+function launchChromium(userDataDir) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  });
+}
+
 async function shot(page, name) {
   const png = await page.screenshot({ path: join(shots, name + '.png') });
   return Buffer.from(png);
@@ -112,12 +122,7 @@ test('the browser build plays: garage, ride, swaps, result, progress kept over a
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
   const profile = mkdtempSync(join(tmpdir(), 'driftrails-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
-  });
+  const browser = await launchChromium(profile);
   t.after(async () => {
     await browser.close();
     server.close();
@@ -272,12 +277,7 @@ test('the daily road is the same in the browser as on the desktop, and a daily r
   const dir = mkdtempSync(join(tmpdir(), 'driftrails-daily-'));
   const server = await serve(site, 0);
   const profile = join(dir, 'chromium');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
-  });
+  const browser = await launchChromium(profile);
   t.after(async () => {
     await browser.close();
     server.close();

@@ -2,11 +2,11 @@
 #include <optional>
 #include <string>
 
-namespace drift::server {
+namespace engine {
 
-// Replays travel through the store as lower-case hex, so both engines keep them as text.
+// Bytes as lower-case hex, for stores that keep only text (the server's database, the preferences).
 std::string ToHex(const std::string& bytes);
 // None when `hex` is not an even run of hex digits.
 std::optional<std::string> FromHex(const std::string& hex);
 
-} // namespace drift::server
+} // namespace engine

@@ -1,6 +1,6 @@
-#include "Hex.h"
+#include "engine/core/Hex.h"
 
-namespace drift::server {
+namespace engine {
 
 std::string ToHex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -30,4 +30,4 @@ std::optional<std::string> FromHex(const std::string& hex) {
     return out;
 }
 
-} // namespace drift::server
+} // namespace engine
