@@ -1,12 +1,9 @@
 // Reading the game's screenshots the way a person glances at them.
 
-// What a screenshot shows of the ride: the red car's centre, and where the road's yellow centre line
-// passes the car's row (the camera follows the car, so which side of the line the car is on tells the
-// sides apart). The loading screen has no centre line.
-// `tab` is a page of its own, opened before the game's: opening one later would hide the game's
-// page, and a hidden page gets no animation frames.
-export async function look(tab, png) {
-  return tab.evaluate(async (data) => {
+// Runs `read(px, c, ...args)` on the screenshot's decoded pixels inside `tab` (RGBA bytes; `c` has
+// the width and height): the pixels stay in the browser, only the answer comes back.
+export async function readPixels(tab, png, read, ...args) {
+  return tab.evaluate(async (data, source, ...rest) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + data;
     await img.decode();
@@ -16,6 +13,17 @@ export async function look(tab, png) {
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
     const px = g.getImageData(0, 0, c.width, c.height).data;
+    return (0, eval)('(' + source + ')')(px, c, ...rest);
+  }, png.toString('base64'), read.toString(), ...args);
+}
+
+// What a screenshot shows of the ride: the red car's centre, and where the road's yellow centre line
+// passes the car's row (the camera follows the car, so which side of the line the car is on tells the
+// sides apart). The loading screen has no centre line.
+// `tab` is a page of its own, opened before the game's: opening one later would hide the game's
+// page, and a hidden page gets no animation frames.
+export async function look(tab, png) {
+  return readPixels(tab, png, (px, c) => {
     const at = (x, y) => (y * c.width + x) * 4;
     let n = 0, sx = 0, sy = 0;
     for (let y = Math.floor(c.height * 0.45); y < c.height; y += 2)
@@ -40,22 +48,13 @@ export async function look(tab, png) {
       line = a + b * (car ? car.y : c.height);
     }
     return { car, line, side: car && line !== null ? Math.sign(car.x - line) : 0, offset: car && line !== null ? car.x - line : 0 };
-  }, png.toString('base64'));
+  });
 }
 
 // Where the result screen's claim button is, as a share of the screenshot's width and height, or
 // null: it is the only wide yellow bar on that screen (stars and confetti are small).
 export async function claimButton(tab, png) {
-  return tab.evaluate(async (data) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+  return readPixels(tab, png, (px, c) => {
     let rows = 0, sy = 0, sx = 0, n = 0;
     for (let y = Math.floor(c.height * 0.3); y < c.height; y++) {
       let count = 0, rx = 0;
@@ -67,22 +66,13 @@ export async function claimButton(tab, png) {
       if (count > c.width * 0.3) { rows++; sy += y; sx += rx; n += count; }
     }
     return rows < c.height * 0.03 ? null : { x: sx / n / c.width, y: sy / rows / c.height };
-  }, png.toString('base64'));
+  });
 }
 
 // The middle row of the result screen's share buttons (COPY, PASTE: blue, under the claim button),
 // read down the column x, or null. The result window's height follows the race's outcome.
 export async function shareRow(tab, png, x) {
-  return tab.evaluate(async (data, x) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+  return readPixels(tab, png, (px, c, x) => {
     let first = -1, last = -1;
     for (let y = Math.floor(c.height * 0.5); y < c.height; y++) {
       const i = (y * c.width + x) * 4;
@@ -92,5 +82,5 @@ export async function shareRow(tab, png, x) {
       last = y;
     }
     return first < 0 ? null : (first + last) / 2;
-  }, png.toString('base64'), x);
+  }, x);
 }

@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { readPixels } from './look.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -117,16 +118,7 @@ async function shot(page, name) {
 // dark blue), read on the viewer page (it decodes the PNGs). The friend's row and the status message
 // stand at different heights.
 async function lightRows(viewer, png, y0, y1) {
-  return viewer.evaluate(async (data, y0, y1) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+  return readPixels(viewer, png, (px, c, y0, y1) => {
     let rows = 0;
     for (let y = y0; y < y1; y++) {
       let n = 0;
@@ -137,7 +129,7 @@ async function lightRows(viewer, png, y0, y1) {
       if (n >= 6) rows++;
     }
     return rows;
-  }, png.toString('base64'), y0, y1);
+  }, y0, y1);
 }
 
 // What the panel shows: rows in the first entry's place, and rows of the status message below it.
