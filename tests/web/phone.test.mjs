@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { waitFor, logHas } from './page.mjs';
 import { serve } from './serve.mjs';
 import { claimButton, look } from './look.mjs';
 
@@ -33,17 +34,7 @@ const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, i
 const FPS_SECONDS = Number(process.env.DRIFT_WEB_FPS_SECONDS ?? 0);
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-const logHas = (line) => `window.Module && Module.driftLog && Module.driftLog.some(l => l.includes(${JSON.stringify(line)}))`;
 const kb = (n) => (n / 1024).toFixed(0) + ' KB';
-
-async function waitFor(page, what, fn, timeoutMs) {
-  try {
-    return await page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 });
-  } catch {
-    const log = await page.evaluate(() => (window.Module && Module.driftLog ? Module.driftLog.slice(-15) : [])).catch(() => []);
-    throw new Error(`timed out waiting for ${what}; last log lines:\n${log.join('\n')}`);
-  }
-}
 
 async function launch(t) {
   const profile = mkdtempSync(join(tmpdir(), 'driftrails-phone-'));

@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { waitFor, logHas } from './page.mjs';
 import { serve } from './serve.mjs';
 import { claimButton, look, shareRow } from './look.mjs';
 
@@ -26,17 +27,6 @@ const RIDE = { x: 270, y: 900 }; // the garage's ride button
 const OK = { x: 270, y: 610 }; // a message's OK button
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-async function waitFor(page, what, fn, timeoutMs, ...args) {
-  try {
-    return await page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 }, ...args);
-  } catch (e) {
-    const log = await page.evaluate(() => (window.Module && Module.driftLog ? Module.driftLog.slice(-15) : [])).catch(() => []);
-    throw new Error(`timed out waiting for ${what}; last log lines:\n${log.join('\n')}`);
-  }
-}
-
-const logHas = (line) => `window.Module && Module.driftLog && Module.driftLog.some(l => l.includes(${JSON.stringify(line)}))`;
 
 // Screenshots until the car is clearly on a side the predicate accepts (or 4 s have passed); the last look.
 async function waitForSide(viewer, page, name, accept) {

@@ -16,6 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { readPixels } from './look.mjs';
+import { waitFor } from './page.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -38,15 +39,6 @@ const FRIEND_TRACK = 7;
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const logCount = (line) => `window.Module && Module.driftLog ? Module.driftLog.filter(l => l.includes(${JSON.stringify(line)})).length : 0`;
 const logHas = (line) => `(${logCount(line)}) > 0`;
-
-async function waitFor(page, what, fn, timeoutMs) {
-  try {
-    return await page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 });
-  } catch {
-    const log = await page.evaluate(() => (window.Module && Module.driftLog ? Module.driftLog.slice(-15) : [])).catch(() => []);
-    throw new Error(`timed out waiting for ${what}; last log lines:\n${log.join('\n')}`);
-  }
-}
 
 function freePort() {
   return new Promise((ok, fail) => {
